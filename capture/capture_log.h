@@ -1,0 +1,52 @@
+#pragma once
+// The capture log: a time-stamped trace of everything exchanged with the unit and of the run
+// state of every tick, appended to "Capture.txt" in the data directory.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/clock.h"
+#include "base/short_text.h"
+
+namespace tvu {
+
+// Makes the first four LFs "[lf]" and the first six CRs "[cr]", then the factory-mode
+// replacements; the result stays within 255 characters.
+ShortText AnnotateText(std::string_view s);
+
+class CaptureLog {
+ public:
+  explicit CaptureLog(Clock& clock) : clock_(clock) {}
+  ~CaptureLog();
+  CaptureLog(const CaptureLog&) = delete;
+  CaptureLog& operator=(const CaptureLog&) = delete;
+
+  // CaptureOn: true exactly while the file is open.
+  bool On() const { return file_ != nullptr; }
+  // Appends one record line (time text + annotated tag and text) unless it repeats the last one.
+  // A line that cannot be written is reported once through on_write_error and capture is closed;
+  // the caller's run goes on.
+  void CaptureWrite(std::string_view text, std::string_view tag);
+  // Off -> on: opens (or creates) data_dir + "Capture.txt" for appending and writes "[start]";
+  // throws FileError when it can be neither opened nor created (capture stays off).
+  // On -> off: closes the file.
+  void ToggleCapture(const std::string& data_dir);
+  // Stops capture: closes the file. Throws FileError if the close fails (capture is off anyway).
+  void CloseCapture();
+
+  const ShortText& LastCaptureText() const { return last_capture_text_; }
+  // Path of the file last opened (empty before the first).
+  const std::string& path() const { return path_; }
+
+  // How a failed line write is reported (the front end shows it). Called once per failure.
+  std::function<void(const std::string& message)> on_write_error;
+
+ private:
+  Clock& clock_;
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  ShortText last_capture_text_;
+};
+
+}  // namespace tvu

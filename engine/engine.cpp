@@ -1,0 +1,40 @@
+#include "engine/engine.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/states.h"
+
+namespace tvu {
+
+void Engine::Timer1Timer() {
+  // A modal message box shown inside a tick lets further timer events through; they must not
+  // perform a state while the first tick is still inside one.
+  if (in_tick_) return;
+  in_tick_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{in_tick_};
+
+  if (ProcessMessages) ProcessMessages();
+  try {
+    c_.CaptureWrite(std::to_string(c_.v.RunState), "[pn]");
+    Perform();
+  } catch (const std::exception& e) {
+    // The run cannot go on the way it was: end it once, instead of failing again every tick.
+    EndRunWithError(c_, e.what());
+    if (ReportError) ReportError(e.what());
+  }
+}
+
+void Engine::Perform() {
+  const std::int16_t state = c_.v.RunState;
+  if (state == 0) return;
+  if (PerformPortState(c_, state)) return;
+  if (PerformConversionState(c_, state)) return;
+  if (PerformUploadState(c_, state)) return;
+  PerformFactoryState(c_, state);
+}
+
+}  // namespace tvu

@@ -1,0 +1,40 @@
+#pragma once
+// The run state machine: every activity that takes longer than a moment is a chain of states,
+// one step per 50 ms tick of the window's timer. The engine counts ticks and never sleeps.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "session/run_context.h"
+
+namespace tvu {
+
+class Engine {
+ public:
+  explicit Engine(RunContext& ctx) : c_(ctx) {}
+
+  // Step 1 of every tick: let the window process its messages (serial notifications among them).
+  std::function<void()> ProcessMessages;
+  // How the front end reports an error that ended a run (a message box, an "error:" line).
+  std::function<void(const std::string& message)> ReportError;
+
+  // The timer's tick: process messages, log the state with "[pn]", perform the state once.
+  // A tick that arrives while one is running (a modal box inside a tick) does nothing.
+  void Timer1Timer();
+
+  // Performs one state (step 3 of the tick); exposed for front ends that step conversion states
+  // back to back.
+  void Perform();
+
+  RunContext& context() { return c_; }
+
+ private:
+  RunContext& c_;
+  bool in_tick_ = false;
+};
+
+// Ends a run whose step failed: closes what the run opened, RunState 0, and shows the error on
+// the panel in use (Label12 in the main flow, FUpHist in the factory flow).
+void EndRunWithError(RunContext& c, const std::string& message);
+
+}  // namespace tvu

@@ -1,0 +1,8 @@
+#include "engine/states.h"
+
+namespace tvu {
+
+bool PerformFactoryState(RunContext&, std::int16_t) { return false; }
+
+}  // namespace tvu
+void tvu::FactoryInstructions(RunContext&) {}

@@ -1,0 +1,38 @@
+#include <exception>
+
+#include "engine/engine.h"
+
+namespace tvu {
+namespace {
+
+// Closing a file while ending a run must not throw over the error being reported.
+void CloseQuietly(ByteFile& f) {
+  try {
+    f.Close();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+void EndRunWithError(RunContext& c, const std::string& message) {
+  RunVars& v = c.v;
+  const bool converting = v.RunState == 104 || v.RunState == 112 || v.RunState == 123 || v.RunState == 124;
+  v.HexTextFile.Close();
+  CloseQuietly(v.BinFile);
+  CloseQuietly(v.BlockFile);
+  v.RunState = 0;
+  if (v.MainUpload) {
+    c.ui.Label12.caption = message;
+    c.ui.Label12.font.color = kRed;
+    // A file that failed to convert must not be offered for upload: the operator chooses again.
+    if (converting) {
+      c.ui.Label8.caption.clear();
+      c.ui.BtnChooseFile.visible = true;
+    }
+  } else {
+    c.ui.FUpHist.Add(message);
+  }
+}
+
+}  // namespace tvu

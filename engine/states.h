@@ -1,0 +1,18 @@
+#pragma once
+// The states, in groups. Each group performs `state` and returns true when the state is one
+// of its own; a number no group knows does nothing and stays.
+#include <cstdint>
+
+#include "session/run_context.h"
+
+namespace tvu {
+
+bool PerformPortState(RunContext& c, std::int16_t state);        // 5, 6, 9, 10, 99, 101, 102
+bool PerformConversionState(RunContext& c, std::int16_t state);  // 42, 104, 112, 123, 124
+bool PerformUploadState(RunContext& c, std::int16_t state);      // 44 to 83, 999
+bool PerformFactoryState(RunContext& c, std::int16_t state);     // 541, 544 to 599
+
+// The factory's instruction part of state 541 (the port report half is a port state).
+void FactoryInstructions(RunContext& c);
+
+}  // namespace tvu

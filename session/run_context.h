@@ -1,0 +1,31 @@
+#pragma once
+// What a run works with: the run variables, the window's control models, the serial port, the
+// capture log and the clock. The window (TForm1) owns them all and hands this view to the
+// engine, the link routines and the conversions.
+#include <functional>
+#include <string>
+
+#include "base/clock.h"
+#include "capture/capture_log.h"
+#include "serial/tserial.h"
+#include "session/run_vars.h"
+#include "ui/form1_controls.h"
+
+namespace tvu {
+
+struct RunContext {
+  RunVars& v;
+  Form1Controls& ui;
+  TSerial& Serial1;
+  CaptureLog& capture;
+  Clock& clock;
+  // Window operations the engine calls but that belong to the window (remembered port).
+  std::function<void()> SavePortSettings;
+
+  bool CaptureOn() const { return capture.On(); }
+  void CaptureWrite(std::string_view text, std::string_view tag) {
+    if (capture.On()) capture.CaptureWrite(text, tag);
+  }
+};
+
+}  // namespace tvu

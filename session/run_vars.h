@@ -1,0 +1,67 @@
+#pragma once
+// The run variables: the shared state of the window, the engine and the conversion and link
+// routines. One object, owned by the form, so several runs can exist side by side.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "base/byte_file.h"
+#include "base/short_text.h"
+#include "base/text_reader.h"
+
+namespace tvu {
+
+struct RunVars {
+  // Run control.
+  std::int16_t RunState = 0;
+  bool MainUpload = false;
+  std::uint16_t UploadBaud = 0;
+  double StartTime = 0;
+  std::int16_t HelpTopic = 0;
+  bool ConverterEdition = false;
+
+  // Tick counters. BlockNumber and BlockTotal are wider than the old 16 bits: a full 4 MiB image
+  // has 32,768 blocks.
+  std::int16_t PortOpenTicks = 0;
+  std::int16_t ReplyWaitTicks = 0;
+  std::int16_t ReplyTimeoutTicks = 0;
+  std::int16_t TryCount = 0;
+  std::int32_t BlockNumber = 0;
+  std::int32_t BlockTotal = 0;
+  std::int16_t RebootTicks = 0;
+  std::int16_t BadLineReplies = 0;
+  std::int16_t LineNumber = 0;
+  std::int16_t MemoLineIndex = 0;
+
+  // Texts and characters.
+  ShortText RxText;
+  ShortText LastReply;
+  ShortText WaitingFor;
+  ShortText FileChecksum;
+  ShortText UnitChecksum;
+  ShortText LoaderText;
+  std::uint8_t LineCheckChar = 0;
+  bool HexEndSeen = false;
+  bool HexEof = false;
+  std::uint16_t SegmentBase = 0;
+  std::uint16_t LinearBase = 0;
+
+  // Files and names.
+  ShortText InputFileName;
+  ShortText FileBaseName;
+  ShortText FileExt;
+  ShortText BinFileName;
+  ShortText BlockFileName;
+  std::string DataDir;        // ends in the directory separator
+  TextReader HexTextFile;
+  ByteFile BinFile;
+  ByteFile BlockFile;
+
+  // Buffers.
+  std::array<std::uint8_t, 135> BlockBuffer{};
+  std::uint8_t& BlockSum() { return BlockBuffer[134]; }
+  std::array<std::uint8_t, 128> RecordBuffer{};
+  std::int32_t RecordCount = 0;
+};
+
+}  // namespace tvu
