@@ -1,0 +1,37 @@
+#include "app/data_dir.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/file_error.h"
+#include "base/platform_paths.h"
+
+namespace tvu {
+namespace {
+
+std::string WithSeparator(std::string d) {
+  if (d.empty()) return "./";
+  if (d.back() != '/' && d.back() != '\\') d += '/';
+  return d;
+}
+
+}  // namespace
+
+std::string DirectoryPart(const std::string& path) {
+  const auto pos = path.find_last_of("/\\:");
+  return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+std::string ResolveDataDir(const std::string& override_dir, const std::string& program_dir) {
+  if (!override_dir.empty()) return WithSeparator(override_dir);
+  if (const char* env = std::getenv("TVUFLASH_DATA_DIR"); env != nullptr && *env != '\0') {
+    return WithSeparator(env);
+  }
+  if (!program_dir.empty() && access(program_dir.c_str(), W_OK) == 0) return WithSeparator(program_dir);
+  const std::string user = UserDataDirectory();
+  EnsureDirectory(user);
+  return WithSeparator(user);
+}
+
+}  // namespace tvu

@@ -1,0 +1,15 @@
+#pragma once
+// Where the program-directory files live (commsUP.txt, Capture.txt, the factory's reserved files).
+#include <string>
+
+namespace tvu {
+
+// `override_dir` (from --data-dir) or $TVUFLASH_DATA_DIR if given, else the program's own
+// directory when it is writable (a portable install), else the per-user data directory, which
+// is created. The result ends in the directory separator.
+std::string ResolveDataDir(const std::string& override_dir, const std::string& program_dir);
+
+// Directory part of a program file's path, up to and including its last separator.
+std::string DirectoryPart(const std::string& path);
+
+}  // namespace tvu

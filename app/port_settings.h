@@ -1,0 +1,20 @@
+#pragma once
+// The remembered COM port: "commsUP.txt" in the data directory, one line "port,baud" + CR LF.
+// Only the first character of a line counts when it is read (the last line wins); the baud rate is
+// written but every start offers 38400.
+#include <string>
+
+#include "base/short_text.h"
+#include "ui/form1_controls.h"
+
+namespace tvu {
+
+struct PortSettings {
+  // Sets CommPortBox and BaudRateBox from the file and remembers the port text shown.
+  static void Load(Form1Controls& ui, const std::string& data_dir, ShortText& saved_port);
+  // Rewrites the file when the port differs from the one read at start-up.
+  static void Save(const Form1Controls& ui, const std::string& data_dir, const ShortText& saved_port);
+  static std::string Path(const std::string& data_dir) { return data_dir + "commsUP.txt"; }
+};
+
+}  // namespace tvu

@@ -1,0 +1,245 @@
+#include "app/tform1.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "app/data_dir.h"
+#include "app/port_settings.h"
+#include "base/file_error.h"
+#include "firmware/unit_images.h"
+#include "image/input_file.h"
+#include "link/rx_text.h"
+
+namespace tvu {
+namespace {
+
+// The text of a box read as a decimal integer; anything else is the error the operator sees.
+long DecimalFromText(const std::string& text, const char* what) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || end == text.c_str() || *end != '\0' || errno == ERANGE) {
+    throw InputError("'" + text + "' is not a valid integer value for the " + what);
+  }
+  return n;
+}
+
+}  // namespace
+
+TForm1::TForm1(const Form1Setup& setup)
+    : clock_(*setup.clock), program_path_(setup.program_path), data_dir_override_(setup.data_dir_override) {
+  // The serial component reports its own errors in message boxes through the front end.
+  Serial1 = std::make_unique<TSerial>(*setup.driver, [this](const std::string& m) {
+    if (ShowError) ShowError(m);
+  });
+  Serial1->SetDataBits(d8bit);
+  Serial1->SetCheckParity(false);
+  Serial1->SetMessageEndChar('\r');
+  Serial1->SetNotifyErrors(neEvent);
+  capture = std::make_unique<CaptureLog>(clock_);
+  capture->on_write_error = [this](const std::string& m) {
+    if (ShowError) ShowError(m);
+  };
+  ctx = std::make_unique<RunContext>(RunContext{v, ui, *Serial1, *capture, clock_, [this] { SavePortSettings(); }});
+  engine = std::make_unique<Engine>(*ctx);
+  engine->ProcessMessages = [this] {
+    if (ProcessMessages) ProcessMessages();
+  };
+  engine->ReportError = [this](const std::string& m) {
+    if (ShowError) ShowError(m);
+  };
+  Serial1->OnRxData = [this](TSerial&) { ReadMessage(); };
+  Serial1->OnMessage = [this](TSerial&, ShortText message) { Serial1Message(*ctx, message); };
+
+  ui.MemoBoot.lines = firmware::BootBlockLines();
+  ui.MemoFlshCode.lines = firmware::FlashCodeModemLines();
+  ui.MemoConvFlash.lines = firmware::FlashCodeConverterLines();
+  ui.MemoCable.lines = firmware::CableLines();
+
+  // The file chooser is created right after the main window; it reads the remembered directory.
+  Form2 = std::make_unique<TForm2>(setup.settings_dir);
+  Form2->FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+bool TForm1::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& e) {
+    if (ShowError) ShowError(e.what());
+    return false;
+  }
+}
+
+void TForm1::FormActivate() {
+  if (activated_) return;  // modal dialogs hand the focus back without running it again
+  activated_ = true;
+  v.ConverterEdition = kConverterEdition;
+  ui.Caption += v.ConverterEdition ? " - Converters" : " - 740T, 740R, RiX-740 Modems & Switches";
+  ui.BtnCable.visible = !v.ConverterEdition;
+  ui.Maximized = true;
+  for (TLabel* l : {&ui.Label2, &ui.Label4, &ui.Label8, &ui.Label14, &ui.Label15}) l->caption.clear();
+  for (TLabel* l : {&ui.Label2, &ui.Label3, &ui.Label11, &ui.Label12, &ui.Label13, &ui.Label14}) {
+    l->font.color = kBlue;
+  }
+  ui.Label7.font.color = kRed;
+  ui.Label22.font.color = kRed;
+  ui.Label6.font.size_pt = 13;
+  ui.Label7.font.size_pt = 12;
+  ui.Label13.font.size_pt = 11;
+  ui.Label22.font.size_pt = 11;
+  v.DataDir = ResolveDataDir(data_dir_override_, DirectoryPart(program_path_));
+  v.HelpTopic = 1;
+  ui.MainBox.visible = false;
+  ui.RunBox.visible = false;
+  v.MainUpload = true;
+  if (capture->On()) capture->CloseCapture();
+  // A settings file that cannot be read is reported; the start-up goes on with the defaults.
+  if (!Guarded([this] { LoadPortSettings(); })) {
+    ui.CommPortBox.SelectIndex(0);
+    ui.BaudRateBox.SelectIndex(0);
+    SavedPort = ui.CommPortBox.text;
+  }
+  v.ReplyTimeoutTicks = 8;
+  v.RunState = 0;
+  timer_enabled_ = true;
+}
+
+void TForm1::LoadPortSettings() { PortSettings::Load(ui, v.DataDir, SavedPort); }
+
+void TForm1::SavePortSettings() { PortSettings::Save(ui, v.DataDir, SavedPort); }
+
+void TForm1::Btn2UploadClick() {
+  v.MainUpload = true;
+  const long baud = DecimalFromText(ui.BaudRateBox.text, "baud rate");
+  if (baud < 0 || baud > 65535) throw InputError("'" + ui.BaudRateBox.text + "' is not a valid baud rate");
+  v.UploadBaud = static_cast<std::uint16_t>(baud);
+  ui.Label12.caption = "Opening Com Port...";
+  ui.Label8.caption.clear();
+  ui.MainBox.visible = true;
+  ui.MainBox.caption = "Main Software Upload";
+  ui.OpeningBox.visible = false;
+  ui.RunBox.visible = false;
+  v.HelpTopic = 3;
+  Form2->SetFilter("Tarvine Upload (.tvu)|*.tvu|Binary (.bin)|*.bin|"
+                   "Intel HEX (.h86)|*.h86|Intel HEX (.mcs)|*.mcs|");
+  v.RunState = 5;
+}
+
+void TForm1::BtnBootClick() {
+  v.MainUpload = false;
+  v.UploadBaud = 19200;
+  ui.FUpHist.SetText("Opening Com Port " + ui.CommPortBox.text + "...");
+  ui.FactoryBox.visible = true;
+  ui.OpeningBox.visible = false;
+  v.HelpTopic = 9;
+  ui.Label1.caption.clear();
+  ui.Label16.caption.clear();
+  v.RunState = 5;
+}
+
+void TForm1::BtnChooseFileClick() {
+  v.HexEndSeen = false;
+  if (ShowForm2Modal) ShowForm2Modal();
+  if (Form2->ModalResult != 1) return;
+  v.InputFileName = Form2->ChosenFileName;
+  if (FileExists(v.InputFileName)) {
+    PrepareInputFile(*ctx);
+  } else {
+    v.RunState = 101;
+  }
+  // A refused file leaves the run idle: the operator chooses another one.
+  if (v.RunState != 101 && v.RunState != 102 && v.RunState != 0) ui.BtnChooseFile.visible = false;
+}
+
+void TForm1::BtnStartRunClick() {
+  v.StartTime = clock_.TimeOfDay();
+  ui.Label4.caption.clear();
+  ui.Label12.caption.clear();
+  ui.Label15.caption.clear();
+  ui.Label10.caption = "DO NOT INTERRUPT UPLOAD";
+  ui.Label10.font.size_pt = 14;
+  ui.Label10.font.color = kRed;
+  ui.BtnStartRun.visible = false;
+  v.TryCount = 0;
+  ui.Label8.font.color = kBlack;
+  ui.Label15.font.color = kBlack;
+  ui.Label2.font.size_pt = 13;
+  ui.Label2.caption = "POWER UP THE UNIT, NOW";
+  v.RunState = 44;
+}
+
+void TForm1::BtnGoOnClick() {
+  v.StartTime = clock_.TimeOfDay();
+  ui.Label1.caption.clear();
+  ui.LblConvJP3.visible = false;
+  ui.Label16.caption = "DO NOT INTERRUPT UPLOAD";
+  ui.Label16.font.size_pt = 12;
+  ui.Label16.font.color = kRed;
+  ui.BtnGoOn.visible = false;
+  v.TryCount = 0;
+  ui.FUpHist.Add("Establishing comms with the C161 chip...");
+  v.RunState = 544;
+}
+
+void TForm1::BtnRepeatUploadClick() {
+  ui.BtnRepeatUpload.visible = false;
+  ui.BtnBackToStart.visible = false;
+  OpenBlockFile(*ctx);
+}
+
+void TForm1::BtnBackToStartClick() {
+  v.HelpTopic = 1;
+  Serial1->FlushRxQueue();
+  Serial1->FlushTxQueue();
+  v.RxText.clear();
+  ui.BtnChooseFile.visible = false;
+  ui.BtnRepeatUpload.visible = false;
+  ui.BtnBackToStart.visible = false;
+  ui.FactoryBox.visible = false;
+  ui.MainBox.visible = false;
+  ui.OpeningBox.visible = true;
+  v.RunState = 0;
+}
+
+void TForm1::BtnCableClick() {
+  if (ui.MemoCable.visible) {
+    ui.MemoCable.visible = false;
+    ui.BtnCable.caption = "Cable Detail";
+  } else {
+    ui.MemoCable.visible = true;
+    ui.BtnCable.caption = "Hide Detail";
+  }
+}
+
+void TForm1::BtnHelpClick() {
+  if (ShowHelp) ShowHelp(v.HelpTopic);
+}
+
+void TForm1::BtnCloseClick() {
+  // There are no drives on this platform, so the old "make C:\ current" step has nothing to do.
+  if (capture->On()) capture->CloseCapture();
+  if (CloseWindow) CloseWindow();
+}
+
+void TForm1::BtnCaptureFileClick() {
+  capture->ToggleCapture(v.DataDir);
+  if (capture->On()) {
+    ui.BtnCaptureFile.caption = "&Disable Capture File";
+    ui.Label11.caption = "Enabled";
+    ui.Label11.visible = true;
+  } else {
+    ui.BtnCaptureFile.caption = "&Enable Capture File";
+    ui.Label11.caption = "Disabled";
+  }
+}
+
+void TForm1::Timer1Timer() {
+  if (timer_enabled_) engine->Timer1Timer();
+}
+
+void TForm1::ReadMessage() { tvu::ReadMessage(*ctx); }
+
+}  // namespace tvu

@@ -1,0 +1,48 @@
+#pragma once
+// The subcommands of the command line. Each returns the process exit status:
+// 0 success, 1 the run ended in a failure, 2 usage or input errors, 130 stopped by Ctrl-C.
+#include <cstdint>
+#include <string>
+
+namespace tvu {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRunFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitStopped = 130;
+
+struct CommonOptions {
+  std::string program_path;   // argv[0] resolved
+  std::string data_dir;       // --data-dir
+  bool capture = false;       // --capture
+};
+
+struct UploadOptions {
+  CommonOptions common;
+  std::string input;
+  std::string port;           // COMn or a device path
+  int baud = 38400;
+  bool simulate = false;
+  bool sim_pacing = true;
+};
+
+struct FactoryOptions {
+  CommonOptions common;
+  std::string port;
+  bool yes = false;
+  bool simulate = false;
+  bool sim_pacing = true;
+};
+
+struct ConvertOptions {
+  CommonOptions common;
+  std::string input;
+  int baud = 38400;
+};
+
+int RunUploadCommand(const UploadOptions& o);
+int RunFactoryCommand(const FactoryOptions& o);
+int RunConvertCommand(const ConvertOptions& o);
+int RunInfoCommand(const std::string& path);
+
+}  // namespace tvu

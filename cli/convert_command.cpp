@@ -1,0 +1,46 @@
+// tvuflash convert: prepares and converts a file exactly as the window does, without a unit.
+#include <filesystem>
+#include <iostream>
+
+#include "app/tform1.h"
+#include "base/byte_file.h"
+#include "cli/commands.h"
+#include "cli/null_comm_driver.h"
+#include "cli/scripted_operator.h"
+#include "cli/window_printer.h"
+
+namespace tvu {
+
+int RunConvertCommand(const ConvertOptions& o) {
+  if (!FileExists(o.input)) {
+    std::cerr << "error: " << o.input << ": no such file" << std::endl;
+    return kExitUsage;
+  }
+  NullCommDriver driver;
+  SystemClock clock;
+  Form1Setup setup;
+  setup.driver = &driver;
+  setup.clock = &clock;
+  setup.program_path = o.common.program_path;
+  setup.data_dir_override = o.common.data_dir;
+  TForm1 form(setup);
+  WindowPrinter printer(std::cout, false);
+  ScriptedOperator op(form, printer);
+
+  form.FormActivate();
+  // The rate the operator chose sets the estimate; no port is opened for a conversion.
+  form.v.UploadBaud = static_cast<std::uint16_t>(o.baud);
+  form.v.MainUpload = true;
+  op.ChooseFile(std::filesystem::absolute(o.input).string());
+  op.StepUntilIdle();
+  const bool ready = form.ui.RunBox.visible && form.ui.BtnStartRun.visible && op.errors_reported() == 0;
+  op.Shutdown();
+  if (!ready) {
+    if (op.errors_reported() == 0) std::cerr << "error: " << o.input << ": " << form.ui.Label12.caption << std::endl;
+    return kExitUsage;
+  }
+  std::cout << "Block file: " << form.v.BlockFileName.str() << std::endl;
+  return kExitOk;
+}
+
+}  // namespace tvu

@@ -1,0 +1,98 @@
+// tvuflash: the command line. A scripted operator of the same window logic the desktop window
+// drives, for scripts, production lines and a quick try against the virtual unit.
+#include <CLI/CLI.hpp>
+#include <QCoreApplication>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "cli/commands.h"
+#include "cli/ports_command.h"
+
+namespace {
+
+std::string ProgramPath(const char* argv0) {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return p.string();
+  return std::filesystem::absolute(argv0, ec).string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tvu;
+  CLI::App app{"TVUflash: writes new firmware into a unit's flash memory over a serial line"};
+  app.require_subcommand(1);
+
+  CommonOptions common;
+  common.program_path = ProgramPath(argv[0]);
+
+  UploadOptions up;
+  auto* upload = app.add_subcommand("upload", "Main software upload of a .h86, .mcs, .bin or .tvu file");
+  upload->add_option("input", up.input, "Input file")->required();
+  upload->add_option("--port", up.port, "COM1..COM9 or a device path");
+  upload->add_option("--baud", up.baud, "Line speed: 38400 (default) or 57600");
+  upload->add_flag("--simulate", up.simulate, "Upload to a virtual unit started in this process");
+  upload->add_flag("--capture", up.common.capture, "Write the capture log Capture.txt");
+  upload->add_option("--data-dir", up.common.data_dir, "Directory of commsUP.txt and Capture.txt");
+  bool up_no_pacing = false;
+  upload->add_flag("--sim-no-pacing", up_no_pacing, "Virtual unit: bytes take no time on the line");
+
+  FactoryOptions fa;
+  auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");
+  factory->add_option("--port", fa.port, "COM1..COM9 or a device path");
+  factory->add_flag("--yes", fa.yes, "Do not wait for Enter before proceeding");
+  factory->add_flag("--simulate", fa.simulate, "Upload to a virtual unit (jumpers fitted) in this process");
+  factory->add_flag("--capture", fa.common.capture, "Write the capture log Capture.txt");
+  factory->add_option("--data-dir", fa.common.data_dir, "Directory of commsUP.txt, Capture.txt and the reserved files");
+  bool fa_no_pacing = false;
+  factory->add_flag("--sim-no-pacing", fa_no_pacing, "Virtual unit: bytes take no time on the line");
+
+  ConvertOptions co;
+  auto* convert = app.add_subcommand("convert", "Convert an input file into an upload block file (.TVU)");
+  convert->add_option("input", co.input, "Input file")->required();
+  convert->add_option("--baud", co.baud, "Line speed for the time estimate (38400 or 57600)");
+  convert->add_option("--data-dir", co.common.data_dir, "Directory of commsUP.txt and Capture.txt");
+
+  std::string info_file;
+  auto* info = app.add_subcommand("info", "Describe an upload block file (.tvu)");
+  info->add_option("file", info_file, "Block file")->required();
+
+  app.add_subcommand("ports", "List the serial devices and the COM1..COM9 map");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int rc = app.exit(e);
+    return rc == 0 ? 0 : kExitUsage;
+  }
+
+  if (*upload) {
+    if (up.port.empty() == !up.simulate) {
+      std::cerr << "error: give either --port PORT or --simulate" << std::endl;
+      return kExitUsage;
+    }
+    up.common.program_path = common.program_path;
+    up.sim_pacing = !up_no_pacing;
+    QCoreApplication qapp(argc, argv);
+    return RunUploadCommand(up);
+  }
+  if (*factory) {
+    if (fa.port.empty() == !fa.simulate) {
+      std::cerr << "error: give either --port PORT or --simulate" << std::endl;
+      return kExitUsage;
+    }
+    fa.common.program_path = common.program_path;
+    fa.sim_pacing = !fa_no_pacing;
+    QCoreApplication qapp(argc, argv);
+    return RunFactoryCommand(fa);
+  }
+  if (*convert) {
+    co.common.program_path = common.program_path;
+    return RunConvertCommand(co);
+  }
+  if (*info) return RunInfoCommand(info_file);
+  QCoreApplication qapp(argc, argv);
+  return RunPortsCommand(std::cout);
+}

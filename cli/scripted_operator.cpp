@@ -1,0 +1,102 @@
+#include "cli/scripted_operator.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <csignal>
+#include <exception>
+#include <iostream>
+
+namespace tvu {
+
+std::atomic<bool> g_stop_requested{false};
+
+namespace {
+extern "C" void OnStopSignal(int) { g_stop_requested = true; }
+}  // namespace
+
+void InstallStopHandler() {
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+}
+
+ScriptedOperator::ScriptedOperator(TForm1& form, WindowPrinter& printer) : form_(form), printer_(printer) {
+  form_.ShowError = [this](const std::string& m) {
+    ++errors_;
+    last_error_ = m;
+    printer_.Finish();
+    std::cerr << "error: " << m << std::endl;
+  };
+  form_.ProcessMessages = [] {
+    if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+  };
+  form_.ShowForm2Modal = [this] {
+    TForm2& dialog = *form_.Form2;
+    dialog.Show();
+    dialog.FileNameBox.SetText(pending_choice_);
+    if (dialog.BtnOK.visible) {
+      dialog.BtnOKClick();
+    } else {
+      dialog.BtnCancelClick();
+    }
+  };
+  form_.ShowHelp = [](int) {};
+  form_.CloseWindow = [] {};
+}
+
+void ScriptedOperator::Refresh() { printer_.Update(form_.ui, form_.v.BlockNumber, form_.v.BlockTotal); }
+
+bool ScriptedOperator::Click(void (TForm1::*handler)()) {
+  const bool ok = form_.Guarded([&] { (form_.*handler)(); });
+  Refresh();
+  return ok;
+}
+
+bool ScriptedOperator::RunTimerUntilIdle() {
+  QEventLoop loop;
+  QTimer timer;
+  timer.setInterval(50);
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (g_stop_requested) {
+      loop.quit();
+      return;
+    }
+    form_.Timer1Timer();
+    Refresh();
+    if (form_.v.RunState == 0) loop.quit();
+  });
+  timer.start();
+  loop.exec();
+  return !g_stop_requested;
+}
+
+void ScriptedOperator::StepUntilIdle() {
+  while (form_.v.RunState != 0 && !g_stop_requested) {
+    form_.Timer1Timer();
+    Refresh();
+  }
+}
+
+void ScriptedOperator::ChooseFile(const std::string& path) {
+  pending_choice_ = path;
+  Click(&TForm1::BtnChooseFileClick);
+}
+
+void ScriptedOperator::Shutdown() {
+  RunVars& v = form_.v;
+  v.RunState = 0;
+  v.HexTextFile.Close();
+  for (ByteFile* f : {&v.BinFile, &v.BlockFile}) {
+    try {
+      f->Close();
+    } catch (const std::exception& e) {
+      std::cerr << "error: " << e.what() << std::endl;
+    }
+  }
+  form_.Guarded([this] { form_.BtnCloseClick(); });
+  form_.Serial1->SetOpen(false);
+  printer_.Finish();
+}
+
+}  // namespace tvu

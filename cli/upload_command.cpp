@@ -1,0 +1,93 @@
+// tvuflash upload: a scripted operator for the main software upload.
+#include <QCoreApplication>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+
+#include "app/tform1.h"
+#include "base/byte_file.h"
+#include "cli/commands.h"
+#include "cli/port_choice.h"
+#include "cli/scripted_operator.h"
+#include "cli/window_printer.h"
+#include "serial/qt/qt_comm_driver.h"
+#include "sim/pty_unit.h"
+
+namespace tvu {
+namespace {
+
+const char* kCompleteText = "Program complete. <Go back to Start> or <Close>";
+
+}  // namespace
+
+int RunUploadCommand(const UploadOptions& o) {
+  if (o.baud != 38400 && o.baud != 57600) {
+    std::cerr << "error: --baud must be 38400 or 57600" << std::endl;
+    return kExitUsage;
+  }
+  if (!FileExists(o.input)) {
+    std::cerr << "error: " << o.input << ": no such file" << std::endl;
+    return kExitUsage;
+  }
+  std::unique_ptr<sim::PtyUnit> unit;
+  std::string port_text = o.port;
+  if (o.simulate) {
+    sim::UnitOptions unit_options;
+    unit_options.pacing = o.sim_pacing;
+    unit = std::make_unique<sim::PtyUnit>(unit_options);
+    port_text = unit->SlavePath();
+    std::cout << "Virtual unit on " << port_text << std::endl;
+  }
+  const PortChoice port = ParsePortArgument(port_text);
+  if (!port.error.empty()) {
+    std::cerr << "error: " << port.error << std::endl;
+    return kExitUsage;
+  }
+
+  QtCommDriver driver;
+  if (!port.device.empty()) driver.SetPortOverride(port.number, port.device);
+  SystemClock clock;
+  Form1Setup setup;
+  setup.driver = &driver;
+  setup.clock = &clock;
+  setup.program_path = o.common.program_path;
+  setup.data_dir_override = o.common.data_dir;
+  TForm1 form(setup);
+  WindowPrinter printer(std::cout, isatty(STDOUT_FILENO) != 0);
+  ScriptedOperator op(form, printer);
+  InstallStopHandler();
+
+  form.FormActivate();
+  if (o.common.capture) {
+    if (!op.Click(&TForm1::BtnCaptureFileClick)) return kExitUsage;
+    std::cout << "Capture log: " << form.v.DataDir << "Capture.txt" << std::endl;
+  }
+  form.ui.CommPortBox.SelectText(std::to_string(port.number));
+  form.ui.BaudRateBox.SelectText(std::to_string(o.baud));
+
+  auto finish = [&](int status) {
+    op.Shutdown();
+    return g_stop_requested ? kExitStopped : status;
+  };
+
+  // "&Software Upload": the port states open the port and report it.
+  if (!op.Click(&TForm1::Btn2UploadClick)) return finish(kExitUsage);
+  if (!op.RunTimerUntilIdle()) return finish(kExitStopped);
+  if (!form.ui.BtnChooseFile.visible) return finish(kExitRunFailed);
+
+  // "Choose File": the conversion states run back to back (no unit is waiting yet).
+  op.ChooseFile(std::filesystem::absolute(o.input).string());
+  op.StepUntilIdle();
+  if (!form.ui.BtnStartRun.visible || !form.ui.RunBox.visible) return finish(kExitUsage);
+
+  // "Start &Upload": the operator powers the unit up now.
+  if (!op.Click(&TForm1::BtnStartRunClick)) return finish(kExitRunFailed);
+  if (!op.RunTimerUntilIdle()) return finish(kExitStopped);
+
+  const bool completed = form.ui.Label10.caption == kCompleteText;
+  const bool checksums_differ = form.ui.Label15.caption == "Checksums different, Upload failed";
+  return finish(completed && !checksums_differ && op.errors_reported() == 0 ? kExitOk : kExitRunFailed);
+}
+
+}  // namespace tvu

@@ -1,0 +1,86 @@
+#include "cli/window_printer.h"
+
+#include <cstdio>
+
+namespace tvu {
+namespace {
+
+bool IsProgressText(const std::string& s) {
+  return s.rfind("Sending block ", 0) == 0 || s.rfind("Sending line ", 0) == 0;
+}
+
+}  // namespace
+
+void WindowPrinter::Line(const std::string& text) {
+  if (bar_on_) {
+    out_ << "\r\033[K";
+    bar_on_ = false;
+  }
+  out_ << text << "\n";
+}
+
+void WindowPrinter::Update(const Form1Controls& ui, int block_number, int block_total) {
+  // History lines: the last line may be overwritten by the progress counters.
+  const auto& lines = ui.FUpHist.lines;
+  if (lines.size() < history_lines_) history_lines_ = 0;  // the whole text was replaced
+  for (std::size_t i = history_lines_; i < lines.size(); ++i) {
+    if (i + 1 == lines.size() && IsProgressText(lines[i])) break;
+    if (lines[i] == "Sending Lines...") continue;
+    Line("  " + lines[i]);
+  }
+  history_lines_ = lines.size();
+  if (!lines.empty() && IsProgressText(lines.back())) {
+    history_lines_ = lines.size() - 1;
+  }
+
+  const TLabel* labels[] = {&ui.Label12, &ui.Label8, &ui.Label15, &ui.Label2, &ui.Label4,
+                            &ui.Label10, &ui.Label19, &ui.Label1,  &ui.Label16};
+  for (const TLabel* l : labels) {
+    const std::string text = l->visible ? l->caption : std::string();
+    auto& old = shown_[l->name];
+    if (text == old) continue;
+    old = text;
+    if (text.empty() || IsProgressText(text)) continue;
+    Line(text);
+  }
+  if (block_total > 0 && block_number > 0 && IsProgressText(ui.Label2.caption)) {
+    Progress(block_number, block_total);
+  }
+}
+
+void WindowPrinter::Progress(int n, int total) {
+  const auto now = std::chrono::steady_clock::now();
+  if (first_block_ < 0 || n < first_block_) {
+    first_block_ = n;
+    first_block_time_ = now;
+  }
+  const double secs = std::chrono::duration<double>(now - first_block_time_).count();
+  const double rate = secs > 0.5 ? (n - first_block_) / secs : 0.0;
+  const double left = rate > 0 ? (total - n) / rate : 0.0;
+  if (terminal_) {
+    const int width = 30;
+    const int filled = total > 0 ? n * width / total : 0;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "\r\033[K[%-*s] %d/%d blocks  %.1f blocks/s  %d:%02d left", width,
+                  std::string(static_cast<std::size_t>(filled), '#').c_str(), n, total, rate,
+                  static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+    out_ << buf << std::flush;
+    bar_on_ = true;
+  } else if (n == total || n - last_plain_block_ >= 500 || last_plain_block_ < 0) {
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "  block %d of %d (%.1f blocks/s, %d:%02d left)", n, total, rate,
+                  static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+    Line(buf);
+    last_plain_block_ = n;
+  }
+}
+
+void WindowPrinter::Finish() {
+  if (bar_on_) {
+    out_ << "\n";
+    bar_on_ = false;
+  }
+  out_ << std::flush;
+}
+
+}  // namespace tvu

@@ -1,0 +1,13 @@
+#pragma once
+// Received text: what the unit sent and no wait has taken yet collects in RxText.
+#include "session/run_context.h"
+
+namespace tvu {
+
+// OnRxData handler: reads what waits (up to 255 characters, a zero byte ends the text) and
+// appends it to RxText, cut at 255 characters; logged with "[in]".
+void ReadMessage(RunContext& c);
+// OnMessage handler (only raised in the component's message mode): RxText := the message.
+void Serial1Message(RunContext& c, const ShortText& message);
+
+}  // namespace tvu
