@@ -17,7 +17,8 @@ class TestCommDriver : public CommDriver {
  public:
   struct Call {
     std::string op;                 // "OpenComm", "SetCommState", "CloseComm", "FlushComm", ...
-    std::vector<std::int64_t> args; // the numeric arguments, in order
+    std::vector<std::int64_t> args; // the numeric arguments, in order (a sink counts as 1, none as 0;
+                                    // SetCommState: Id, BaudRate, ByteSize, Parity, StopBits, Flags)
     std::string text;               // the device name for OpenComm
   };
 
@@ -73,6 +74,7 @@ class TestCommDriver : public CommDriver {
   std::int16_t id_ = -1;
   std::int16_t next_id_ = 0;
   std::uint16_t events_ = 0;
+  std::int16_t error_word_ = 0;  // set by an injected read error, cleared by GetCommError
   CommNotifySink sink_;
   std::vector<std::pair<std::int16_t, std::uint32_t>> pending_;
 };
