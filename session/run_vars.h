@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/byte_file.h"
 #include "base/short_text.h"
@@ -62,6 +63,10 @@ struct RunVars {
   std::uint8_t& BlockSum() { return BlockBuffer[134]; }
   std::array<std::uint8_t, 128> RecordBuffer{};
   std::int32_t RecordCount = 0;
+  // The image that BinFile holds, kept in memory from CreateEmptyImage (or the first read of a
+  // .bin input) until BuildBlockFile, so a conversion reads and writes the 4 MiB only once.
+  // Empty when BinFile is the only copy.
+  std::vector<std::uint8_t> ImageBuffer;
 };
 
 }  // namespace tvu
