@@ -1,7 +1,109 @@
+// The conversion of the chosen input file, one long step per tick (104, 112, 123, 124), and
+// state 42, where a ready block file waits for the operator to start the upload.
+#include <exception>
+#include <string>
+
+#include "base/byte_file.h"
 #include "engine/states.h"
+#include "image/block_file.h"
+#include "image/hex_image.h"
+#include "image/upload_time.h"
 
 namespace tvu {
+namespace {
 
-bool PerformConversionState(RunContext&, std::int16_t) { return false; }
+void CloseQuietly(ByteFile& f) {
+  try {
+    f.Close();
+  } catch (const std::exception&) {
+  }
+}
+
+void DeleteQuietly(const std::string& path) {
+  try {
+    DeleteFileIfPresent(path);
+  } catch (const std::exception&) {
+  }
+}
+
+// A conversion that failed must leave nothing that looks usable: the block file goes, and so
+// does an image file that the conversion itself created from Intel HEX. The operator's own
+// input is never touched.
+void DiscardConversion(RunContext& c) {
+  RunVars& v = c.v;
+  v.HexTextFile.Close();
+  CloseQuietly(v.BinFile);
+  CloseQuietly(v.BlockFile);
+  ReleaseImage(v);
+  const std::string& input = v.InputFileName.str();
+  const bool image_is_ours = (v.FileExt.str() == "MCS" || v.FileExt.str() == "H86") && v.BinFileName.str() != input;
+  if (!v.BlockFileName.empty() && v.BlockFileName.str() != input) DeleteQuietly(v.BlockFileName);
+  if (image_is_ours && !v.BinFileName.empty()) DeleteQuietly(v.BinFileName);
+}
+
+void State104(RunContext& c) {
+  CreateEmptyImage(c);
+  c.ui.Label8.caption = "Processing .H86 input file to .BIN binary file ...";
+  c.v.RunState = 112;
+}
+
+void State112(RunContext& c) {
+  ConvertHexToImage(c);
+  c.ui.Label8.caption = "Processing .BIN file to .TVU format ...";
+  c.v.RunState = 123;
+}
+
+void State123(RunContext& c) {
+  c.v.BlockFile.Assign(c.v.BlockFileName);
+  c.v.BlockFile.Rewrite();
+  c.v.RunState = 124;
+}
+
+void State124(RunContext& c) {
+  BuildBlockFile(c);
+  c.ui.Label12.caption = "Data file conversion complete, chksum=" + c.v.LastReply.str();
+  c.ui.Label12.font.color = kBlack;
+  c.ui.RunBox.visible = true;
+  c.v.RunState = 42;
+}
+
+void State42(RunContext& c) {
+  c.ui.Label2.caption.clear();
+  c.ui.Label15.caption = "THE UNIT MUST BE OFF";
+  c.ui.Label15.font.size_pt = 12;
+  c.ui.Label15.font.color = kRed;
+  c.ui.Label4.caption = "Click on <Start Upload> button";
+  c.ui.BtnStartRun.visible = true;
+  c.ui.Label4.font.color = kBlue;
+  c.ui.Label4.font.size_pt = 12;
+  c.ui.Label8.caption = "Upload will be " + std::to_string(c.v.BlockTotal) + " blocks," + UploadTimeText(c);
+  c.ui.Label8.font.color = kBlue;
+  c.v.RunState = 0;
+}
+
+// Runs a conversion step; when it fails, its files are discarded and the error goes on to the
+// tick, which ends the run and reports it (RunState is left as it was for that).
+template <typename Step>
+void Converting(RunContext& c, Step step) {
+  try {
+    step(c);
+  } catch (...) {
+    DiscardConversion(c);
+    throw;
+  }
+}
+
+}  // namespace
+
+bool PerformConversionState(RunContext& c, std::int16_t state) {
+  switch (state) {
+    case 42: State42(c); return true;
+    case 104: Converting(c, State104); return true;
+    case 112: Converting(c, State112); return true;
+    case 123: Converting(c, State123); return true;
+    case 124: Converting(c, State124); return true;
+    default: return false;
+  }
+}
 
 }  // namespace tvu

@@ -1,0 +1,141 @@
+#include "image/hex_record.h"
+
+namespace tvu {
+namespace {
+
+constexpr std::array<std::int8_t, 256> MakeHexTable() {
+  std::array<std::int8_t, 256> t{};
+  for (auto& x : t) x = -1;
+  for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    t['A' + i] = static_cast<std::int8_t>(10 + i);
+    t['a' + i] = static_cast<std::int8_t>(10 + i);
+  }
+  return t;
+}
+
+constexpr std::array<std::int8_t, 256> kHexTable = MakeHexTable();
+
+inline int Digit(char c) { return kHexTable[static_cast<unsigned char>(c)]; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The first character in [from, to) that is not a hexadecimal digit, or `to`.
+std::size_t FirstNonHex(std::string_view s, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (Digit(s[i]) < 0) return i;
+  }
+  return to;
+}
+
+}  // namespace
+
+int HexDigitValue(char c) { return Digit(c); }
+
+std::string HexText(std::uint32_t value, int digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string s(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i) {
+    s[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+    value >>= 4;
+  }
+  return s;
+}
+
+HexFault ParseHexRecord(std::string_view line, HexRecord& rec) {
+  rec.column = 0;
+  if (line.empty()) return HexFault::Empty;
+  if (line[0] != ':') return HexFault::NoStartCode;
+  std::size_t len = line.size();
+  while (len > 1 && IsBlank(line[len - 1])) --len;
+
+  // The byte count decides how long the record is.
+  const std::size_t head = len < 3 ? len : 3;
+  if (std::size_t bad = FirstNonHex(line, 1, head); bad < head) {
+    rec.column = bad + 1;
+    return HexFault::NotHexDigit;
+  }
+  if (len < 3) {
+    rec.column = 11;
+    return HexFault::TooShort;
+  }
+  const int n = Digit(line[1]) << 4 | Digit(line[2]);
+  const std::size_t needed = 11 + 2 * static_cast<std::size_t>(n);
+  if (len < needed) {
+    if (std::size_t bad = FirstNonHex(line, 3, len); bad < len) {
+      rec.column = bad + 1;
+      return HexFault::NotHexDigit;
+    }
+    rec.column = needed;
+    return HexFault::TooShort;
+  }
+  if (len > needed) {
+    rec.column = needed;
+    return HexFault::TooLong;
+  }
+
+  // Every byte after the start code, as pairs of digits: count, offset (2), type, data, checksum.
+  std::uint8_t bytes[4];
+  unsigned sum = 0;
+  const char* p = line.data() + 1;
+  for (int i = 0; i < 4; ++i, p += 2) {
+    const int hi = Digit(p[0]);
+    const int lo = Digit(p[1]);
+    if ((hi | lo) < 0) {
+      rec.column = static_cast<std::size_t>(p - line.data()) + (hi < 0 ? 1 : 2);
+      return HexFault::NotHexDigit;
+    }
+    bytes[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+    sum += bytes[i];
+  }
+  for (int i = 0; i <= n; ++i, p += 2) {
+    const int hi = Digit(p[0]);
+    const int lo = Digit(p[1]);
+    if ((hi | lo) < 0) {
+      rec.column = static_cast<std::size_t>(p - line.data()) + (hi < 0 ? 1 : 2);
+      return HexFault::NotHexDigit;
+    }
+    const auto b = static_cast<std::uint8_t>(hi << 4 | lo);
+    if (i < n) {
+      rec.data[static_cast<std::size_t>(i)] = b;
+      sum += b;
+    } else {
+      rec.checksum = b;
+    }
+  }
+  rec.count = bytes[0];
+  rec.offset = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]);
+  rec.type = bytes[3];
+  rec.expected_checksum = static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
+  if (rec.checksum != rec.expected_checksum) return HexFault::BadChecksum;
+  if ((rec.type == 0x02 || rec.type == 0x04) && rec.count != 2) return HexFault::BadAddressRecord;
+  return HexFault::None;
+}
+
+std::string DescribeHexFault(HexFault fault, std::string_view line, const HexRecord& rec) {
+  switch (fault) {
+    case HexFault::None: return "a sound record";
+    case HexFault::Empty: return "empty line, not an Intel HEX record";
+    case HexFault::NoStartCode: return "not an Intel HEX record (no ':' at the start)";
+    case HexFault::NotHexDigit: {
+      const char c = rec.column >= 1 && rec.column <= line.size() ? line[rec.column - 1] : '?';
+      const auto code = static_cast<unsigned char>(c);
+      std::string shown = code >= 0x20 && code < 0x7F ? std::string("'") + c + "'"
+                                                       : "character 0x" + HexText(code, 2);
+      return shown + " at column " + std::to_string(rec.column) + " is not a hexadecimal digit";
+    }
+    case HexFault::TooShort:
+      return "record cut short: it needs " + std::to_string(rec.column) + " characters, the line has " +
+             std::to_string(line.size());
+    case HexFault::TooLong:
+      return "characters after the record's checksum (the record ends at column " +
+             std::to_string(rec.column) + ")";
+    case HexFault::BadChecksum:
+      return "record checksum is " + HexText(rec.checksum, 2) + ", expected " + HexText(rec.expected_checksum, 2);
+    case HexFault::BadAddressRecord:
+      return "extended address record of " + std::to_string(rec.count) + " bytes (it must hold 2)";
+  }
+  return "unknown fault";
+}
+
+}  // namespace tvu

@@ -1,0 +1,22 @@
+#pragma once
+// The estimate of an upload's duration shown with the block count.
+#include <string>
+
+#include "session/run_context.h"
+
+namespace tvu {
+
+// The factor of the estimate for a line speed (1.0 at 57600 baud, 1.1 at 38400 ...).
+double BaudFactor(unsigned baud);
+
+// " less than 1 minute", " about 1 minute" or " about " + minutes + " minutes", for BlockTotal
+// blocks at the rate Serial1 is set to.
+std::string UploadTimeText(RunContext& c);
+std::string UploadTimeText(std::int32_t blocks, unsigned baud);
+
+// w rounded to two significant digits (a halfway value rounds up), without trailing zeros and
+// with a decimal point only when a fractional digit remains: 1.5, 2, 2.3, 5.8, 11, 34.
+// From 100 on the value is written as a whole number (112.25 gives 110), not in exponent form.
+std::string GeneralNumberText(double w);
+
+}  // namespace tvu
