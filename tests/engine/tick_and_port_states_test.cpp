@@ -1,0 +1,172 @@
+// The tick and the port states: open, wait for the port, report; the time-out and file reports;
+// an unknown state; a failing step ends the run once instead of failing on every tick.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/states.h"
+#include "tests/support/run_fixture.h"
+
+namespace tvu {
+namespace {
+
+using testing::RunFixture;
+using testing::TempDir;
+
+TEST(PortStates, OpenPortIsReportedOnFirstTickOfState6) {
+  RunFixture f;
+  f.ui.CommPortBox.SelectText("1");
+  f.v.UploadBaud = 38400;
+  f.v.RunState = 5;
+  f.Tick();  // 5: opens
+  EXPECT_EQ(f.v.RunState, 6);
+  EXPECT_TRUE(f.serial.Open());
+  EXPECT_EQ(f.driver.open_name, "COM1");
+  EXPECT_EQ(f.driver.last_dcb.BaudRate, 38400);
+  f.Tick();  // 6: sees it open
+  EXPECT_EQ(f.v.RunState, 10);
+  f.Tick();  // 10: reports
+  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.ui.Label12.caption, "Port is open on Com 1 at 38400 baud");
+  EXPECT_TRUE(f.ui.BtnChooseFile.visible);
+  EXPECT_FALSE(f.ui.Label10.visible);
+  EXPECT_EQ(f.save_port_calls, 1);
+}
+
+struct FailCase {
+  const char* name;
+  bool main_upload;
+};
+
+class PortFails : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(PortFails, ReportedOnTheTwentiethTickOfState6) {
+  RunFixture f;
+  f.v.MainUpload = GetParam().main_upload;
+  f.driver.open_failures["COM3"] = IE_HARDWARE;
+  f.ui.CommPortBox.SelectText("3");
+  f.v.UploadBaud = GetParam().main_upload ? 57600 : 19200;
+  f.v.RunState = 5;
+  f.Tick();
+  for (int tick = 1; tick < 20; ++tick) {
+    f.Tick();
+    ASSERT_EQ(f.v.RunState, 6) << "tick " << tick;
+  }
+  f.Tick();  // the 20th tick of state 6
+  if (GetParam().main_upload) {
+    EXPECT_EQ(f.v.RunState, 10);
+    f.Tick();
+    EXPECT_EQ(f.ui.Label12.caption, "Port did not open on Com 3 at 57600 baud");
+    EXPECT_FALSE(f.ui.BtnChooseFile.visible);
+  } else {
+    EXPECT_EQ(f.v.RunState, 9);
+    f.Tick();
+    ASSERT_FALSE(f.ui.FUpHist.lines.empty());
+    EXPECT_EQ(f.ui.FUpHist.lines.back(), "Com Port failed to open");
+  }
+  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.save_port_calls, 0);
+  EXPECT_TRUE(f.boxes.empty());  // errors reported as events, without a handler: no box
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, PortFails,
+                         ::testing::Values(FailCase{"MainUpload", true}, FailCase{"Factory", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PortStates, RefusedRateEndsTheRunOnTheMainPanel) {
+  RunFixture f;
+  f.ui.CommPortBox.SelectText("1");
+  f.v.UploadBaud = 2000;
+  f.v.RunState = 5;
+  f.Tick();
+  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.boxes, std::vector<std::string>{"Baudrate is not valid"});
+  EXPECT_EQ(f.ui.Label12.caption, "Baudrate is not valid");
+  EXPECT_FALSE(f.serial.Open());
+  f.Ticks(3);  // nothing fails again
+  EXPECT_EQ(f.boxes.size(), 1u);
+}
+
+TEST(PortStates, PortBoxThatIsNotANumberEndsTheRunOnce) {
+  RunFixture f;
+  f.ui.CommPortBox.text = "x";
+  f.v.UploadBaud = 38400;
+  f.v.RunState = 5;
+  f.Tick();
+  f.Ticks(5);
+  EXPECT_EQ(f.v.RunState, 0);
+  ASSERT_EQ(f.errors.size(), 1u);
+  EXPECT_NE(f.errors[0].find("'x'"), std::string::npos);
+  EXPECT_EQ(f.ui.Label12.caption, f.errors[0]);
+}
+
+TEST(PortStates, FactoryFailureOfAStepGoesToTheHistory) {
+  RunFixture f;
+  f.v.MainUpload = false;
+  f.ui.CommPortBox.text = "";
+  f.v.UploadBaud = 19200;
+  f.v.RunState = 5;
+  f.Tick();
+  EXPECT_EQ(f.v.RunState, 0);
+  ASSERT_EQ(f.errors.size(), 1u);
+  EXPECT_EQ(f.ui.FUpHist.lines.back(), f.errors[0]);
+}
+
+TEST(States, TimeOutReportShowsWhatWasAwaited) {
+  for (bool main : {true, false}) {
+    RunFixture f;
+    f.v.MainUpload = main;
+    f.v.WaitingFor = "waiting for Thank You";
+    f.ui.Label10.caption = "DO NOT INTERRUPT UPLOAD";
+    f.v.RunState = 99;
+    f.Tick();
+    EXPECT_EQ(f.v.RunState, 0);
+    EXPECT_EQ(f.ui.Label2.caption, "Timed out waiting for Thank You");
+    EXPECT_EQ(f.ui.FUpHist.lines.back(), "Timed out waiting for Thank You");
+    EXPECT_TRUE(f.ui.Label10.caption.empty());
+    EXPECT_TRUE(f.ui.BtnBackToStart.visible);
+    EXPECT_EQ(f.ui.BtnRepeatUpload.visible, main);  // a factory time-out offers no repeat
+  }
+}
+
+TEST(States, FileReportsAndUnknownState) {
+  RunFixture f;
+  f.v.RunState = 101;
+  f.Tick();
+  EXPECT_EQ(f.ui.Label12.caption, "File does not exist, choose another file");
+  EXPECT_EQ(f.v.RunState, 0);
+  f.v.FileExt = "TXT";
+  f.v.RunState = 102;
+  f.Tick();
+  EXPECT_EQ(f.ui.Label12.caption, "Unexpected file extension (TXT), choose another file");
+  f.v.RunState = 68;  // not a state: does nothing and stays
+  f.Ticks(3);
+  EXPECT_EQ(f.v.RunState, 68);
+}
+
+TEST(Tick, CaptureGetsOnePnLinePerStay) {
+  TempDir dir;
+  RunFixture f;
+  f.capture.ToggleCapture(dir.path());
+  f.Ticks(5);  // idle
+  f.v.RunState = 68;
+  f.Ticks(3);
+  f.capture.CloseCapture();
+  const std::string t = f.clock.TimeText();
+  EXPECT_EQ(dir.Read("Capture.txt"), "[start]\r\n" + t + "[pn]0\r\n" + t + "[pn]68\r\n");
+}
+
+TEST(Tick, NestedTickWhileABoxIsOpenDoesNothing) {
+  RunFixture f;
+  int nested = 0;
+  f.engine.ProcessMessages = [&] {
+    if (nested++ == 0) f.engine.Timer1Timer();  // a timer event inside the first tick
+  };
+  f.v.RunState = 101;
+  f.Tick();
+  EXPECT_EQ(nested, 1);  // the inner tick returned at once
+  EXPECT_EQ(f.v.RunState, 0);
+}
+
+}  // namespace
+}  // namespace tvu

@@ -1,0 +1,126 @@
+// Reply matching: the wait takes a line that contains the expected word, up to its line end,
+// within the limits of ticks and of the 125-character window.
+#include <gtest/gtest.h>
+
+#include "link/commands.h"
+#include "tests/support/run_fixture.h"
+
+namespace tvu {
+namespace {
+
+using testing::RunFixture;
+
+struct MatchCase {
+  const char* name;
+  std::string rx;
+  const char* expected;
+  bool lf;
+  std::string reply;    // "" = nothing taken
+  std::string rest;     // RxText afterwards
+};
+
+class ReplyMatching : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(ReplyMatching, TakesTheLineOrWaits) {
+  const MatchCase& t = GetParam();
+  RunFixture f;
+  f.v.RxText = t.rx;
+  f.v.RunState = 55;
+  f.v.ReplyTimeoutTicks = 1000;
+  const ShortText got = t.lf ? AwaitReplyLF(f.c, t.expected, 99, 56) : AwaitReply(f.c, t.expected, 99, 56);
+  EXPECT_EQ(got.str(), t.reply);
+  EXPECT_EQ(f.v.RxText.str(), t.rest);
+  EXPECT_EQ(f.v.RunState, t.reply.empty() ? 55 : 56);
+}
+
+const std::string k200(200, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplyMatching,
+    ::testing::Values(
+        MatchCase{"SendBlockWithLO", "SEND BLOCK\r", "LO", false, "SEND BLOCK\r", ""},
+        MatchCase{"ResendAlsoHasLO", "RESEND BLOCK\r", "LO", false, "RESEND BLOCK\r", ""},
+        MatchCase{"UploadFailedHasLO", "UPLOAD FAILED\r", "LO", false, "UPLOAD FAILED\r", ""},
+        MatchCase{"TextBeforeWordBelongsToReply", "abREADY\rxyz", "READY", false, "abREADY\r", "xyz"},
+        MatchCase{"LineNotEndedYet", "ERASING...", "ERASING", false, "", "ERASING..."},
+        MatchCase{"LowerCaseDoesNotMatch", "ready\r", "READY", false, "", "ready\r"},
+        MatchCase{"CrDoesNotEndAnLfLine", ">0000/SWR=1.01\r", "SWR=", true, "", ">0000/SWR=1.01\r"},
+        MatchCase{"LfLineKeepsCrAndLf", ">0000/SWR=1.01\r\nZ", "SWR=", true, ">0000/SWR=1.01\r\n", "Z"},
+        MatchCase{"CrBeforeWordIsNotTheEnd", "A\rSEND BLOCK\r", "LO", false, "A\rSEND BLOCK\r", ""},
+        // The CR must lie within the 125 characters that begin with the word.
+        MatchCase{"CrJustInsideWindow", "LO" + std::string(122, 'x') + "\r", "LO", false,
+                  "LO" + std::string(122, 'x') + "\r", ""},
+        MatchCase{"CrJustOutsideWindow", "LO" + std::string(123, 'x') + "\r", "LO", false, "",
+                  "LO" + std::string(123, 'x') + "\r"},
+        // Only 125 characters behind the taken line are kept.
+        MatchCase{"RestCutAt125", "LO\r" + k200.substr(0, 130), "LO", false, "LO\r", k200.substr(0, 125)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplyTimeout, EighthCallTimesOutAndSeventhStillTakesAReply) {
+  RunFixture f;
+  f.v.ReplyTimeoutTicks = 8;
+  f.v.ReplyWaitTicks = 0;
+  f.v.RunState = 57;
+  for (int call = 1; call <= 7; ++call) {
+    EXPECT_TRUE(AwaitReply(f.c, "ERASE", 99, 58).empty());
+    EXPECT_EQ(f.v.RunState, 57) << "call " << call;
+  }
+  EXPECT_TRUE(AwaitReply(f.c, "ERASE", 99, 58).empty());
+  EXPECT_EQ(f.v.RunState, 99);
+
+  RunFixture g;
+  g.v.ReplyTimeoutTicks = 8;
+  g.v.RunState = 57;
+  for (int call = 1; call <= 6; ++call) AwaitReply(g.c, "ERASE", 99, 58);
+  g.v.RxText = "ERASE COMPLETE\r";
+  EXPECT_EQ(AwaitReply(g.c, "ERASE", 99, 58).str(), "ERASE COMPLETE\r");
+  EXPECT_EQ(g.v.RunState, 58);
+}
+
+TEST(ReplyTimeout, TimeOutCallDoesNotLookAtRxText) {
+  RunFixture f;
+  f.v.ReplyTimeoutTicks = 1;
+  f.v.RxText = "READY\r";
+  f.v.RunState = 45;
+  EXPECT_TRUE(AwaitReply(f.c, "READY", 99, 54).empty());
+  EXPECT_EQ(f.v.RunState, 99);
+  EXPECT_EQ(f.v.RxText.str(), "READY\r");
+}
+
+TEST(Commands, FramedAndBareBytesOnTheLine) {
+  RunFixture f;
+  f.OpenPort();
+  f.v.RxText = "old text";
+  f.v.RunState = 77;
+  f.v.ReplyWaitTicks = 5;
+  SendCommand(f.c, "0000", "SWR?", true);
+  EXPECT_EQ(f.TakeWritten(), "<0000/SWR?\r");
+  EXPECT_TRUE(f.v.RxText.empty());
+  EXPECT_EQ(f.v.ReplyWaitTicks, 0);
+  EXPECT_EQ(f.v.RunState, 78);
+
+  SendCommand(f.c, "", "GO", false);
+  EXPECT_EQ(f.TakeWritten(), "GO\r");
+  EXPECT_EQ(f.v.RunState, 79);
+}
+
+TEST(ReadMessage, AppendsUpTo255AndStopsAtZeroByte) {
+  RunFixture f;
+  f.OpenPort();
+  f.Receive("SEND");
+  f.Receive(" BLOCK\r");
+  EXPECT_EQ(f.v.RxText.str(), "SEND BLOCK\r");
+
+  f.v.RxText = std::string(250, 'a');
+  f.Receive("0123456789");
+  EXPECT_EQ(f.v.RxText.size(), 255u);
+  EXPECT_EQ(f.v.RxText.str().substr(250), "01234");
+
+  f.v.RxText.clear();
+  f.driver.InjectRx(std::vector<std::uint8_t>{'A', 'B', 0, 'C'});
+  f.driver.DeliverPending();
+  EXPECT_EQ(f.v.RxText.str(), "AB");
+}
+
+}  // namespace
+}  // namespace tvu

@@ -1,0 +1,69 @@
+#include "tests/support/run_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace tvu::testing {
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "tvu-test-XXXXXX").string();
+  char* made = mkdtemp(tmpl.data());
+  if (made == nullptr) std::abort();
+  path_ = std::string(made) + "/";
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(File(name), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void TempDir::Write(const std::string& name, const std::string& content) const {
+  std::ofstream out(File(name), std::ios::binary);
+  out << content;
+}
+
+RunFixture::RunFixture()
+    : serial(driver, [this](const std::string& m) { boxes.push_back(m); }),
+      capture(clock),
+      c{v, ui, serial, capture, clock, [this] { ++save_port_calls; }},
+      engine(c) {
+  serial.SetDataBits(d8bit);
+  serial.SetCheckParity(false);
+  serial.SetMessageEndChar('\r');
+  serial.SetNotifyErrors(neEvent);
+  serial.OnRxData = [this](TSerial&) { ReadMessage(c); };
+  engine.ProcessMessages = [this] { driver.DeliverPending(); };
+  engine.ReportError = [this](const std::string& m) { errors.push_back(m); };
+  ui.CommPortBox.SelectIndex(0);
+  ui.BaudRateBox.SelectIndex(0);
+  v.MainUpload = true;
+  v.ReplyTimeoutTicks = 8;
+}
+
+void RunFixture::OpenPort(std::uint16_t baud) {
+  serial.SetBaudrate(baud);
+  serial.SetPort(1);
+  serial.SetOpen(true);
+}
+
+void RunFixture::Receive(const std::string& text) {
+  driver.InjectRx(text);
+  driver.DeliverPending();
+}
+
+std::string RunFixture::TakeWritten() {
+  std::string s(driver.written.begin() + static_cast<std::ptrdiff_t>(written_seen), driver.written.end());
+  written_seen = driver.written.size();
+  return s;
+}
+
+}  // namespace tvu::testing

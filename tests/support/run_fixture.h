@@ -1,0 +1,64 @@
+#pragma once
+// A run context over the test driver: the window's controls, the run variables, Serial1 on a
+// TestCommDriver, the capture log on a manual clock, and an engine whose tick first delivers
+// the driver's pending notifications (the window's process-messages step).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "capture/capture_log.h"
+#include "engine/engine.h"
+#include "link/rx_text.h"
+#include "serial/test_comm_driver.h"
+#include "serial/tserial.h"
+#include "session/run_context.h"
+#include "session/run_vars.h"
+#include "ui/form1_controls.h"
+
+namespace tvu::testing {
+
+// A fresh temporary directory, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }   // ends in '/'
+  std::string File(const std::string& name) const { return path_ + name; }
+  std::string Read(const std::string& name) const;
+  void Write(const std::string& name, const std::string& content) const;
+
+ private:
+  std::string path_;
+};
+
+struct RunFixture {
+  RunFixture();
+
+  // Opens COM1 at `baud` as the port states would.
+  void OpenPort(std::uint16_t baud = 38400);
+  // Bytes arrive from the unit and the notification is delivered (ReadMessage runs).
+  void Receive(const std::string& text);
+  // What the program wrote since the last call, as text.
+  std::string TakeWritten();
+  // One tick of the window's timer.
+  void Tick() { engine.Timer1Timer(); }
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) Tick();
+  }
+  std::vector<std::string> errors;   // what the engine reported
+  int save_port_calls = 0;
+
+  TestCommDriver driver;
+  ManualClock clock;
+  Form1Controls ui;
+  RunVars v;
+  TSerial serial;
+  CaptureLog capture;
+  RunContext c;
+  Engine engine;
+  std::vector<std::string> boxes;   // message boxes the serial component showed
+  std::size_t written_seen = 0;
+};
+
+}  // namespace tvu::testing
