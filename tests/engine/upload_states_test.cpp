@@ -1,0 +1,277 @@
+// The main upload's states against the test driver, with the unit's lines scripted by the test:
+// handshake, erase, the block dialogue, the closing words, the checksum queries and completion.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "image/block_file.h"
+#include "tests/support/run_fixture.h"
+
+namespace tvu {
+namespace {
+
+using testing::RunFixture;
+using testing::TempDir;
+
+// A block file of n blocks (addresses 0, 0x80, ...) with the given trailer.
+std::string BlockFileBytes(int n, const std::string& trailer) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    char address[8];
+    std::snprintf(address, sizeof address, "%06X", i * 128);
+    std::string b = std::string(address) + std::string(128, static_cast<char>(i & 0x7F));
+    std::uint8_t sum = 0;
+    for (const char ch : b) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(ch));
+    b.push_back(static_cast<char>(sum));
+    out += b;
+  }
+  return out + trailer;
+}
+
+class UploadStates : public ::testing::Test {
+ protected:
+  void Prepare(int blocks, const std::string& trailer = "1234") {
+    dir.Write("up.tvu", BlockFileBytes(blocks, trailer));
+    f.OpenPort(38400);
+    f.v.BlockFile.Assign(dir.File("up.tvu"));
+    f.v.BlockFile.Reset();
+    f.v.BlockTotal = blocks;
+    f.v.TryCount = 0;
+    f.v.StartTime = f.clock.TimeOfDay();
+    f.v.RunState = 44;
+  }
+  // Ticks until RunState is `state` (or the limit), returning the ticks taken.
+  int TickUntil(std::int16_t state, int limit = 5000) {
+    int n = 0;
+    while (f.v.RunState != state && n < limit) {
+      f.Tick();
+      ++n;
+    }
+    return n;
+  }
+  void ToBlockDialogue() {
+    f.Tick();                 // 44: "U"
+    f.Receive("READY\r");
+    f.Tick();                 // 45 -> 54
+    f.Tick();                 // 54: GO
+    EXPECT_EQ(f.TakeWritten(), "UGO\r");  // READY was there when 45 first looked
+    f.Receive("ERASING...\r");
+    f.Tick();                 // 55 -> 56
+    f.Tick();                 // 56 -> 57
+    f.Receive("ERASE COMPLETE\r");
+    f.Tick();                 // 57 -> 58
+    f.Tick();                 // 58 -> 66
+    f.Tick();                 // 66 -> 67
+    ASSERT_EQ(f.v.RunState, 67);
+  }
+  TempDir dir;
+  RunFixture f;
+};
+
+TEST_F(UploadStates, NoReadyMeans251UsThenTimedOut) {
+  Prepare(1);
+  const int ticks = TickUntil(0);
+  EXPECT_EQ(f.TakeWritten(), std::string(251, 'U'));
+  EXPECT_EQ(ticks, 252);  // 44, 250 ticks of 45 that send, then the report of 99
+  EXPECT_EQ(f.ui.Label2.caption, "Timed out waiting for response");
+  EXPECT_TRUE(f.ui.BtnRepeatUpload.visible);
+}
+
+TEST_F(UploadStates, ReadyAlreadyReceivedIsTakenAtOnce) {
+  Prepare(1);
+  f.Receive("xxREADY\r");
+  f.Tick();
+  f.Tick();
+  EXPECT_EQ(f.v.RunState, 54);
+  EXPECT_TRUE(f.ui.Label10.visible);
+  EXPECT_EQ(f.TakeWritten(), "U");
+}
+
+TEST_F(UploadStates, ZeroBlocksGoStraightToUploadDone) {
+  Prepare(0);
+  ToBlockDialogue();
+  f.TakeWritten();
+  f.Receive("SEND BLOCK\r");
+  f.Tick();
+  EXPECT_EQ(f.v.RunState, 73);
+  f.Tick();
+  EXPECT_EQ(f.TakeWritten(), "UPLOAD DONE\r");
+  EXPECT_EQ(f.ui.Label15.caption, "Upload done...");
+  f.Receive("THANK YOU\r");
+  f.Tick();  // 74 -> 75
+  f.Tick();  // 75 -> 82 (under 2000 blocks: no query)
+  f.Tick();
+  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.ui.Label15.caption, "Software Upload complete");
+  EXPECT_EQ(f.v.FileChecksum.str(), "1234");
+  EXPECT_EQ(f.ui.Label10.caption, "Program complete. <Go back to Start> or <Close>");
+  EXPECT_EQ(f.serial.Baudrate(), 38400);
+  EXPECT_FALSE(f.v.BlockFile.IsOpen());
+}
+
+TEST_F(UploadStates, BlockDialogueResendsOnResendUnknownLineAndSilence) {
+  Prepare(2);
+  ToBlockDialogue();
+  f.TakeWritten();
+  const std::string bytes = BlockFileBytes(2, "");
+  const std::string b1 = bytes.substr(0, 135), b2 = bytes.substr(135, 135);
+
+  f.Receive("SEND BLOCK\r");
+  f.Tick();
+  EXPECT_EQ(f.TakeWritten(), b1);
+  f.Receive("RESEND BLOCK\r");  // contains SEND too: a resend
+  f.Tick();
+  EXPECT_EQ(f.TakeWritten(), b1);
+  EXPECT_EQ(f.v.BlockNumber, 1);
+  f.Receive("HELLO\r");          // a line without LO is not taken at all: it waits
+  f.Receive("BLOCK SLOW\r");     // a line with LO but no known word: resend through 999
+  f.Tick();
+  EXPECT_EQ(f.v.RunState, 999);
+  f.Tick();
+  EXPECT_EQ(f.TakeWritten(), b1);
+  EXPECT_EQ(f.v.RunState, 67);
+  // 1000 ticks of silence: the same block again.
+  TickUntil(999, 2000);
+  f.Tick();
+  EXPECT_EQ(f.TakeWritten(), b1);
+  f.Receive("SEND BLOCK\r");
+  f.Tick();
+  EXPECT_EQ(f.TakeWritten(), b2);
+  EXPECT_EQ(f.v.BlockNumber, 2);
+  EXPECT_EQ(f.ui.Label2.caption, "Sending block 2 of 2...");
+}
+
+TEST_F(UploadStates, FailedHaltsTheUpload) {
+  Prepare(1);
+  ToBlockDialogue();
+  f.Receive("UPLOAD FAILED\r");
+  f.Tick();
+  EXPECT_EQ(f.v.RunState, 83);
+  EXPECT_EQ(f.ui.Label2.caption, "Upload failed");
+  f.Tick();
+  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.ui.Label15.caption, "Software upload halted");
+  EXPECT_EQ(f.ui.Label10.caption, "Click on <Close> button");
+  EXPECT_TRUE(f.ui.BtnRepeatUpload.visible);
+  EXPECT_TRUE(f.ui.BtnBackToStart.visible);
+}
+
+TEST_F(UploadStates, EraseErrorIsShownThenTheEraseGoesOn) {
+  Prepare(0);
+  f.Tick();
+  f.Receive("READY\r");
+  f.Ticks(2);
+  f.Receive("ERASING...\r");
+  f.Ticks(2);
+  f.Receive("ERASE ERROR: 05\r");
+  f.Tick();  // 57 -> 58
+  f.Tick();  // 58 -> 59
+  EXPECT_EQ(f.v.RunState, 59);
+  EXPECT_EQ(f.ui.Label2.caption, "ERASE ERROR: 05\r");
+  f.Receive("BLOCK BASE INDEX: 0005\r");
+  f.Tick();  // 59 -> 60
+  f.Tick();  // 60 -> 57
+  EXPECT_EQ(f.ui.FUpHist.lines.back(), "BLOCK BASE INDEX: 0005\r");
+  f.Receive("ERASE COMPLETE\r");
+  f.Ticks(2);
+  EXPECT_EQ(f.v.RunState, 66);
+}
+
+TEST_F(UploadStates, UnexpectedEraseLineStopsWithoutEndButtons) {
+  Prepare(0);
+  f.Tick();
+  f.Receive("READY\r");
+  f.Ticks(2);
+  f.Receive("ERASING...\r");
+  f.Ticks(2);
+  f.Receive("ERASE BLOCK TIMEOUT: 3\r");
+  f.Ticks(2);
+  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.ui.Label2.caption, "unexpected response: ERASE BLOCK TIMEOUT: 3\r");
+  EXPECT_FALSE(f.ui.BtnRepeatUpload.visible);
+  EXPECT_FALSE(f.ui.BtnBackToStart.visible);
+}
+
+class ChecksumQuery : public UploadStates {
+ protected:
+  // Runs a 2000-block upload up to the reboot wait.
+  void ToReboot() {
+    Prepare(2000, "EE72");
+    ToBlockDialogue();
+    for (int i = 0; i <= 2000; ++i) {
+      f.Receive("SEND BLOCK\r");
+      f.Tick();
+    }
+    ASSERT_EQ(f.v.RunState, 73);
+    f.Tick();
+    f.Receive("THANK YOU\r");
+    f.Ticks(2);  // 74, 75
+    ASSERT_EQ(f.v.RunState, 76);
+    EXPECT_EQ(f.serial.Baudrate(), 9600);
+    EXPECT_EQ(f.ui.Label4.caption, "Unit re-booting, wait ...");
+    f.TakeWritten();
+    EXPECT_EQ(TickUntil(77), 90);  // 4.5 seconds
+  }
+};
+
+TEST_F(ChecksumQuery, MatchingChecksumIsGreen) {
+  ToReboot();
+  f.Tick();
+  EXPECT_EQ(f.TakeWritten(), "<0000/SWR?\r");
+  f.Receive(">0000/SWR=1.01\r\n");
+  f.Tick();  // 78 -> 79
+  f.Tick();  // 79: FCS?
+  EXPECT_EQ(f.TakeWritten(), "<0000/FCS?\r");
+  f.Receive(">0000/FCS=Boot:1A2B Main:EE72\r\n");
+  f.clock.AdvanceSeconds(5 * 60 + 30);
+  f.Ticks(3);  // 80, 81, 82
+  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.ui.Label12.caption, "Unit memory checksum: EE72");
+  EXPECT_EQ(f.ui.Label8.caption, "Upload file checksum: EE72");
+  EXPECT_EQ(f.ui.Label15.caption, "Checksums match, Upload successful");
+  EXPECT_EQ(f.ui.Label15.font.color, kGreen);
+  EXPECT_EQ(f.ui.Label4.caption, "Upload time was 05:30 minutes");
+}
+
+TEST_F(ChecksumQuery, DifferentChecksumIsRedAndReplyWithoutMainTakesPositionFive) {
+  ToReboot();
+  f.Tick();
+  f.Receive(">0000/SWR=1.01\r\n");
+  f.Ticks(2);
+  f.Receive(">0000/FCS=EE72\r\n");
+  f.Ticks(3);
+  EXPECT_EQ(f.v.UnitChecksum.str(), "0/FC");
+  EXPECT_EQ(f.ui.Label15.caption, "Checksums different, Upload failed");
+  EXPECT_EQ(f.ui.Label15.font.color, kRed);
+}
+
+TEST_F(ChecksumQuery, TwentiethSwrQueryTimingOutEndsTheRun) {
+  ToReboot();
+  const int ticks = TickUntil(0, 5000);
+  EXPECT_EQ(f.TakeWritten().size(), 20 * std::string("<0000/SWR?\r").size());
+  EXPECT_EQ(ticks, 20 * (1 + 100) + 1);  // each query: 77 once, 100 ticks of 78; then 99
+  EXPECT_EQ(f.ui.Label2.caption, "Timed out waiting for SWR=");
+}
+
+struct TimeCase {
+  double seconds;
+  const char* text;
+};
+
+class UploadTimeText : public UploadStates, public ::testing::WithParamInterface<TimeCase> {};
+
+TEST_P(UploadTimeText, State82WritesMinutesAndSeconds) {
+  f.clock.Set(0.5);
+  f.v.StartTime = 0.5;
+  f.clock.AdvanceSeconds(GetParam().seconds);
+  f.v.RunState = 82;
+  f.Tick();
+  EXPECT_EQ(f.ui.Label4.caption, std::string("Upload time was ") + GetParam().text + " minutes");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UploadTimeText,
+                         ::testing::Values(TimeCase{330, "05:30"}, TimeCase{3930, "65:30"}, TimeCase{127.6, "02:07"},
+                                           TimeCase{0, "unavailable"}, TimeCase{-60, "unavailable"}));
+
+}  // namespace
+}  // namespace tvu
