@@ -1,0 +1,102 @@
+#include "app/data_files_dir.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+#include "base/byte_file.h"
+#include "base/file_error.h"
+#include "base/platform_paths.h"
+#include "base/short_text.h"
+#include "base/text_reader.h"
+
+namespace tvu {
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kDriveCRoot = "C:\\";
+
+// Upper case for the letters a to z only; everything else is kept.
+std::string UpperAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+#endif
+
+// A path that the one-line file of short text could not give back unchanged.
+bool FitsOneShortLine(const std::string& path) {
+  return path.size() <= kShortTextMax && path.find_first_of("\r\n") == std::string::npos;
+}
+
+}  // namespace
+
+std::string DataFilesDirFile(const std::string& settings_dir) {
+  const std::string dir = settings_dir.empty() ? SettingsDirectory() : settings_dir;
+  return (std::filesystem::path(dir) / kDataFilesDirFileName).string();
+}
+
+std::string DefaultDataFilesDir() {
+#ifdef _WIN32
+  return kDriveCRoot;
+#else
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+  return "/";
+#endif
+}
+
+std::string ReadDataFilesDirFile(const std::string& file) {
+  const std::string fallback = DefaultDataFilesDir();
+  if (!FileExists(file)) return fallback;
+  TextReader reader;
+  reader.Open(file);
+  std::string line;
+  reader.ReadLine(line);  // only the first line counts; an empty file gives an empty line
+  reader.Close();
+  if (line.empty() || !FitsOneShortLine(line)) return fallback;
+#ifdef _WIN32
+  if (line.front() != 'C' && line.front() != 'c') return fallback;
+  if (UpperAscii(line) == kDriveCRoot) return fallback;
+#endif
+  // The line as read, not upper-cased: it names the directory as the operator's system spells it.
+  return DirectoryExists(line) ? line : fallback;
+}
+
+std::string DirectoryToRemember(const std::string& directory) {
+  if (!FitsOneShortLine(directory)) return DefaultDataFilesDir();
+#ifdef _WIN32
+  const std::string upper = UpperAscii(directory);
+  return !upper.empty() && upper.front() == 'C' ? upper : kDriveCRoot;
+#else
+  return directory.empty() ? DefaultDataFilesDir() : directory;
+#endif
+}
+
+void WriteDataFilesDirFile(const std::string& file, const std::string& directory) {
+  const std::string parent = std::filesystem::path(file).parent_path().string();
+  errno = 0;
+  if (!parent.empty() && !EnsureDirectory(parent)) ThrowFileError(parent, "cannot create the settings directory");
+  const std::string line = DirectoryToRemember(directory) + "\r\n";
+  errno = 0;
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (f == nullptr) ThrowFileError(file, "cannot create file");
+  const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+  const int write_errno = errno;
+  errno = 0;
+  const bool closed = std::fclose(f) == 0;
+  if (!written) {
+    errno = write_errno;
+    ThrowFileError(file, "cannot write file");
+  }
+  if (!closed) ThrowFileError(file, "cannot close file");
+}
+
+}  // namespace tvu
