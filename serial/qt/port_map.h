@@ -1,0 +1,38 @@
+#pragma once
+// Which device each COM port number names. On Windows COMn is the system's COMn. On Linux and
+// macOS it is, in this order: an override set in this process (the command line's --port, tests),
+// the environment variable TVUFLASH_COMn, a line "COMn=/dev/..." in the file "ports" in the
+// settings directory, else /dev/ttyS(n-1). An override wins on every platform.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tvu {
+
+enum class PortSource { Override, Environment, PortsFile, Default };
+
+struct PortMapEntry {
+  int number = 0;
+  std::string device;  // what the port opens: a device path, or "COMn" on Windows; empty: none
+  PortSource source = PortSource::Default;
+  std::string origin;  // the variable or file the entry came from; empty for an override or the default
+};
+
+// "override", "environment", "ports file", "default".
+const char* PortSourceName(PortSource source);
+
+// Makes COMn name `device` in this process; an empty device removes the override.
+void SetPortOverride(int n, std::string device);
+void ClearPortOverrides();
+
+// The ports file: "ports" in the settings directory.
+std::string PortsFilePath();
+
+// 3 for "COM3" (case-insensitive); nothing for a name that is not COM followed by a number.
+std::optional<int> ComPortNumber(const std::string& name);
+
+PortMapEntry ResolveComPort(int n);
+// COM1 to COM9.
+std::vector<PortMapEntry> ComPortMap();
+
+}  // namespace tvu

@@ -1,0 +1,219 @@
+#include "serial/qt/qt_comm_driver.h"
+
+#include <QSerialPort>
+#include <QString>
+
+#include <algorithm>
+#include <utility>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "serial/qt/port_map.h"
+
+namespace tvu {
+namespace {
+
+// Error word bits (the old driver's CE_ values) the host can tell apart.
+constexpr std::int16_t CE_RXOVER = 0x0001;
+constexpr std::int16_t CE_FRAME = 0x0008;
+
+std::uint16_t Clamp16(qint64 n) { return static_cast<std::uint16_t>(std::clamp<qint64>(n, 0, 0xFFFF)); }
+
+#ifndef _WIN32
+// The path QSerialPort opens for a port name.
+std::string SystemPath(const std::string& device) {
+  return !device.empty() && device.front() == '/' ? device : "/dev/" + device;
+}
+#endif
+
+// Failures of QSerialPort::open in the driver's codes.
+std::int16_t OpenFailureCode(QSerialPort::SerialPortError error) {
+  switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+      return IE_HARDWARE;
+    case QSerialPort::PermissionError:  // busy or locked by another program
+    case QSerialPort::OpenError:
+      return IE_OPEN;
+    default:
+      return IE_DEFAULT;
+  }
+}
+
+}  // namespace
+
+QtCommDriver::QtCommDriver() : port_(std::make_unique<QSerialPort>()) {
+  QSerialPort* port = port_.get();
+  QObject::connect(port, &QSerialPort::readyRead, port, [this] { Raise(EV_RXCHAR); });
+  QObject::connect(port, &QSerialPort::bytesWritten, port, [this](qint64) {
+    if (port_->bytesToWrite() == 0) Raise(EV_TXEMPTY);
+  });
+  QObject::connect(port, &QSerialPort::errorOccurred, port, [this](QSerialPort::SerialPortError e) {
+    if (e == QSerialPort::ReadError) error_word_ |= CE_FRAME;
+    if (e == QSerialPort::ResourceError) error_word_ |= CE_RXOVER;
+  });
+}
+
+QtCommDriver::~QtCommDriver() {
+  sink_ = {};
+  if (open_) port_->close();
+}
+
+void QtCommDriver::SetPortOverride(int n, std::string device) {
+  if (device.empty()) {
+    overrides_.erase(n);
+  } else {
+    overrides_[n] = std::move(device);
+  }
+}
+
+std::string QtCommDriver::DeviceFor(int n) const {
+  if (const auto it = overrides_.find(n); it != overrides_.end()) return it->second;
+  return ResolveComPort(n).device;
+}
+
+bool QtCommDriver::Mine(std::int16_t id) const { return open_ && id == id_; }
+
+// Events outside the mask are not recorded; a notification goes out only while a sink is set.
+void QtCommDriver::Raise(std::uint16_t event) {
+  if (!open_ || (mask_ & event) == 0) return;
+  events_ |= event;
+  if (!sink_) return;
+  // The sink may stop or replace itself (a handler that closes the port).
+  CommNotifySink sink = sink_;
+  sink(id_, CN_EVENT);
+}
+
+std::int16_t QtCommDriver::OpenComm(const std::string& name, std::uint16_t, std::uint16_t) {
+  // QSerialPort's buffers grow as needed, so the queue sizes are not passed on.
+  if (open_) return IE_OPEN;
+  const auto number = ComPortNumber(name);
+  if (!number) return IE_HARDWARE;
+  const std::string device = DeviceFor(*number);
+  if (device.empty()) return IE_HARDWARE;
+#ifndef _WIN32
+  const std::string path = SystemPath(device);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return IE_HARDWARE;
+  // A device the user may not use is not "already open".
+  if (::access(path.c_str(), R_OK | W_OK) != 0) return IE_DEFAULT;
+#endif
+  port_->setPortName(QString::fromStdString(device));
+  if (!port_->open(QIODevice::ReadWrite)) {
+    const std::int16_t code = OpenFailureCode(port_->error());
+    port_->clearError();
+    return code;
+  }
+  open_ = true;
+  open_device_ = device;
+  id_ = next_id_;
+  next_id_ = static_cast<std::int16_t>((next_id_ + 1) & 0x7FFF);
+  mask_ = 0;
+  events_ = 0;
+  error_word_ = 0;
+  sink_ = {};
+  return id_;
+}
+
+std::int16_t QtCommDriver::SetCommState(const Dcb& dcb) {
+  if (!open_) return IE_NOPEN;
+  if (dcb.Id != static_cast<std::uint8_t>(id_ & 0xFF)) return IE_BADID;
+  if (dcb.BaudRate == 0) return IE_BAUDRATE;
+  if (dcb.ByteSize < 5 || dcb.ByteSize > 8) return IE_BYTESIZE;
+  if (dcb.Parity > 4 || (dcb.StopBits != 0 && dcb.StopBits != 1 && dcb.StopBits != 2)) return IE_DEFAULT;
+
+  // Every setting is tried; the first refusal decides the result, and the port keeps what it took.
+  std::int16_t result = 0;
+  auto refused = [&](bool ok, std::int16_t code) {
+    if (ok) return;
+    port_->clearError();
+    if (result == 0) result = code;
+  };
+  refused(port_->setBaudRate(dcb.BaudRate), IE_BAUDRATE);
+  refused(port_->setDataBits(static_cast<QSerialPort::DataBits>(dcb.ByteSize)), IE_DEFAULT);
+  static constexpr QSerialPort::Parity kParity[] = {QSerialPort::NoParity, QSerialPort::OddParity,
+                                                    QSerialPort::EvenParity, QSerialPort::MarkParity,
+                                                    QSerialPort::SpaceParity};
+  refused(port_->setParity(kParity[dcb.Parity]), IE_DEFAULT);
+  static constexpr QSerialPort::StopBits kStop[] = {QSerialPort::OneStop, QSerialPort::OneAndHalfStop,
+                                                    QSerialPort::TwoStop};
+  refused(port_->setStopBits(kStop[dcb.StopBits]), IE_DEFAULT);
+
+  // QSerialPort has no DTR/DSR handshake; such a port runs without flow control. A device without
+  // modem lines (a pseudo-terminal) may refuse any of this, which is not worth failing for.
+  QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
+  if (dcb.Flags & (fOutxCtsFlow | fRtsflow)) flow = QSerialPort::HardwareControl;
+  if (dcb.Flags & (fOutX | fInX)) flow = QSerialPort::SoftwareControl;
+  if (!port_->setFlowControl(flow)) port_->clearError();
+  return result;
+}
+
+void QtCommDriver::CloseComm(std::int16_t id) {
+  if (!Mine(id)) return;
+  open_ = false;
+  sink_ = {};
+  mask_ = 0;
+  events_ = 0;
+  open_device_.clear();
+  port_->close();
+}
+
+void QtCommDriver::FlushComm(std::int16_t id, int queue) {
+  if (!Mine(id)) return;
+  if (queue == 0) port_->clear(QSerialPort::Output);
+  if (queue == 1) port_->clear(QSerialPort::Input);
+}
+
+std::int16_t QtCommDriver::GetCommError(std::int16_t id, ComStat* stat) {
+  if (stat != nullptr) *stat = ComStat{};
+  if (!Mine(id)) return IE_BADID;
+  if (stat != nullptr) {
+    stat->cbInQue = Clamp16(port_->bytesAvailable());
+    stat->cbOutQue = Clamp16(port_->bytesToWrite());
+  }
+  return std::exchange(error_word_, static_cast<std::int16_t>(0));
+}
+
+void QtCommDriver::SetCommEventMask(std::int16_t id, std::uint16_t mask) {
+  if (!Mine(id)) return;
+  mask_ = mask;
+  events_ &= mask;
+}
+
+std::uint16_t QtCommDriver::GetCommEventMask(std::int16_t id, std::uint16_t clear) {
+  if (!Mine(id)) return 0;
+  const std::uint16_t word = events_;
+  events_ = static_cast<std::uint16_t>(events_ & ~clear);
+  return word;
+}
+
+void QtCommDriver::EnableCommNotification(std::int16_t id, CommNotifySink sink, std::int16_t, std::int16_t) {
+  // Only event notifications exist here; the thresholds select nothing.
+  if (!Mine(id)) return;
+  sink_ = std::move(sink);
+}
+
+std::int16_t QtCommDriver::ReadComm(std::int16_t id, std::uint8_t* buf, std::int16_t max) {
+  if (!Mine(id) || max <= 0) return 0;
+  const qint64 n = port_->read(reinterpret_cast<char*>(buf), max);
+  if (n < 0) {
+    error_word_ |= CE_FRAME;
+    port_->clearError();
+    return -1;
+  }
+  return static_cast<std::int16_t>(n);
+}
+
+std::int16_t QtCommDriver::WriteComm(std::int16_t id, const std::uint8_t* buf, std::int16_t count) {
+  if (!Mine(id) || count <= 0) return 0;
+  const qint64 n = port_->write(reinterpret_cast<const char*>(buf), count);
+  if (n < 0) {
+    port_->clearError();
+    return -1;
+  }
+  return static_cast<std::int16_t>(n);
+}
+
+}  // namespace tvu

@@ -1,0 +1,63 @@
+#pragma once
+// The host's communications driver: one serial port over QSerialPort. "COMn" is resolved through
+// the port map (serial/qt/port_map.h). Notifications come from the port's readyRead and
+// bytesWritten signals, so they reach the sink on the thread that runs the Qt event loop, between
+// the program's own operations. Needs a QCoreApplication.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "serial/comm_driver.h"
+
+class QSerialPort;
+
+namespace tvu {
+
+class QtCommDriver final : public CommDriver {
+ public:
+  QtCommDriver();
+  ~QtCommDriver() override;
+  QtCommDriver(const QtCommDriver&) = delete;
+  QtCommDriver& operator=(const QtCommDriver&) = delete;
+
+  // Makes COMn name `device` for this driver only (an empty device removes it). It wins over the
+  // process-wide port map, so several drivers in one process can each have their own line.
+  void SetPortOverride(int n, std::string device);
+  // The device COMn opens with this driver.
+  std::string DeviceFor(int n) const;
+
+  // The device of the open port (empty while closed).
+  const std::string& OpenDevice() const { return open_device_; }
+
+  std::int16_t OpenComm(const std::string& name, std::uint16_t rx_queue, std::uint16_t tx_queue) override;
+  std::int16_t SetCommState(const Dcb& dcb) override;
+  void CloseComm(std::int16_t id) override;
+  void FlushComm(std::int16_t id, int queue) override;
+  std::int16_t GetCommError(std::int16_t id, ComStat* stat) override;
+  void SetCommEventMask(std::int16_t id, std::uint16_t mask) override;
+  std::uint16_t GetCommEventMask(std::int16_t id, std::uint16_t clear) override;
+  void EnableCommNotification(std::int16_t id, CommNotifySink sink, std::int16_t rx_threshold,
+                              std::int16_t tx_threshold) override;
+  std::int16_t ReadComm(std::int16_t id, std::uint8_t* buf, std::int16_t max) override;
+  std::int16_t WriteComm(std::int16_t id, const std::uint8_t* buf, std::int16_t count) override;
+
+ private:
+  bool Mine(std::int16_t id) const;
+  void Raise(std::uint16_t event);
+
+  // One QSerialPort for the driver's whole life: a handler may close the port from inside the
+  // port's own signal, so the object must not be deleted on close.
+  std::unique_ptr<QSerialPort> port_;
+  bool open_ = false;
+  std::int16_t id_ = 0;
+  std::int16_t next_id_ = 0;
+  std::uint16_t mask_ = 0;
+  std::uint16_t events_ = 0;
+  std::int16_t error_word_ = 0;
+  CommNotifySink sink_;
+  std::string open_device_;
+  std::map<int, std::string> overrides_;
+};
+
+}  // namespace tvu

@@ -1,0 +1,108 @@
+// Which device COMn names, and where that came from.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/platform_paths.h"
+#include "serial/qt/port_map.h"
+#include "tests/serial_qt/env_guard.h"
+
+namespace tvu::testing {
+namespace {
+
+TEST(ComPortNumber, AcceptsComAndANumberOnly) {
+  EXPECT_EQ(ComPortNumber("COM1"), 1);
+  EXPECT_EQ(ComPortNumber("com9"), 9);
+  EXPECT_EQ(ComPortNumber("COM12"), 12);
+  EXPECT_EQ(ComPortNumber("COM0"), 0);
+  EXPECT_EQ(ComPortNumber("COM-3"), -3);
+  EXPECT_EQ(ComPortNumber("COM"), std::nullopt);
+  EXPECT_EQ(ComPortNumber("COM1x"), std::nullopt);
+  EXPECT_EQ(ComPortNumber("LPT1"), std::nullopt);
+  EXPECT_EQ(ComPortNumber("/dev/ttyS0"), std::nullopt);
+}
+
+class PortMap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("tvu-portmap-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    env_.Set("XDG_CONFIG_HOME", dir_.string());
+    ClearPortOverrides();
+  }
+  void TearDown() override {
+    ClearPortOverrides();
+    std::filesystem::remove_all(dir_);
+  }
+  void WritePortsFile(const std::string& text) {
+    ASSERT_TRUE(EnsureDirectory(SettingsDirectory()));
+    std::ofstream(PortsFilePath()) << text;
+  }
+
+  std::filesystem::path dir_;
+  EnvGuard env_;
+};
+
+TEST_F(PortMap, PortsFileLivesInTheSettingsDirectory) {
+  EXPECT_EQ(PortsFilePath(), (dir_ / "tvuflash" / "ports").string());
+}
+
+TEST_F(PortMap, OverrideBeatsEnvironmentBeatsFileBeatsDefault) {
+  WritePortsFile("COM3=/dev/ttyUSB3\nCOM2=/dev/ttyUSB2\ncom1 = /dev/ttyUSB1\r\n");
+  env_.Set("TVUFLASH_COM1", "/dev/pts/71");
+  env_.Set("TVUFLASH_COM2", "/dev/pts/72");
+  SetPortOverride(1, "/dev/pts/91");
+
+  const auto com1 = ResolveComPort(1);
+  EXPECT_EQ(com1.device, "/dev/pts/91");
+  EXPECT_EQ(com1.source, PortSource::Override);
+
+  const auto com2 = ResolveComPort(2);
+  EXPECT_EQ(com2.device, "/dev/pts/72");
+  EXPECT_EQ(com2.source, PortSource::Environment);
+  EXPECT_EQ(com2.origin, "TVUFLASH_COM2");
+
+  const auto com3 = ResolveComPort(3);
+  EXPECT_EQ(com3.device, "/dev/ttyUSB3");
+  EXPECT_EQ(com3.source, PortSource::PortsFile);
+  EXPECT_EQ(com3.origin, PortsFilePath());
+
+  const auto com4 = ResolveComPort(4);
+  EXPECT_EQ(com4.device, "/dev/ttyS3");
+  EXPECT_EQ(com4.source, PortSource::Default);
+
+  // Removing the override and the variable uncovers the next source.
+  SetPortOverride(1, "");
+  env_.Set("TVUFLASH_COM1", std::nullopt);
+  EXPECT_EQ(ResolveComPort(1).device, "/dev/ttyUSB1");
+  env_.Set("TVUFLASH_COM2", "");  // empty counts as unset
+  EXPECT_EQ(ResolveComPort(2).device, "/dev/ttyUSB2");
+}
+
+TEST_F(PortMap, PortsFileSkipsCommentsBlankAndMalformedLinesAndTakesTheFirstEntry) {
+  WritePortsFile("# COM1=/dev/commented\n\n  \nCOM1\nCOM1=\nCOMX=/dev/x\nCOM1=/dev/first\nCOM1=/dev/second\n");
+  const auto e = ResolveComPort(1);
+  EXPECT_EQ(e.device, "/dev/first");
+  EXPECT_EQ(e.source, PortSource::PortsFile);
+  EXPECT_EQ(ResolveComPort(5).source, PortSource::Default);
+}
+
+TEST_F(PortMap, NoNumberBelowOneNamesADevice) {
+  EXPECT_EQ(ResolveComPort(0).device, "");
+  EXPECT_EQ(ResolveComPort(-2).device, "");
+}
+
+TEST_F(PortMap, MapListsCom1ToCom9) {
+  SetPortOverride(5, "/dev/pts/55");
+  const auto map = ComPortMap();
+  ASSERT_EQ(map.size(), 9u);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(map[i].number, i + 1);
+  EXPECT_EQ(map[0].device, "/dev/ttyS0");
+  EXPECT_EQ(map[4].device, "/dev/pts/55");
+  EXPECT_STREQ(PortSourceName(map[4].source), "override");
+  EXPECT_STREQ(PortSourceName(PortSource::PortsFile), "ports file");
+}
+
+}  // namespace
+}  // namespace tvu::testing
