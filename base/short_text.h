@@ -38,6 +38,8 @@ class ShortText {
   bool contains(char c) const { return s_.find(c) != std::string::npos; }
   friend bool operator==(const ShortText& a, const ShortText& b) = default;
   friend bool operator==(const ShortText& a, std::string_view b) { return a.s_ == b; }
+  friend bool operator==(const ShortText& a, const std::string& b) { return a.s_ == b; }
+  friend bool operator==(const ShortText& a, const char* b) { return a.s_ == b; }
 
  private:
   std::string s_;

@@ -18,11 +18,16 @@ int RunConvertCommand(const ConvertOptions& o) {
   }
   NullCommDriver driver;
   SystemClock clock;
+  // The file chooser makes its directory the current one: names given relative to where the
+  // command was started are resolved first.
+  const std::string input = std::filesystem::absolute(o.input).string();
+  const std::string data_dir =
+      o.common.data_dir.empty() ? std::string() : std::filesystem::absolute(o.common.data_dir).string();
   Form1Setup setup;
   setup.driver = &driver;
   setup.clock = &clock;
   setup.program_path = o.common.program_path;
-  setup.data_dir_override = o.common.data_dir;
+  setup.data_dir_override = data_dir;
   TForm1 form(setup);
   WindowPrinter printer(std::cout, false);
   ScriptedOperator op(form, printer);
@@ -31,7 +36,7 @@ int RunConvertCommand(const ConvertOptions& o) {
   // The rate the operator chose sets the estimate; no port is opened for a conversion.
   form.v.UploadBaud = static_cast<std::uint16_t>(o.baud);
   form.v.MainUpload = true;
-  op.ChooseFile(std::filesystem::absolute(o.input).string());
+  op.ChooseFile(input);
   op.StepUntilIdle();
   const bool ready = form.ui.RunBox.visible && form.ui.BtnStartRun.visible && op.errors_reported() == 0;
   op.Shutdown();

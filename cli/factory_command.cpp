@@ -1,5 +1,6 @@
 // tvuflash factory: a scripted operator for the factory bootstrap upload.
 #include <QCoreApplication>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -39,7 +40,8 @@ int RunFactoryCommand(const FactoryOptions& o) {
   setup.driver = &driver;
   setup.clock = &clock;
   setup.program_path = o.common.program_path;
-  setup.data_dir_override = o.common.data_dir;
+  setup.data_dir_override =
+      o.common.data_dir.empty() ? std::string() : std::filesystem::absolute(o.common.data_dir).string();
   TForm1 form(setup);
   WindowPrinter printer(std::cout, isatty(STDOUT_FILENO) != 0);
   ScriptedOperator op(form, printer);

@@ -35,7 +35,8 @@ ScriptedOperator::ScriptedOperator(TForm1& form, WindowPrinter& printer) : form_
     dialog.Show();
     dialog.FileNameBox.SetText(pending_choice_);
     if (dialog.BtnOK.visible) {
-      dialog.BtnOKClick();
+      // A settings file that cannot be written is reported; the choice stands (OK was given).
+      form_.Guarded([&dialog] { dialog.BtnOKClick(); });
     } else {
       dialog.BtnCancelClick();
     }

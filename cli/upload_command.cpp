@@ -48,11 +48,16 @@ int RunUploadCommand(const UploadOptions& o) {
   QtCommDriver driver;
   if (!port.device.empty()) driver.SetPortOverride(port.number, port.device);
   SystemClock clock;
+  // The file chooser makes its directory the current one: names given relative to where the
+  // command was started are resolved first.
+  const std::string input = std::filesystem::absolute(o.input).string();
+  const std::string data_dir =
+      o.common.data_dir.empty() ? std::string() : std::filesystem::absolute(o.common.data_dir).string();
   Form1Setup setup;
   setup.driver = &driver;
   setup.clock = &clock;
   setup.program_path = o.common.program_path;
-  setup.data_dir_override = o.common.data_dir;
+  setup.data_dir_override = data_dir;
   TForm1 form(setup);
   WindowPrinter printer(std::cout, isatty(STDOUT_FILENO) != 0);
   ScriptedOperator op(form, printer);
@@ -77,7 +82,7 @@ int RunUploadCommand(const UploadOptions& o) {
   if (!form.ui.BtnChooseFile.visible) return finish(kExitRunFailed);
 
   // "Choose File": the conversion states run back to back (no unit is waiting yet).
-  op.ChooseFile(std::filesystem::absolute(o.input).string());
+  op.ChooseFile(input);
   op.StepUntilIdle();
   if (!form.ui.BtnStartRun.visible || !form.ui.RunBox.visible) return finish(kExitUsage);
 

@@ -1,0 +1,141 @@
+#include "tests/simulation/sim_harness.h"
+
+#include <cstdio>
+
+namespace tvu::testing {
+namespace {
+
+void HexRecord(std::FILE* f, int type, unsigned address, const std::uint8_t* data, int n) {
+  unsigned sum = static_cast<unsigned>(n) + (address >> 8) + (address & 0xFF) + static_cast<unsigned>(type);
+  std::fprintf(f, ":%02X%04X%02X", n, address & 0xFFFF, type);
+  for (int i = 0; i < n; ++i) {
+    std::fprintf(f, "%02X", data[i]);
+    sum += data[i];
+  }
+  std::fprintf(f, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+}
+
+}  // namespace
+
+Firmware WriteHexFirmware(const std::string& path, int blocks, std::uint32_t seed) {
+  Firmware fw;
+  fw.image.assign(4u << 20, 0xFF);
+  std::mt19937 rng(seed);
+  // Pick `blocks` distinct records of the 32,768, in ascending order.
+  std::vector<int> chosen;
+  if (blocks >= 32768) {
+    for (int i = 0; i < 32768; ++i) chosen.push_back(i);
+  } else {
+    std::vector<bool> used(32768, false);
+    int start = static_cast<int>(rng() % 32768);
+    for (int placed = 0; placed < blocks;) {
+      // Mostly runs of consecutive records, as firmware is, with a jump now and then.
+      if (rng() % 50 == 0) start = static_cast<int>(rng() % 32768);
+      if (!used[static_cast<std::size_t>(start)]) {
+        used[static_cast<std::size_t>(start)] = true;
+        ++placed;
+      }
+      start = (start + 1) % 32768;
+    }
+    for (int i = 0; i < 32768; ++i) {
+      if (used[static_cast<std::size_t>(i)]) chosen.push_back(i);
+    }
+  }
+  for (const int r : chosen) {
+    for (int i = 0; i < 128; ++i) fw.image[static_cast<std::size_t>(r) * 128 + i] = static_cast<std::uint8_t>(rng());
+    fw.image[static_cast<std::size_t>(r) * 128] = 0x00;  // never an erased record
+  }
+  fw.records = static_cast<int>(chosen.size());
+
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  unsigned upper = 0;
+  for (const int r : chosen) {
+    const unsigned address = static_cast<unsigned>(r) * 128;
+    if ((address >> 16) != upper) {
+      upper = address >> 16;
+      const std::uint8_t base[2] = {static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)};
+      HexRecord(f, 4, 0, base, 2);
+    }
+    for (unsigned off = 0; off < 128; off += 16) HexRecord(f, 0, address + off, &fw.image[address + off], 16);
+  }
+  HexRecord(f, 1, 0, nullptr, 0);
+  std::fclose(f);
+  return fw;
+}
+
+SimulatedRun::SimulatedRun(sim::UnitOptions unit_options, bool connect_unit)
+    : unit(unit_options), connect_unit_(connect_unit) {
+  Form1Setup setup;
+  setup.driver = &driver;
+  setup.clock = &clock;
+  setup.program_path = "/nonexistent/tvuflash";
+  setup.data_dir_override = dir.path();
+  setup.settings_dir = dir.path();
+  form = std::make_unique<TForm1>(setup);
+  form->ShowError = [this](const std::string& m) { errors.push_back(m); };
+  form->ProcessMessages = [this] { Deliver(); };
+  form->ShowForm2Modal = [this] {
+    form->Form2->Show();
+    form->Form2->FileNameBox.SetText(choice_);
+    form->Form2->BtnOKClick();
+  };
+  if (connect_unit_) {
+    driver.on_write = [this](const std::uint8_t* data, std::size_t n) {
+      unit.Receive(data, n, driver.CurrentBaud());
+    };
+  }
+  form->FormActivate();
+}
+
+void SimulatedRun::Deliver() {
+  clock.AdvanceSeconds(0.05);
+  const auto bytes = unit.Advance(50.0, driver.CurrentBaud());
+  if (connect_unit_ && !bytes.empty() && driver.is_open) driver.InjectRx(bytes);
+  driver.DeliverPending();
+  if (unit.stats().uploads_done > 0) {
+    max_baud_seen_after_thank_you = std::max(max_baud_seen_after_thank_you, driver.CurrentBaud());
+  }
+}
+
+int SimulatedRun::TicksUntilIdle(int tick_limit) {
+  int n = 0;
+  do {
+    form->Timer1Timer();
+    ++n;
+  } while (form->v.RunState != 0 && n < tick_limit);
+  return n;
+}
+
+bool SimulatedRun::PrepareUpload(const std::string& input, std::uint16_t baud) {
+  form->ui.BaudRateBox.SelectText(std::to_string(baud));
+  if (!form->Guarded([this] { form->Btn2UploadClick(); })) return false;
+  TicksUntilIdle(100);
+  if (!form->ui.BtnChooseFile.visible) return false;
+  choice_ = input;
+  if (!form->Guarded([this] { form->BtnChooseFileClick(); })) return false;
+  TicksUntilIdle(100);
+  return form->ui.RunBox.visible && form->ui.BtnStartRun.visible;
+}
+
+int SimulatedRun::Upload(int tick_limit) {
+  form->Guarded([this] { form->BtnStartRunClick(); });
+  return TicksUntilIdle(tick_limit);
+}
+
+bool SimulatedRun::Succeeded() const {
+  const Form1Controls& ui = form->ui;
+  if (ui.Label10.caption != "Program complete. <Go back to Start> or <Close>") return false;
+  if (ui.Label15.caption == "Checksums match, Upload successful") return ui.Label15.font.color == kGreen;
+  return ui.Label15.caption == "Software Upload complete" && form->v.BlockTotal < 2000;
+}
+
+bool SimulatedRun::FailureShown() const {
+  const Form1Controls& ui = form->ui;
+  if (ui.Label15.caption == "Checksums different, Upload failed") return ui.Label15.font.color == kRed;
+  if (ui.Label15.caption == "Software upload halted") return true;
+  if (ui.Label2.caption.rfind("Timed out ", 0) == 0) return true;
+  if (ui.Label2.caption.rfind("unexpected response: ", 0) == 0) return true;
+  return false;
+}
+
+}  // namespace tvu::testing

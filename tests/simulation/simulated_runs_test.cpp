@@ -1,0 +1,118 @@
+// Whole main uploads against the virtual unit, in virtual time: the sizes that change the
+// sequence, the faults the unit can show, and what the window says at the end.
+#include <gtest/gtest.h>
+
+#include "tests/simulation/sim_harness.h"
+
+namespace tvu {
+namespace {
+
+using testing::Firmware;
+using testing::SimulatedRun;
+using testing::WriteHexFirmware;
+
+struct RunCase {
+  const char* name;
+  int blocks;
+  sim::UnitOptions unit;
+  std::uint16_t baud;
+  bool success;
+  const char* label15;   // what Label15 shows at the end ("" = not checked)
+  const char* label2;    // what Label2 shows at the end ("" = not checked)
+};
+
+sim::UnitOptions With(void (*set)(sim::UnitOptions&)) {
+  sim::UnitOptions o;
+  set(o);
+  return o;
+}
+
+class Runs : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(Runs, EndAsTheWindowSays) {
+  const RunCase& t = GetParam();
+  SimulatedRun run(t.unit);
+  const Firmware fw = WriteHexFirmware(run.dir.File("fw.h86"), t.blocks, 7);
+  ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86"), t.baud)) << run.form->ui.Label12.caption;
+  EXPECT_EQ(run.form->v.BlockTotal, fw.records);
+  run.Upload();
+  EXPECT_EQ(run.form->v.RunState, 0);
+  EXPECT_EQ(run.Succeeded(), t.success) << run.form->ui.Label15.caption << " / " << run.form->ui.Label2.caption;
+  if (*t.label15) EXPECT_EQ(run.form->ui.Label15.caption, t.label15);
+  if (*t.label2) EXPECT_EQ(run.form->ui.Label2.caption, t.label2);
+  if (t.success) {
+    EXPECT_TRUE(run.unit.Flash() == fw.image) << "the unit's flash differs from the image";
+  } else {
+    EXPECT_TRUE(run.FailureShown());
+  }
+  // The rate changes to 9600 for the checksum query only from 2000 blocks on.
+  if (t.success && t.blocks < 2000) EXPECT_EQ(run.form->Serial1->Baudrate(), t.baud);
+  if (t.success && t.blocks >= 2000) EXPECT_EQ(run.form->Serial1->Baudrate(), 9600);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Runs,
+    ::testing::Values(
+        RunCase{"ZeroBlocks", 0, {}, 38400, true, "Software Upload complete", ""},
+        RunCase{"OneBlock", 1, {}, 38400, true, "Software Upload complete", ""},
+        RunCase{"OneBlockAt57600", 1, {}, 57600, true, "Software Upload complete", ""},
+        RunCase{"Blocks1999NoQuery", 1999, {}, 38400, true, "Software Upload complete", ""},
+        RunCase{"Blocks2000Query", 2000, {}, 38400, true, "Checksums match, Upload successful", ""},
+        RunCase{"ResendOfACorruptBlock", 40, With([](sim::UnitOptions& o) { o.corrupt_block_n = 3; }), 38400, true,
+                "Software Upload complete", ""},
+        RunCase{"DroppedReplyResentAfterSilence", 20, With([](sim::UnitOptions& o) { o.drop_reply_n = 5; }), 38400,
+                true, "Software Upload complete", ""},
+        RunCase{"EraseErrorThenComplete", 10, With([](sim::UnitOptions& o) { o.erase_errors = 2; }), 38400, true,
+                "Software Upload complete", ""},
+        RunCase{"UploadFailed", 10, With([](sim::UnitOptions& o) { o.fail_upload_at_block = 4; }), 38400, false,
+                "Software upload halted", "Upload failed"},
+        RunCase{"UnknownLineResends", 10, With([](sim::UnitOptions& o) { o.unknown_line_at_block = 2; }), 38400,
+                true, "Software Upload complete", ""},
+        RunCase{"SilentApplication", 2000, With([](sim::UnitOptions& o) { o.silent_application = true; }), 38400,
+                false, "Software Upload complete", "Timed out waiting for SWR="},
+        RunCase{"WrongUnitChecksum", 2000, With([](sim::UnitOptions& o) { o.wrong_flash_checksum = true; }), 38400,
+                false, "Checksums different, Upload failed", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Runs, NoReadyGives251UsThenTimedOut) {
+  SimulatedRun run({}, /*connect_unit=*/false);
+  WriteHexFirmware(run.dir.File("fw.h86"), 1, 1);
+  ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86")));
+  run.driver.written.clear();
+  run.Upload();
+  EXPECT_EQ(std::string(run.driver.written.begin(), run.driver.written.end()), std::string(251, 'U'));
+  EXPECT_EQ(run.form->ui.Label2.caption, "Timed out waiting for response");
+}
+
+TEST(Runs, FullImageOf32768Blocks) {
+  SimulatedRun run;
+  const Firmware fw = WriteHexFirmware(run.dir.File("full.h86"), 32768, 3);
+  ASSERT_TRUE(run.PrepareUpload(run.dir.File("full.h86")));
+  EXPECT_EQ(run.form->v.BlockTotal, 32768);
+  EXPECT_EQ(run.form->ui.Label8.caption, "Upload will be 32768 blocks, about 37 minutes");
+  run.Upload();
+  EXPECT_TRUE(run.Succeeded()) << run.form->ui.Label15.caption << " / " << run.form->ui.Label2.caption;
+  EXPECT_EQ(run.form->ui.Label15.caption, "Checksums match, Upload successful");
+  EXPECT_TRUE(run.unit.Flash() == fw.image);
+}
+
+TEST(Runs, RepeatUploadSendsTheSameFileAgain) {
+  SimulatedRun run;
+  const Firmware fw = WriteHexFirmware(run.dir.File("fw.h86"), 12, 5);
+  ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86")));
+  run.Upload();
+  ASSERT_TRUE(run.Succeeded());
+  run.form->BtnRepeatUploadClick();
+  EXPECT_EQ(run.form->v.RunState, 42);
+  run.TicksUntilIdle(10);
+  EXPECT_TRUE(run.form->ui.BtnStartRun.visible);
+  EXPECT_EQ(run.form->v.BlockTotal, 12);
+  run.unit.PowerCycle();  // the operator switches the unit off and on again
+  run.Upload();
+  EXPECT_TRUE(run.Succeeded());
+  EXPECT_EQ(run.unit.stats().uploads_done, 2);
+  EXPECT_TRUE(run.unit.Flash() == fw.image);
+}
+
+}  // namespace
+}  // namespace tvu
