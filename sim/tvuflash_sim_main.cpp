@@ -1,0 +1,182 @@
+// tvuflash-sim: a virtual unit on a pseudo-terminal, for demos, end-to-end tests and training.
+//
+// Prints the device path on stdout, logs what the unit does on stderr, power-cycles the unit on
+// SIGUSR1 and ends on SIGINT or SIGTERM.
+#include <CLI/CLI.hpp>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "sim/pty_unit.h"
+#include "sim/unit_block.h"
+
+namespace {
+
+int g_signal_pipe[2] = {-1, -1};
+
+void OnSignal(int signal_number) {
+  const int saved = errno;
+  const auto byte = static_cast<unsigned char>(signal_number);
+  [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+bool InstallSignals() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_pipe) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int s : {SIGINT, SIGTERM, SIGUSR1}) {
+    if (::sigaction(s, &action, nullptr) != 0) return false;
+  }
+  return true;
+}
+
+std::vector<std::uint8_t> HexBytes(const std::string& text) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    bytes.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+// Replaces an old symlink (never a file that is something else).
+bool MakeLink(const std::string& link, const std::string& target, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(link, ec);
+  if (fs::exists(status)) {
+    if (!fs::is_symlink(status)) {
+      *error = link + " exists and is not a symbolic link";
+      return false;
+    }
+    fs::remove(link, ec);
+  }
+  fs::create_symlink(target, link, ec);
+  if (ec) {
+    *error = link + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+
+  tvu::sim::UnitOptions o;
+  std::string link, loader1_hex, loader2_hex, dump_flash;
+  bool ident_b5 = false, no_pacing = false;
+
+  CLI::App cli{"A virtual unit on a pseudo-terminal: boot block, application and bootstrap loader"};
+  cli.add_option("--link", link, "Also make this symbolic link to the device");
+  cli.add_flag("--jumpers", o.jumpers_fitted, "Power up into the C161 bootstrap loader");
+  cli.add_flag("--ident-b5", ident_b5, "The chip identifies itself with 0xB5 instead of 0xD5");
+  cli.add_flag("--no-pacing", no_pacing, "Bytes take no time on the line");
+  cli.add_option("--erase-ms", o.erase_ms, "Duration of the flash erase")->capture_default_str();
+  cli.add_option("--restart-ms", o.restart_ms, "From THANK YOU to the application")->capture_default_str();
+  cli.add_option("--version-text", o.software_version, "Software version the application reports")
+      ->capture_default_str();
+  cli.add_option("--seed", o.seed, "Seed of the fault injection")->capture_default_str();
+  cli.add_option("--corrupt-block", o.corrupt_block_n, "This block (1-based) arrives damaged");
+  cli.add_option("--corrupt-fraction", o.corrupt_fraction, "Each block arrives damaged with this probability");
+  cli.add_option("--drop-reply", o.drop_reply_n, "The answer to this block (1-based) is lost");
+  cli.add_option("--drop-fraction", o.drop_fraction, "Each block answer is lost with this probability");
+  cli.add_option("--erase-errors", o.erase_errors, "Erase error line pairs before ERASE COMPLETE");
+  cli.add_option("--fail-at-block", o.fail_upload_at_block, "Answer this block with UPLOAD FAILED");
+  cli.add_option("--unknown-line-at-block", o.unknown_line_at_block, "Answer this block with an unknown line");
+  cli.add_flag("--silent-application", o.silent_application, "The application never answers");
+  cli.add_flag("--wrong-flash-checksum", o.wrong_flash_checksum, "FCS? reports a checksum off by one");
+  cli.add_flag("--silent-chip", o.silent_chip, "The bootstrap loader never answers");
+  cli.add_flag("--wrong-ident", o.wrong_ident, "The chip answers with a wrong identification byte");
+  cli.add_option("--wrong-loader-answer", o.wrong_loader_answer, "Loader 1 or 2 acknowledges wrongly")
+      ->check(CLI::Range(0, 2));
+  cli.add_option("--bad-line-answer", o.bad_line_answer_line, "This boot block line is answered wrongly ...");
+  cli.add_option("--bad-line-times", o.bad_line_answer_times, "... this many times");
+  cli.add_option("--never-answer-line", o.never_answer_line, "This boot block line is never answered");
+  cli.add_option("--loader1", loader1_hex, "Expected Loader 1 as hex digits (default: any 32 bytes)");
+  cli.add_option("--loader2", loader2_hex, "Expected Loader 2 as hex digits (default: any 172 bytes)");
+  cli.add_option("--dump-flash", dump_flash, "Write the 4 MiB flash to this file at the end");
+  CLI11_PARSE(cli, argc, argv);
+
+  if (ident_b5) o.ident_byte = 0xB5;
+  o.pacing = !no_pacing;
+  try {
+    o.loader1 = HexBytes(loader1_hex);
+    o.loader2 = HexBytes(loader2_hex);
+  } catch (const std::exception&) {
+    std::cerr << "error: --loader1 and --loader2 take hexadecimal digits" << std::endl;
+    return 2;
+  }
+
+  if (!InstallSignals()) {
+    std::cerr << "error: cannot install signal handlers: " << std::strerror(errno) << std::endl;
+    return 1;
+  }
+
+  std::unique_ptr<tvu::sim::PtyUnit> unit;
+  try {
+    unit = std::make_unique<tvu::sim::PtyUnit>(o);
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << std::endl;
+    return 1;
+  }
+  unit->unit().SetEventSink([](double at_ms, const std::string& text) {
+    std::cerr << "[unit " << std::fixed << std::setprecision(3) << at_ms / 1000.0 << "s] " << text
+              << std::endl;
+  });
+  if (!link.empty()) {
+    std::string error;
+    if (!MakeLink(link, unit->SlavePath(), &error)) {
+      std::cerr << "error: " << error << std::endl;
+      return 1;
+    }
+  }
+  std::cout << unit->SlavePath() << std::endl;
+  std::cerr << "[unit] powered up in the " << tvu::sim::PhaseName(unit->unit().phase()) << " on "
+            << unit->SlavePath() << std::endl;
+
+  QSocketNotifier signal_notifier(g_signal_pipe[0], QSocketNotifier::Read);
+  QObject::connect(&signal_notifier, &QSocketNotifier::activated, [&] {
+    unsigned char s = 0;
+    if (::read(g_signal_pipe[0], &s, 1) != 1) return;
+    if (s == SIGUSR1) {
+      std::cerr << "[unit] power cycle" << std::endl;
+      unit->PowerCycle();
+    } else {
+      app.quit();
+    }
+  });
+
+  const int status = app.exec();
+
+  const auto& st = unit->unit().stats();
+  std::cerr << "[unit] stopped: " << st.blocks_accepted << " blocks accepted, "
+            << st.resends_requested << " resends asked, " << st.boot_lines_accepted
+            << " boot block lines; flash checksum " << tvu::sim::Hex4(unit->unit().FlashChecksum())
+            << std::endl;
+  if (!dump_flash.empty()) {
+    std::ofstream out(dump_flash, std::ios::binary);
+    const auto& flash = unit->unit().Flash();
+    out.write(reinterpret_cast<const char*>(flash.data()), static_cast<std::streamsize>(flash.size()));
+    if (!out) std::cerr << "error: cannot write " << dump_flash << std::endl;
+  }
+  if (!link.empty()) {
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec))) {
+      std::filesystem::remove(link, ec);
+    }
+  }
+  return status;
+}

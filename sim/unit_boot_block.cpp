@@ -1,0 +1,224 @@
+// The boot block: "U"/"READY" handshake, "GO" and the flash erase, the block transfer and
+// "UPLOAD DONE"/"THANK YOU".
+#include <algorithm>
+#include <string>
+
+#include "sim/unit_block.h"
+#include "sim/virtual_unit.h"
+
+namespace tvu::sim {
+namespace {
+
+bool IsAutobaudSpeed(std::uint32_t baud) { return baud == 38400 || baud == 57600; }
+
+constexpr std::size_t kCommandMax = 64;
+
+}  // namespace
+
+void VirtualUnit::StartBootBlock() {
+  SetPhase(Phase::BootBlock, 0);
+  step_ = BootStep::AwaitU;
+  frame_.clear();
+  command_.clear();
+  block_answers_ = 0;
+}
+
+void VirtualUnit::BootBlockByte(std::uint8_t value, bool garbled, std::uint32_t baud) {
+  switch (step_) {
+    case BootStep::AwaitU:
+      if (value == 'U' && IsAutobaudSpeed(baud)) {
+        ++stats_.u_received;
+        unit_baud_ = baud;
+        Event("autobaud on \"U\" at " + std::to_string(baud) + " baud: READY");
+        Send("READY\r");
+        step_ = BootStep::AwaitGo;
+      } else {
+        ++stats_.garbled_bytes_in;  // no speed it can lock on to
+      }
+      return;
+
+    case BootStep::AwaitGo:
+      if (value == 'U' && command_.empty()) {
+        ++stats_.u_received;  // the program's "U" sent before it saw "READY"
+        return;
+      }
+      if (value != '\r') {
+        command_.push_back(static_cast<char>(value));
+        if (command_.size() > kCommandMax) command_.clear();
+        return;
+      }
+      if (command_ == "GO") {
+        ++stats_.erases;
+        Event("GO: erasing the flash");
+        Send("ERASING...\r");
+        step_ = BootStep::Erasing;
+        const int errors = std::max(0, options_.erase_errors);
+        for (int k = 1; k <= errors; ++k) {
+          Schedule(TimerKind::EraseError, options_.erase_ms * k / (errors + 1), k);
+        }
+        Schedule(TimerKind::EraseComplete, options_.erase_ms);
+      } else {
+        Event("unknown command before GO: INVALID START");
+        Send("INVALID START\r");
+      }
+      command_.clear();
+      return;
+
+    case BootStep::Erasing:
+    case BootStep::Finished:
+      return;  // nobody listens to the line now
+
+    case BootStep::Draining:
+      // Leftovers of a damaged block: wait until the line is quiet before asking again.
+      Cancel(TimerKind::FrameGap);
+      Schedule(TimerKind::FrameGap, options_.frame_gap_ms);
+      return;
+
+    case BootStep::TakingBlocks:
+      break;
+  }
+
+  if (frame_.empty()) frame_is_block_ = !garbled && IsBlockHexDigit(value);
+  frame_.push_back(value);
+  Cancel(TimerKind::FrameGap);
+  if (frame_is_block_) {
+    if (frame_.size() == kBlockSize) {
+      TakeBlock();
+    } else {
+      Schedule(TimerKind::FrameGap, options_.frame_gap_ms);
+    }
+    return;
+  }
+  if (value == '\r') {
+    const std::string line(frame_.begin(), frame_.end() - 1);
+    frame_.clear();
+    BootBlockCommand(line);
+  } else if (frame_.size() > kBlockSize) {
+    frame_.clear();
+    Event("a line too long for a command: RESEND BLOCK when the line is quiet");
+    Drain();
+  } else {
+    Schedule(TimerKind::FrameGap, options_.frame_gap_ms);
+  }
+}
+
+void VirtualUnit::BootBlockCommand(const std::string& line) {
+  if (line == "UPLOAD DONE") {
+    ++stats_.uploads_done;
+    Event("UPLOAD DONE after " + std::to_string(stats_.blocks_accepted) +
+          " blocks accepted; flash checksum " + Hex4(FlashChecksum()) + "; THANK YOU");
+    Send("THANK YOU\r");
+    step_ = BootStep::Finished;
+    SetPhase(Phase::Restarting, unit_baud_);
+    Schedule(TimerKind::Restart, options_.restart_ms);
+    return;
+  }
+  Event("unknown command during the transfer: INVALID START");
+  Send("INVALID START\r");
+}
+
+void VirtualUnit::BootBlockTimer(const Timer& timer) {
+  switch (timer.kind) {
+    case TimerKind::EraseError:
+      Event("erase error " + std::to_string(timer.arg));
+      Send("ERASE ERROR: 0080\r");
+      Send("BLOCK BASE INDEX: " + std::to_string(timer.arg * 64) + "\r");
+      return;
+    case TimerKind::EraseComplete:
+      std::fill(flash_.begin(), flash_.end(), std::uint8_t{0xFF});
+      Event("erase complete: SEND BLOCK");
+      Send("ERASE COMPLETE\r");
+      Send("SEND BLOCK\r");
+      step_ = BootStep::TakingBlocks;
+      return;
+    case TimerKind::FrameGap:
+      if (step_ == BootStep::Draining) {
+        step_ = BootStep::TakingBlocks;
+        ++stats_.resends_requested;
+        AnswerBlock("RESEND BLOCK\r");
+      } else if (step_ == BootStep::TakingBlocks && !frame_.empty()) {
+        const bool was_block = frame_is_block_;
+        const std::size_t got = frame_.size();
+        frame_.clear();
+        if (was_block) {
+          ++stats_.partial_blocks;
+          ++stats_.resends_requested;
+          Event("block stopped after " + std::to_string(got) + " bytes: RESEND BLOCK");
+          AnswerBlock("RESEND BLOCK\r");
+        }
+      }
+      return;
+    case TimerKind::Restart:
+      return;
+  }
+}
+
+void VirtualUnit::TakeBlock() {
+  std::vector<std::uint8_t> block;
+  block.swap(frame_);
+  const int n = ++stats_.blocks_received;
+
+  const bool corrupt_this = (!corrupt_done_ && n == options_.corrupt_block_n) ||
+                            Chance(options_.corrupt_fraction);
+  if (corrupt_this) {
+    if (n == options_.corrupt_block_n) corrupt_done_ = true;
+    // Any byte after the first: the damage changes the sum, so the checksum shows it.
+    const std::size_t at = 1 + rng_() % (kBlockSize - 1);
+    block[at] = static_cast<std::uint8_t>(block[at] ^ (1 + rng_() % 255));
+    ++stats_.corrupted_blocks;
+    Event("block " + std::to_string(n) + " damaged on the line");
+  }
+  if (n == options_.fail_upload_at_block) {
+    Event("block " + std::to_string(n) + ": UPLOAD FAILED");
+    Send("UPLOAD FAILED\r");
+    return;
+  }
+  if (n == options_.unknown_line_at_block) {
+    Event("block " + std::to_string(n) + ": answered with an unknown line");
+    Send("LOW BATTERY\r");
+    return;
+  }
+  const auto address = BlockAddress(block.data());
+  if (!address) {
+    ++stats_.bad_addresses;
+    Event("block " + std::to_string(n) + ": bad address \"" +
+          std::string(block.begin(), block.begin() + kBlockAddressChars) + "\"");
+    Drain();
+    return;
+  }
+  if (BlockSum(block.data()) != block[kBlockSize - 1]) {
+    ++stats_.bad_checksums;
+    Event("block " + std::to_string(n) + ": bad checksum");
+    Drain();
+    return;
+  }
+  // Programming flash can only clear bits.
+  for (std::size_t i = 0; i < kBlockDataSize; ++i) {
+    flash_[*address + i] &= block[kBlockAddressChars + i];
+  }
+  ++stats_.blocks_accepted;
+  if (stats_.blocks_accepted % 500 == 0) {
+    Event(std::to_string(stats_.blocks_accepted) + " blocks accepted");
+  }
+  AnswerBlock("SEND BLOCK\r");
+}
+
+void VirtualUnit::Drain() {
+  step_ = BootStep::Draining;
+  Cancel(TimerKind::FrameGap);
+  Schedule(TimerKind::FrameGap, options_.frame_gap_ms);
+}
+
+void VirtualUnit::AnswerBlock(std::string_view text) {
+  const int n = ++block_answers_;
+  const bool drop = (!drop_done_ && n == options_.drop_reply_n) || Chance(options_.drop_fraction);
+  if (drop) {
+    if (n == options_.drop_reply_n) drop_done_ = true;
+    ++stats_.replies_dropped;
+    Event("answer " + std::to_string(n) + " lost on the line");
+    return;
+  }
+  Send(text);
+}
+
+}  // namespace tvu::sim
