@@ -14,6 +14,7 @@ constexpr std::size_t kLineMax = 255;
 void VirtualUnit::ApplicationByte(std::uint8_t value, bool /*garbled*/) {
   if (options_.silent_application) return;
   if (value == '\n') return;
+  if (value == '<') app_line_.clear();  // a frame starts here, whatever came before it
   if (value != '\r') {
     app_line_.push_back(static_cast<char>(value));
     if (app_line_.size() > kLineMax) app_line_.clear();
