@@ -69,6 +69,7 @@ BlockBuildResult BuildBlocks(std::span<const std::uint8_t> image,
 
 void BuildBlockFile(RunContext& c) {
   RunVars& v = c.v;
+  SyncImageFile(c);  // an image built in memory reaches its file first
   const std::vector<std::uint8_t>& image = HeldImage(c);
   const BlockBuildResult r =
       BuildBlocks(image, [&v](const std::uint8_t* p, std::size_t n) { v.BlockFile.Write(p, n); });

@@ -41,6 +41,7 @@ void HexConversion::TakeLine(std::string_view line, long line_number) {
       std::memcpy(image_.data() + at, rec_.data.data(), rec_.count);
       dirty_begin_ = std::min(dirty_begin_, at);
       dirty_end_ = std::max(dirty_end_, at + rec_.count);
+      for (std::size_t page = at / kPage; page <= (at + rec_.count - 1) / kPage; ++page) pages_[page] = true;
       return;
     }
     case 0x01: end_seen_ = true; return;

@@ -1,12 +1,14 @@
 #pragma once
 // The heart of the Intel HEX conversion: takes record lines one by one and writes their data
 // into an image held in memory. Pure (no files, no window), so the fuzzer can drive it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "image/hex_record.h"
 
@@ -16,7 +18,7 @@ class HexConversion {
  public:
   // `image` is the whole binary image (erased beforehand); `source` names the input in messages.
   HexConversion(std::span<std::uint8_t> image, std::string source)
-      : image_(image), source_(std::move(source)) {}
+      : image_(image), source_(std::move(source)), pages_((image.size() + kPage - 1) / kPage) {}
 
   // Acts on one record line: data is written, an end record is noted, the address bases are
   // updated, other types are ignored. A line that is not a sound record, or data that would
@@ -36,6 +38,23 @@ class HexConversion {
   std::size_t dirty_begin() const { return dirty_begin_; }
   std::size_t dirty_end() const { return dirty_end_; }
   bool dirty() const { return dirty_begin_ < dirty_end_; }
+  // Calls fn(begin, end) for each run of written 4 KiB pages, in ascending order, so that a
+  // sparse image is written back in a few small pieces.
+  template <typename Fn>
+  void ForEachDirtyRun(Fn fn) const {
+    std::size_t p = 0;
+    while (p < pages_.size()) {
+      if (!pages_[p]) {
+        ++p;
+        continue;
+      }
+      std::size_t q = p;
+      while (q < pages_.size() && pages_[q]) ++q;
+      fn(p * kPage, std::min(q * kPage, image_.size()));
+      p = q;
+    }
+  }
+  static constexpr std::size_t kPage = 4096;
 
   // Where a data record at `offset` lands with the current bases (wider than 32 bits, so
   // nothing wraps round).
@@ -54,6 +73,7 @@ class HexConversion {
   std::uint16_t linear_base_ = 0;
   std::size_t dirty_begin_ = SIZE_MAX;
   std::size_t dirty_end_ = 0;
+  std::vector<bool> pages_;
 };
 
 // "4 MiB", "64 KiB" or a byte count: how the image size is named in messages.

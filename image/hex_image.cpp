@@ -15,16 +15,28 @@ std::size_t ImageBytes(const RunVars& v) {
   return static_cast<std::size_t>(std::max<std::int32_t>(v.RecordCount, 0)) * kRecordSize;
 }
 
-// Writes the part of the held image that records changed back to the image file.
-void WriteBack(RunVars& v, const HexConversion& conv) {
-  if (!conv.dirty()) return;
-  v.BinFile.Seek(static_cast<std::int64_t>(conv.dirty_begin()));
-  v.BinFile.Write(v.ImageBuffer.data() + conv.dirty_begin(), conv.dirty_end() - conv.dirty_begin());
+// Brings the image file up to the held image: the whole image the first time (the file is still
+// empty after CreateEmptyImage), afterwards only the pages that records changed.
+void WriteBack(RunVars& v, const HexConversion* conv) {
+  if (v.BinFile.Size() < static_cast<std::int64_t>(v.ImageBuffer.size())) {
+    v.BinFile.Seek(0);
+    v.BinFile.Write(v.ImageBuffer.data(), v.ImageBuffer.size());
+    return;
+  }
+  if (conv == nullptr) return;
+  conv->ForEachDirtyRun([&v](std::size_t begin, std::size_t end) {
+    v.BinFile.Seek(static_cast<std::int64_t>(begin));
+    v.BinFile.Write(v.ImageBuffer.data() + begin, end - begin);
+  });
 }
 
 }  // namespace
 
 void ReleaseImage(RunVars& v) { std::vector<std::uint8_t>().swap(v.ImageBuffer); }
+
+void SyncImageFile(RunContext& c) {
+  if (!c.v.ImageBuffer.empty()) WriteBack(c.v, nullptr);
+}
 
 std::vector<std::uint8_t>& HeldImage(RunContext& c) {
   RunVars& v = c.v;
@@ -48,8 +60,8 @@ void CreateEmptyImage(RunContext& c) {
   v.BinFile.Rewrite();
   v.RecordBuffer.fill(kErased);
   v.RecordCount = v.MainUpload ? kMainImageRecords : kFactoryImageRecords;
+  // The erased image is held in memory; the file gets its bytes once, when the records are in.
   v.ImageBuffer.assign(ImageBytes(v), kErased);
-  v.BinFile.Write(v.ImageBuffer.data(), v.ImageBuffer.size());
 }
 
 void ConvertHexToImage(RunContext& c) {
@@ -77,7 +89,7 @@ void ConvertHexToImage(RunContext& c) {
     v.SegmentBase = conv.segment_base();
     v.LinearBase = conv.linear_base();
     v.HexEndSeen = conv.end_seen();
-    WriteBack(v, conv);
+    WriteBack(v, &conv);
     return;
   }
 
@@ -93,7 +105,7 @@ void ConvertHexToImage(RunContext& c) {
   v.SegmentBase = conv.segment_base();
   v.LinearBase = conv.linear_base();
   v.HexEndSeen = conv.end_seen();
-  WriteBack(v, conv);
+  WriteBack(v, &conv);
 }
 
 void WriteDataRecord(RunContext& c, const std::string& line) {
@@ -104,7 +116,7 @@ void WriteDataRecord(RunContext& c, const std::string& line) {
   HexRecord rec;
   if (ParseHexRecord(line, rec) == HexFault::None && rec.type != 0x00) return;  // not a data record
   conv.TakeLine(line, 0);
-  WriteBack(v, conv);
+  WriteBack(v, &conv);
 }
 
 }  // namespace tvu

@@ -1,8 +1,9 @@
 #pragma once
 // Intel HEX to binary image: the image file BinFileName is created filled with erased flash
 // (0xFF) and the data records of the input are written into it. The image is kept in memory
-// (RunVars::ImageBuffer) from CreateEmptyImage to BuildBlockFile and the file is written from it,
-// so the files are the same as record-by-record writes would leave them.
+// (RunVars::ImageBuffer) from CreateEmptyImage to BuildBlockFile and the file is written from it
+// in one piece when the records are in, so the finished file is the same as record-by-record
+// writes would leave it, while the 4 MiB go to the disk only once.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@
 
 namespace tvu {
 
-// Creates BinFileName anew, filled with 0xFF: 32,768 records of 128 bytes in the main upload,
-// 512 in the factory upload (MainUpload false). Sets RecordCount; BinFile stays open.
+// Creates BinFileName anew for an image filled with 0xFF: 32,768 records of 128 bytes in the
+// main upload, 512 in the factory upload (MainUpload false). Sets RecordCount; BinFile stays
+// open. The erased image is held in memory; the file is written by ConvertHexToImage (or
+// SyncImageFile) and is empty until then.
 void CreateEmptyImage(RunContext& c);
 
 // Writes the data records of the Intel HEX input into the open image: the file InputFileName in
@@ -31,6 +34,9 @@ void WriteDataRecord(RunContext& c, const std::string& line);
 // The image that BinFile holds, as RunVars::ImageBuffer: loaded from the file when it is not in
 // memory yet (a file shorter than RecordCount records reads as erased past its end).
 std::vector<std::uint8_t>& HeldImage(RunContext& c);
+
+// Writes the held image to BinFile if the file does not hold it yet.
+void SyncImageFile(RunContext& c);
 
 // Lets go of the image held in memory.
 void ReleaseImage(RunVars& v);
