@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "image/block_file_check.h"
@@ -59,6 +60,7 @@ struct Fault {
   std::int32_t block;
   const char* words;
 };
+void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
 
 class BlockFileFaults : public ::testing::TestWithParam<Fault> {};
 

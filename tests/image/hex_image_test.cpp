@@ -3,6 +3,7 @@
 // stops the conversion (damaged records, data beyond the image), in the main and factory flows.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,7 @@ struct PlaceCase {
   std::size_t at;
   std::vector<std::uint8_t> bytes;
 };
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 class HexPlacement : public ::testing::TestWithParam<PlaceCase> {};
 
@@ -160,6 +162,7 @@ struct BadCase {
   std::string bad_line;
   std::vector<std::string> words;  // the message names these
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class HexRefused : public ::testing::TestWithParam<BadCase> {};
 
@@ -205,6 +208,7 @@ struct BeyondCase {
   std::vector<std::string> lines;
   const char* address;
 };
+void PrintTo(const BeyondCase& c, std::ostream* os) { *os << c.name; }
 
 class HexBeyond : public ::testing::TestWithParam<BeyondCase> {};
 

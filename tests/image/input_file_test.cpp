@@ -2,6 +2,7 @@
 // state, block files checked and counted, .bin inputs of every size, and refused files.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "base/file_error.h"
@@ -20,6 +21,7 @@ struct NameCase {
   const char* ext;
   const char* base;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.input; }
 
 class InputNames : public ::testing::TestWithParam<NameCase> {};
 
@@ -172,6 +174,7 @@ struct BinCase {
   bool accepted;
   const char* words;        // in Label8 when accepted, in Label12 when refused
 };
+void PrintTo(const BinCase& c, std::ostream* os) { *os << c.name; }
 
 class BinInput : public ::testing::TestWithParam<BinCase> {};
 

@@ -1,6 +1,7 @@
 // The duration estimate shown with the block count, and the two-digit number format it uses.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "image/upload_time.h"
@@ -14,6 +15,7 @@ struct Estimate {
   std::uint16_t baud;
   const char* text;
 };
+void PrintTo(const Estimate& e, std::ostream* os) { *os << e.blocks << " blocks at " << e.baud; }
 
 class UploadEstimate : public ::testing::TestWithParam<Estimate> {};
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,7 @@ struct RefCase {
   const char* eol = "\r\n";
   bool srec_same_rules = true;  // srec_cat adds no 02 base to a 04 one and wraps 02 records
 };
+void PrintTo(const RefCase& c, std::ostream* os) { *os << c.name; }
 
 const RefCase kCases[] = {
     {"Full4MiBIn16ByteRecordsCrLf",
