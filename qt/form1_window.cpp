@@ -1,0 +1,276 @@
+#include "qt/form1_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QShowEvent>
+
+#include "qt/form2_dialog.h"
+#include "qt/glyphs.h"
+#include "qt/help_window.h"
+
+namespace tvu::gui {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+using Handler = void (TForm1::*)();
+
+Handler HandlerFor(const std::string& button) {
+  static const std::map<std::string, Handler> handlers = {
+      {"Btn2Upload", &TForm1::Btn2UploadClick},
+      {"BtnBoot", &TForm1::BtnBootClick},
+      {"BtnCable", &TForm1::BtnCableClick},
+      {"BtnChooseFile", &TForm1::BtnChooseFileClick},
+      {"BtnStartRun", &TForm1::BtnStartRunClick},
+      {"BtnGoOn", &TForm1::BtnGoOnClick},
+      {"BtnRepeatUpload", &TForm1::BtnRepeatUploadClick},
+      {"BtnBackToStart", &TForm1::BtnBackToStartClick},
+      {"BtnCaptureFile", &TForm1::BtnCaptureFileClick},
+      {"BtnHelp", &TForm1::BtnHelpClick},
+      {"BtnClose", &TForm1::BtnCloseClick},
+  };
+  const auto it = handlers.find(button);
+  return it == handlers.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+Form1Window::Form1Window(TForm1& form, QWidget* parent)
+    : QWidget(parent), form_(form), canvas_(new QWidget(this)), help_(new HelpWindow(this)) {
+  setObjectName("Form1");
+  setWindowIcon(QIcon(kAppIconResource));
+  setMinimumSize(kDesignWidth, kDesignHeight);
+  canvas_->setObjectName("Form1Design");
+
+  form2_ = std::make_unique<Form2Dialog>(*form_.Form2, [this](const std::string& m) { ShowError(m); }, this);
+
+  form_.ShowError = [this](const std::string& m) { ShowError(m); };
+  form_.ShowForm2Modal = [this] { form2_->Exec(scale_); };
+  form_.ShowHelp = [this](int context) { help_->ShowTopic(context); };
+  form_.CloseWindow = [this] {
+    close_requested_ = true;
+    if (!in_close_event_) close();
+  };
+  form_.ProcessMessages = [] { QCoreApplication::processEvents(); };
+
+  timer_.setInterval(50);
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+
+  BuildViews();
+  resize(kDesignWidth, kDesignHeight);
+  Relayout();
+  Render();
+}
+
+Form1Window::~Form1Window() {
+  timer_.stop();
+  // The logic outlives the window: its hooks must not reach a destroyed view.
+  form_.ShowError = nullptr;
+  form_.ShowForm2Modal = nullptr;
+  form_.ShowHelp = nullptr;
+  form_.CloseWindow = nullptr;
+  form_.ProcessMessages = nullptr;
+}
+
+void Form1Window::BuildViews() {
+  Form1Controls& ui = form_.ui;
+  auto parent_of = [this](const Control& c) -> QWidget* {
+    if (c.parent.empty()) return canvas_;
+    return by_name_.at(c.parent)->widget();
+  };
+  auto keep = [this](std::unique_ptr<ControlView> view) {
+    by_name_[view->control().name] = view.get();
+    views_.push_back(std::move(view));
+  };
+  auto label = [&](TLabel& l) { keep(std::make_unique<LabelView>(l, parent_of(l))); };
+  auto box = [&](TGroupBox& g) { keep(std::make_unique<GroupBoxView>(g, parent_of(g))); };
+  auto memo = [&](TMemo& m) { keep(std::make_unique<MemoView>(m, parent_of(m))); };
+  auto combo = [&](TComboBox& c) { keep(std::make_unique<ComboView>(c, parent_of(c), true)); };
+  auto button = [&](TButton& b) {
+    const Handler handler = HandlerFor(b.name);
+    keep(std::make_unique<ButtonView>(b, parent_of(b), [this, handler] {
+      if (handler != nullptr) Click(handler);
+    }));
+  };
+
+  // In the order of the design, so that later controls lie above earlier ones.
+  label(ui.Label5);
+  keep(std::make_unique<PictureView>(ui.Image1, canvas_, kLogoResource));
+  memo(ui.MemoBoot);
+  memo(ui.MemoFlshCode);
+  memo(ui.MemoConvFlash);
+  box(ui.OpeningBox);
+  label(ui.Label6);
+  label(ui.Label13);
+  label(ui.Label3);
+  combo(ui.CommPortBox);
+  label(ui.Label7);
+  box(ui.GroupBox1);
+  label(ui.Label9);
+  combo(ui.BaudRateBox);
+  label(ui.Label22);
+  button(ui.Btn2Upload);
+  box(ui.GroupBox3);
+  label(ui.Label21);
+  button(ui.BtnBoot);
+  button(ui.BtnCable);
+  memo(ui.MemoCable);
+  box(ui.MainBox);
+  label(ui.Label12);
+  label(ui.Label8);
+  button(ui.BtnChooseFile);
+  label(ui.Label14);
+  box(ui.RunBox);
+  label(ui.Label15);
+  label(ui.Label4);
+  label(ui.Label2);
+  button(ui.BtnStartRun);
+  keep(std::make_unique<GaugeView>(ui.Gauge, parent_of(ui.Gauge)));
+  label(ui.Label10);
+  box(ui.FactoryBox);
+  label(ui.Label19);
+  label(ui.Label18);
+  memo(ui.FUpHist);
+  label(ui.Label1);
+  label(ui.LblConvJP3);
+  label(ui.Label16);
+  button(ui.BtnGoOn);
+  button(ui.BtnRepeatUpload);
+  button(ui.BtnBackToStart);
+  button(ui.BtnCaptureFile);
+  label(ui.Label11);
+  button(ui.BtnHelp);
+  button(ui.BtnClose);
+  box(ui.GroupBox2);
+  label(ui.Title1);
+  label(ui.Title2);
+
+  // Below Label11, up to the Help button: where the capture log goes while capture is on.
+  capture_where_.name = "CaptureWhere";
+  capture_where_.place = {243, 505, 283, 13};
+  capture_where_.font.height_px = 12;
+  capture_where_.font.color = kBlue;
+  capture_where_.visible = false;
+  auto where = std::make_unique<LabelView>(capture_where_, canvas_);
+  capture_where_view_ = where.get();
+  keep(std::move(where));
+}
+
+void Form1Window::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!activated_) Activate();
+}
+
+void Form1Window::Activate() {
+  activated_ = true;
+  form_.Guarded([this] { form_.FormActivate(); });
+  Render();
+  if (form_.TimerEnabled()) timer_.start();
+  if (on_activated) on_activated();
+  Render();
+}
+
+void Form1Window::Click(Handler handler) {
+  if (in_tick_ && handler == &TForm1::BtnChooseFileClick) {
+    // Clicked while a tick lets the window process its messages: the chooser is modal and
+    // the timer must keep ticking while it is open, so it opens right after this tick.
+    QTimer::singleShot(0, this, [this, handler] { Click(handler); });
+    return;
+  }
+  form_.Guarded([this, handler] { (form_.*handler)(); });
+  Render();
+}
+
+void Form1Window::Tick() {
+  if (in_tick_) return;
+  in_tick_ = true;
+  form_.Guarded([this] { form_.Timer1Timer(); });
+  in_tick_ = false;
+  Render();
+}
+
+void Form1Window::ShowError(const std::string& message) {
+  if (error_box) {
+    error_box(message);
+    return;
+  }
+  QMessageBox::critical(isVisible() ? this : nullptr, kApplicationTitle, Q(message));
+}
+
+void Form1Window::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  Relayout();
+  Render();
+}
+
+void Form1Window::Relayout() {
+  const DesignScale scale = DesignScale::ToFit(width(), height());
+  if (!(scale == scale_)) {
+    scale_ = scale;
+    rescaled_ = true;
+  }
+  const int w = scale_.Px(kDesignWidth);
+  const int h = scale_.Px(kDesignHeight);
+  canvas_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void Form1Window::closeEvent(QCloseEvent* e) {
+  if (!close_requested_) {
+    // Closed by the window's close box: the same as "&Close", so the capture log is closed.
+    in_close_event_ = true;
+    form_.Guarded([this] { form_.BtnCloseClick(); });
+    in_close_event_ = false;
+  }
+  timer_.stop();
+  help_->close();
+  e->accept();
+}
+
+void Form1Window::RenderCapture() {
+  const bool on = form_.capture->On();
+  const std::string where = form_.capture->path().empty() ? form_.v.DataDir + "Capture.txt" : form_.capture->path();
+  capture_where_.visible = on;
+  capture_where_.caption = "\u2192 " + where;
+  const QString tip = on ? Q("Capture log: " + where) : QString();
+  if (QLabel* l = Label("Label11"); l != nullptr && l->toolTip() != tip) l->setToolTip(tip);
+  if (QPushButton* b = Button("BtnCaptureFile"); b != nullptr && b->toolTip() != tip) b->setToolTip(tip);
+}
+
+void Form1Window::Render() {
+  const bool rescaled = rescaled_;
+  rescaled_ = false;
+  const Form1Controls& ui = form_.ui;
+  if (windowTitle() != Q(ui.Caption)) setWindowTitle(Q(ui.Caption));
+  if (ui.Maximized && !maximized_once_) {
+    maximized_once_ = true;
+    setWindowState(windowState() | Qt::WindowMaximized);
+  }
+  RenderCapture();
+  if (rescaled) setFont(scale_.WindowFont());
+  for (auto& view : views_) view->Render(scale_, rescaled);
+  // The run button is the window's first focus, once it can take it.
+  if (!focus_given_ && activated_) {
+    if (QWidget* w = Widget(ui.ActiveControl); w != nullptr && w->isVisible()) {
+      w->setFocus(Qt::OtherFocusReason);
+      focus_given_ = true;
+    }
+  }
+}
+
+QWidget* Form1Window::Widget(const std::string& name) const {
+  const auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second->widget();
+}
+
+QPushButton* Form1Window::Button(const std::string& name) const { return qobject_cast<QPushButton*>(Widget(name)); }
+
+QLabel* Form1Window::Label(const std::string& name) const { return qobject_cast<QLabel*>(Widget(name)); }
+
+QLabel* Form1Window::CaptureWhereLabel() const { return capture_where_view_->label(); }
+
+}  // namespace tvu::gui

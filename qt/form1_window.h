@@ -1,0 +1,84 @@
+#pragma once
+// The main window Form1: a view of TForm1's control models. Buttons call TForm1's handlers, a
+// 50 ms timer calls Timer1Timer, and after every handler and tick Render() copies every model
+// property into its widget. The controls keep their design places, scaled to fill the window.
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/tform1.h"
+#include "qt/control_views.h"
+#include "qt/design_scale.h"
+
+class QLabel;
+class QPushButton;
+
+namespace tvu::gui {
+
+class Form2Dialog;
+class HelpWindow;
+
+class Form1Window final : public QWidget {
+ public:
+  explicit Form1Window(TForm1& form, QWidget* parent = nullptr);
+  ~Form1Window() override;
+
+  // Copies every model property into its widget.
+  void Render();
+
+  // Shows an error in a modal message box (the window framework's error report). Tests replace it.
+  std::function<void(const std::string& message)> error_box;
+  // Runs once the window's start-up (FormActivate) is done, before the first tick.
+  std::function<void()> on_activated;
+
+  TForm1& form() { return form_; }
+  QTimer& timer() { return timer_; }
+  Form2Dialog& file_chooser() { return *form2_; }
+  HelpWindow& help() { return *help_; }
+  const DesignScale& scale() const { return scale_; }
+
+  // The widgets by the controls' names (nullptr for an unknown name).
+  QWidget* Widget(const std::string& name) const;
+  QPushButton* Button(const std::string& name) const;
+  QLabel* Label(const std::string& name) const;
+  // Where the capture log is written, shown under Label11 while capture is on.
+  QLabel* CaptureWhereLabel() const;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void BuildViews();
+  void Activate();
+  void Click(void (TForm1::*handler)());
+  void Tick();
+  void ShowError(const std::string& message);
+  void Relayout();
+  void RenderCapture();
+
+  TForm1& form_;
+  QWidget* canvas_;
+  std::unique_ptr<Form2Dialog> form2_;
+  HelpWindow* help_;
+  QTimer timer_;
+  DesignScale scale_;
+  bool rescaled_ = true;
+  std::vector<std::unique_ptr<ControlView>> views_;
+  std::map<std::string, ControlView*> by_name_;
+  TLabel capture_where_;   // not a control of the design: the capture log's path
+  LabelView* capture_where_view_ = nullptr;
+  bool activated_ = false;
+  bool maximized_once_ = false;
+  bool focus_given_ = false;
+  bool in_tick_ = false;
+  bool in_close_event_ = false;
+  bool close_requested_ = false;
+};
+
+}  // namespace tvu::gui

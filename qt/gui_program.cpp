@@ -1,0 +1,86 @@
+#include "qt/gui_program.h"
+
+#include "qt/form1_window.h"
+#include "sim/pty_unit.h"
+
+namespace tvu::gui {
+
+std::string GuiUsage() {
+  return "Usage: tvuflash-gui [options]\n"
+         "  --data-dir DIR        directory of commsUP.txt, Capture.txt and the factory's reserved files\n"
+         "  --simulate            COM1 is a virtual unit started inside the program (demos, training)\n"
+         "  --simulate-jumpers    the same, with the bootstrap jumpers fitted (factory upload)\n"
+         "  --help                this text\n";
+}
+
+bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std::string& error, bool& help) {
+  help = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      const auto eq = a.find('=');
+      if (eq != std::string::npos) {
+        into = a.substr(eq + 1);
+      } else if (i + 1 < args.size()) {
+        into = args[++i];
+      } else {
+        error = a + " needs a value";
+        return false;
+      }
+      if (into.empty()) {
+        error = a + " needs a value";
+        return false;
+      }
+      return true;
+    };
+    const std::string name = a.substr(0, a.find('='));
+    if (name == "--data-dir") {
+      if (!value(out.data_dir)) return false;
+    } else if (name == "--screenshot-dir") {
+      if (!value(out.screenshot_dir)) return false;
+    } else if (a == "--simulate") {
+      out.simulate = true;
+    } else if (a == "--simulate-jumpers") {
+      out.simulate = true;
+      out.simulate_jumpers = true;
+    } else if (a == "--help" || a == "-h") {
+      help = true;
+    } else if (a.rfind("-", 0) == 0 && a.find("-platform") == std::string::npos) {
+      error = "unknown option " + a;
+      return false;
+    }
+  }
+  return true;
+}
+
+GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
+  if (options_.simulate) StartVirtualUnit(options_.simulate_jumpers, options_.sim_pacing);
+  Form1Setup setup;
+  setup.driver = &driver_;
+  setup.clock = &clock_;
+  setup.program_path = options_.program_path;
+  setup.data_dir_override = options_.data_dir;
+  setup.settings_dir = options_.settings_dir;
+  form_ = std::make_unique<TForm1>(setup);
+  window_ = std::make_unique<Form1Window>(*form_);
+  if (options_.simulate) {
+    // The virtual unit answers on COM1; the port box shows it once the start-up has run.
+    window_->on_activated = [this] { form_->ui.CommPortBox.SelectText("1"); };
+  }
+}
+
+GuiProgram::~GuiProgram() {
+  window_.reset();
+  form_.reset();
+}
+
+void GuiProgram::StartVirtualUnit(bool jumpers_fitted, bool pacing) {
+  sim::UnitOptions unit_options;
+  unit_options.jumpers_fitted = jumpers_fitted;
+  unit_options.pacing = pacing;
+  unit_.reset();
+  unit_ = std::make_unique<sim::PtyUnit>(unit_options);
+  driver_.SetPortOverride(1, unit_->SlavePath());
+}
+
+}  // namespace tvu::gui

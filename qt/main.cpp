@@ -1,0 +1,60 @@
+// tvuflash-gui: the operator's desktop window.
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QTimer>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "app/tform1.h"
+#include "qt/form1_window.h"
+#include "qt/glyphs.h"
+#include "qt/gui_program.h"
+#include "qt/screenshot_tour.h"
+
+namespace {
+
+std::string ProgramPath(const char* argv0) {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return p.string();
+  return std::filesystem::absolute(argv0, ec).string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tvu;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  gui::GuiOptions options;
+  std::string error;
+  bool help = false;
+  if (!gui::ParseGuiOptions(args, options, error, help)) {
+    std::cerr << "tvuflash-gui: " << error << "\n" << gui::GuiUsage();
+    return 2;
+  }
+  if (help) {
+    std::cout << gui::GuiUsage();
+    return 0;
+  }
+  options.program_path = ProgramPath(argv[0]);
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(kApplicationTitle);
+  QApplication::setApplicationDisplayName(kApplicationTitle);
+  QApplication::setDesktopFileName("tvuflash");
+  QApplication::setWindowIcon(QIcon(gui::kAppIconResource));
+
+  try {
+    gui::GuiProgram program(options);
+    if (!options.screenshot_dir.empty()) return gui::RunScreenshotTour(program, options.screenshot_dir);
+    program.window().show();
+    return QApplication::exec();
+  } catch (const std::exception& e) {
+    // Start-up failures (a settings file that cannot be read, no pseudo-terminal): one box.
+    QMessageBox::critical(nullptr, kApplicationTitle, QString::fromStdString(e.what()));
+    return 1;
+  }
+}

@@ -1,0 +1,172 @@
+#include "qt/screenshot_tour.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+#include <iostream>
+
+#include "qt/form1_window.h"
+#include "qt/form2_dialog.h"
+#include "qt/gui_program.h"
+#include "qt/help_window.h"
+
+namespace tvu::gui {
+namespace {
+
+class Tour {
+ public:
+  Tour(GuiProgram& program, const std::string& out_dir)
+      : program_(program), window_(program.window()), form_(program.form()), out_(QString::fromStdString(out_dir)) {}
+
+  int Run();
+
+ private:
+  // Lets the program run (ticks, the virtual unit) until `done` or the time is up.
+  bool WaitFor(const std::function<bool()>& done, int timeout_ms, const char* what) {
+    QDeadlineTimer deadline(timeout_ms);
+    while (!done()) {
+      if (deadline.hasExpired()) {
+        std::cerr << "screenshot tour: timed out " << what << std::endl;
+        ok_ = false;
+        return false;
+      }
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(2);
+    }
+    return true;
+  }
+  void Settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(2);
+    }
+  }
+  void Save(const QPixmap& picture, const char* name) {
+    const QString path = QDir(out_).filePath(name);
+    if (!picture.save(path)) {
+      std::cerr << "screenshot tour: cannot write " << path.toStdString() << std::endl;
+      ok_ = false;
+    } else {
+      std::cout << path.toStdString() << std::endl;
+    }
+  }
+  void Grab(const char* name) { Save(window_.grab(), name); }
+  // A dialog over the window, as the operator sees it.
+  QPixmap Over(QWidget& dialog) {
+    QPixmap base = window_.grab();
+    const QPixmap top = dialog.grab();
+    QPainter p(&base);
+    p.fillRect(base.rect(), QColor(0, 0, 0, 60));
+    const QPoint at((base.width() - top.width()) / 2, (base.height() - top.height()) / 2);
+    p.setPen(QColor(60, 60, 60));
+    p.drawRect(QRect(at - QPoint(1, 1), top.size() + QSize(1, 1)));
+    p.drawPixmap(at, top);
+    return base;
+  }
+  bool HistoryHas(const std::string& start) const {
+    for (const auto& line : form_.ui.FUpHist.lines) {
+      if (line.rfind(start, 0) == 0) return true;
+    }
+    return false;
+  }
+  void ChooseInDialog();
+
+  GuiProgram& program_;
+  Form1Window& window_;
+  TForm1& form_;
+  QString out_;
+  bool ok_ = true;
+};
+
+void Tour::ChooseInDialog() {
+  Form2Dialog& d = window_.file_chooser();
+  // The type list: Intel HEX (.h86).
+  for (int i = 0; i < d.FilterBox()->count(); ++i) {
+    if (d.FilterBox()->itemText(i).contains(".h86")) emit d.FilterBox()->activated(i);
+  }
+  const auto items = d.DirectoryList()->findItems("Firmware", Qt::MatchExactly);
+  if (!items.isEmpty()) emit d.DirectoryList()->itemDoubleClicked(items.first());
+  if (d.FileList()->count() > 0) emit d.FileList()->itemClicked(d.FileList()->item(0));
+  QTimer::singleShot(400, &d, [this, &d] {
+    Save(Over(d), "file-chooser.png");
+    if (d.OkButton()->isVisible()) {
+      d.OkButton()->click();
+    } else {
+      std::cerr << "screenshot tour: no .h86 file in Firmware" << std::endl;
+      ok_ = false;
+      d.CancelButton()->click();
+    }
+  });
+}
+
+int Tour::Run() {
+  window_.show();
+  WaitFor([this] { return window_.timer().isActive(); }, 5000, "for the window to start");
+  // A fixed size, so that the pictures do not depend on the screen.
+  window_.setWindowState(Qt::WindowNoState);
+  window_.resize(1024, 768);
+  Settle(600);
+  Grab("opening.png");
+
+  form_.ui.BaudRateBox.SelectText("38400");
+  window_.Button("Btn2Upload")->click();
+  WaitFor([this] { return form_.ui.BtnChooseFile.visible && form_.v.RunState == 0; }, 10000, "for the port");
+  QTimer::singleShot(500, &window_, [this] { ChooseInDialog(); });
+  window_.Button("BtnChooseFile")->click();
+  WaitFor([this] { return form_.ui.BtnStartRun.visible && form_.ui.RunBox.visible && form_.v.RunState == 0; }, 30000,
+          "for the file to be prepared");
+  Settle(300);
+  window_.Button("BtnStartRun")->click();
+  WaitFor([this] { return form_.v.BlockTotal > 0 && form_.v.BlockNumber * 5 >= form_.v.BlockTotal * 2; }, 300000,
+          "for the upload to get going");
+  Grab("upload-progress.png");
+  WaitFor([this] { return form_.ui.BtnBackToStart.visible && form_.v.RunState == 0; }, 400000,
+          "for the upload to end");
+  Settle(300);
+  Grab("upload-complete.png");
+
+  window_.Button("BtnBackToStart")->click();
+  program_.StartVirtualUnit(true, true);
+  window_.Button("BtnBoot")->click();
+  if (WaitFor([this] { return form_.ui.BtnGoOn.visible && form_.v.RunState == 0; }, 10000, "for the jumper instructions")) {
+    window_.Button("BtnGoOn")->click();
+    WaitFor([this] { return HistoryHas("Factory Upload completed in ") && form_.v.RunState == 0; }, 400000,
+            "for the factory upload to end");
+  }
+  Settle(300);
+  Grab("factory-complete.png");
+
+  window_.Button("BtnBackToStart")->click();
+  window_.Button("BtnHelp")->click();
+  HelpWindow& help = window_.help();
+  help.resize(640, 560);
+  Settle(400);
+  Save(help.grab(), "help.png");
+  help.close();
+
+  window_.Button("BtnClose")->click();
+  Settle(100);
+  return ok_ ? 0 : 3;
+}
+
+}  // namespace
+
+int RunScreenshotTour(GuiProgram& program, const std::string& out_dir) {
+  QDir().mkpath(QString::fromStdString(out_dir));
+  Tour tour(program, out_dir);
+  return tour.Run();
+}
+
+}  // namespace tvu::gui
