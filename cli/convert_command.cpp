@@ -35,7 +35,11 @@ int RunConvertCommand(const ConvertOptions& o) {
   form.FormActivate();
   // The rate the operator chose sets the estimate; no port is opened for a conversion.
   form.v.UploadBaud = static_cast<std::uint16_t>(o.baud);
+  form.Serial1->SetBaudrate(form.v.UploadBaud);
   form.v.MainUpload = true;
+  form.ui.OpeningBox.visible = false;
+  form.ui.MainBox.visible = true;
+  form.ui.MainBox.caption = "Main Software Upload";
   op.ChooseFile(input);
   op.StepUntilIdle();
   const bool ready = form.ui.RunBox.visible && form.ui.BtnStartRun.visible && op.errors_reported() == 0;

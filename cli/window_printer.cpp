@@ -16,7 +16,7 @@ void WindowPrinter::Line(const std::string& text) {
     out_ << "\r\033[K";
     bar_on_ = false;
   }
-  out_ << text << "\n";
+  out_ << text << std::endl;  // scripts follow the run line by line
 }
 
 void WindowPrinter::Update(const Form1Controls& ui, int block_number, int block_total) {
@@ -27,23 +27,31 @@ void WindowPrinter::Update(const Form1Controls& ui, int block_number, int block_
     if (i + 1 == lines.size() && IsProgressText(lines[i])) break;
     if (lines[i] == "Sending Lines...") continue;
     Line("  " + lines[i]);
+    history_last_ = lines[i];
   }
   history_lines_ = lines.size();
   if (!lines.empty() && IsProgressText(lines.back())) {
     history_lines_ = lines.size() - 1;
   }
 
-  const TLabel* labels[] = {&ui.Label12, &ui.Label8, &ui.Label15, &ui.Label2, &ui.Label4,
-                            &ui.Label10, &ui.Label19, &ui.Label1,  &ui.Label16};
-  for (const TLabel* l : labels) {
-    const std::string text = l->visible ? l->caption : std::string();
+  // A label shows when it and the panels around it are visible.
+  const bool main = ui.MainBox.visible, run = main && ui.RunBox.visible, factory = ui.FactoryBox.visible;
+  const std::pair<const TLabel*, bool> labels[] = {
+      {&ui.Label12, main}, {&ui.Label8, main},     {&ui.Label15, run}, {&ui.Label2, run},
+      {&ui.Label4, run},   {&ui.Label10, run},     {&ui.Label19, factory}, {&ui.Label1, factory},
+      {&ui.Label16, factory}};
+  for (const auto& [l, panel_shown] : labels) {
+    const std::string text = l->visible && panel_shown ? l->caption : std::string();
     auto& old = shown_[l->name];
     if (text == old) continue;
     old = text;
     if (text.empty() || IsProgressText(text)) continue;
+    // The label often repeats the history line just printed ("Erasing...").
+    if (text == history_last_ || text + "..." == history_last_ || text == history_last_ + "...") continue;
     Line(text);
   }
-  if (block_total > 0 && block_number > 0 && IsProgressText(ui.Label2.caption)) {
+  if (block_total > 0 && block_number > 0 && block_number != last_block_ && IsProgressText(ui.Label2.caption)) {
+    last_block_ = block_number;
     Progress(block_number, block_total);
   }
 }

@@ -27,6 +27,7 @@ class WindowPrinter {
   std::string history_last_;
   bool bar_on_ = false;
   int last_plain_block_ = -1;
+  int last_block_ = -1;
   int first_block_ = -1;
   std::chrono::steady_clock::time_point first_block_time_{};
 };

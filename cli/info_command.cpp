@@ -1,0 +1,34 @@
+// tvuflash info: what an upload block file holds, whether it would be offered for upload, and
+// how long an upload of it takes.
+#include <exception>
+#include <iostream>
+
+#include "base/byte_file.h"
+#include "cli/commands.h"
+#include "image/block_file_check.h"
+#include "image/upload_time.h"
+
+namespace tvu {
+
+int RunInfoCommand(const std::string& path) {
+  if (!FileExists(path)) {
+    std::cerr << "error: " << path << ": no such file" << std::endl;
+    return kExitUsage;
+  }
+  try {
+    const BlockFileReport report = InspectBlockFile(path);
+    std::cout << DescribeBlockFile(path, report);
+    std::cout << "Upload time at 38400 baud:" << UploadTimeText(report.blocks, 38400) << "\n";
+    std::cout << "Upload time at 57600 baud:" << UploadTimeText(report.blocks, 57600) << "\n";
+    if (!report.sound) {
+      std::cerr << "error: " << BlockFileRefusal(path, report) << std::endl;
+      return kExitUsage;
+    }
+    return kExitOk;
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << std::endl;
+    return kExitUsage;
+  }
+}
+
+}  // namespace tvu

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The command line's exit statuses: 0 for a completed upload, 1 when the run ended in a failure,
+# 2 for usage or input errors; Ctrl-C stops cleanly with the files and the port closed.
+# Usage: exit_statuses.sh TVUFLASH TVUFLASH_SIM
+set -uo pipefail
+tvuflash=$1 sim=$2
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect_rc() {  # expect_rc WANT NAME COMMAND...
+  local want=$1 name=$2; shift 2
+  "$@" > "$work/$name.out" 2>&1; local rc=$?
+  [ "$rc" -eq "$want" ] || { cat "$work/$name.out"; fail "$name: exit status $rc, expected $want"; }
+}
+record() {  # record TYPE ADDRESS DATA-HEX
+  local type=$1 addr=$2 data=$3 n sum=0 i
+  n=$(( ${#data} / 2 ))
+  sum=$(( n + (addr >> 8) + (addr & 255) + type ))
+  for ((i = 0; i < ${#data}; i += 2)); do sum=$(( sum + 16#${data:i:2} )); done
+  printf ':%02X%04X%02X%s%02X\r\n' "$n" "$addr" "$type" "$data" $(( (256 - (sum & 255)) & 255 ))
+}
+{ for a in 0 16 32 48 64 80 96 112 128; do record 0 "$a" 00112233445566778899AABBCCDDEEFF; done
+  record 1 0 ""; } > "$work/small.h86"
+
+expect_rc 0 simulate "$tvuflash" upload "$work/small.h86" --simulate --sim-no-pacing --data-dir "$work"
+grep -q "^Software Upload complete$" "$work/simulate.out" || fail "no completion line"
+
+expect_rc 2 usage "$tvuflash" upload "$work/small.h86"
+expect_rc 2 missing "$tvuflash" upload "$work/nothere.h86" --simulate --data-dir "$work"
+expect_rc 2 badbaud "$tvuflash" upload "$work/small.h86" --simulate --baud 19200 --data-dir "$work"
+printf ':0400000012345678E9\r\n:00000001FF\r\n' > "$work/bad.h86"
+expect_rc 2 badhex "$tvuflash" upload "$work/bad.h86" --simulate --data-dir "$work"
+grep -q "line 1: record checksum is E9, expected E8" "$work/badhex.out" || fail "bad record not named"
+[ ! -e "$work/bad.TVU" ] || fail "a half-converted block file was left"
+
+# The port does not open: a device that is not there.
+expect_rc 1 noport "$tvuflash" upload "$work/small.h86" --port "$work/no-such-device" --data-dir "$work"
+grep -q "^Port did not open on Com 1 at 38400 baud$" "$work/noport.out" || fail "no port failure report"
+
+# The unit reports a failed upload.
+"$sim" --link "$work/failing" --no-pacing --fail-at-block 2 > /dev/null 2>&1 & pids+=($!)
+for _ in $(seq 100); do [ -e "$work/failing" ] && break; sleep 0.1; done
+expect_rc 1 failed "$tvuflash" upload "$work/small.h86" --port "$work/failing" --data-dir "$work"
+grep -q "^Software upload halted$" "$work/failed.out" || fail "no halted line"
+
+# Ctrl-C during the handshake (no unit answers): status 130, the port and files closed.
+"$sim" --link "$work/silent" --jumpers --silent-chip > /dev/null 2>&1 & pids+=($!)
+for _ in $(seq 100); do [ -e "$work/silent" ] && break; sleep 0.1; done
+"$tvuflash" upload "$work/small.h86" --port "$work/silent" --data-dir "$work" > "$work/int.out" 2>&1 &
+up=$!
+for _ in $(seq 100); do grep -q "POWER UP THE UNIT, NOW" "$work/int.out" && break; sleep 0.1; done
+kill -INT "$up"; wait "$up"; rc=$?
+[ "$rc" -eq 130 ] || { cat "$work/int.out"; fail "Ctrl-C: exit status $rc, expected 130"; }
+echo "PASS"
