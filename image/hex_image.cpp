@@ -18,6 +18,8 @@ std::size_t ImageBytes(const RunVars& v) {
 // Brings the image file up to the held image: the whole image the first time (the file is still
 // empty after CreateEmptyImage), afterwards only the pages that records changed.
 void WriteBack(RunVars& v, const HexConversion* conv) {
+  // The operator's own .bin is only ever read.
+  if (v.MainUpload && v.BinFileName.str() == v.InputFileName.str()) return;
   if (v.BinFile.Size() < static_cast<std::int64_t>(v.ImageBuffer.size())) {
     v.BinFile.Seek(0);
     v.BinFile.Write(v.ImageBuffer.data(), v.ImageBuffer.size());
