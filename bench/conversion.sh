@@ -13,7 +13,7 @@ build="${BENCH_BUILD_DIR:-$root/build-bench}"
 if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTVU_BUILD_GUI=OFF >/dev/null
 fi
-cmake --build "$build" --target tvu_convert_bench >/dev/null
+cmake --build "$build" --target tvu_convert_bench >"$build/bench-build.log" 2>&1 || { cat "$build/bench-build.log"; exit 1; }
 cmake --build "$build" --target tvuflash >/dev/null 2>&1 || true
 
 helper="$build/bench/tvu_convert_bench"
