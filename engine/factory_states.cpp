@@ -1,8 +1,305 @@
+// The factory bootstrap upload: the jumper instructions, the C161's bootstrap loader (zero byte
+// and identification), the two loaders, the boot block image line by line, then the change to
+// 38400 baud and the conversion of the built-in flash code image into the reserved block file,
+// which the main upload's states (44 to 75) send. State 599 reports the end.
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "base/byte_file.h"
 #include "engine/states.h"
+#include "firmware/unit_images.h"
+#include "image/block_file.h"
+#include "image/hex_image.h"
+#include "link/bootstrap.h"
 
 namespace tvu {
+namespace {
 
-bool PerformFactoryState(RunContext&, std::int16_t) { return false; }
+constexpr char kIdentA = static_cast<char>(0xB5);
+constexpr char kIdentB = static_cast<char>(0xD5);
+constexpr char kLoader1Ack = 0x22;  // '"'
+constexpr char kLoader2Ack = 'U';
+
+constexpr int kZeroByteTicks = 45;
+constexpr int kLoader1Ticks = 10;
+constexpr int kLoader2Ticks = 100;
+constexpr int kLineTicks = 100;  // over every send of one boot block line
+constexpr int kBadLineLimit = 5;
+
+std::string ReservedImage(const RunVars& v) { return v.DataDir + "Reserved.BIN"; }
+std::string ReservedBlocks(const RunVars& v) { return v.DataDir + "Reserved.TVU"; }
+
+void CloseQuietly(ByteFile& f) {
+  try {
+    f.Close();
+  } catch (const std::exception&) {
+  }
+}
+
+void DeleteQuietly(const std::string& path) {
+  try {
+    DeleteFileIfPresent(path);
+  } catch (const std::exception&) {
+  }
+}
+
+// The reserved files are deleted under the names they were created with: on a case-sensitive
+// file system another spelling would leave them behind.
+void DeleteReservedFiles(RunContext& c) {
+  DeleteFileIfPresent(ReservedImage(c.v));
+  DeleteFileIfPresent(ReservedBlocks(c.v));
+}
+
+// A conversion step of the reserved files that failed leaves no half-built image or block file.
+template <typename Step>
+void ConversionStep(RunContext& c, Step step) {
+  try {
+    step();
+  } catch (...) {
+    CloseQuietly(c.v.BinFile);
+    CloseQuietly(c.v.BlockFile);
+    ReleaseImage(c.v);
+    DeleteQuietly(ReservedImage(c.v));
+    DeleteQuietly(ReservedBlocks(c.v));
+    throw;
+  }
+}
+
+void Stop(RunContext& c, const std::string& message) {
+  c.ui.FUpHist.Add(message);
+  c.v.RunState = 0;
+}
+
+void State544(RunContext& c) {
+  c.Serial1.SendByte(0);
+  c.CaptureWrite("char 0", "[out]");
+  ++c.v.TryCount;
+  c.v.RunState = 545;
+}
+
+void State545(RunContext& c) {
+  RunVars& v = c.v;
+  if (v.RxText.empty()) {
+    ++v.TryCount;
+    if (v.TryCount > kZeroByteTicks) {
+      c.ui.FUpHist.Add("Timed out waiting for response to initial character");
+      c.ui.Label16.visible = false;
+      v.RunState = 0;
+    } else if (v.TryCount % 5 == 0) {
+      v.RunState = 544;
+    }
+    return;
+  }
+  if (v.RxText.contains(kIdentA) || v.RxText.contains(kIdentB)) {
+    c.ui.FUpHist.Add("Got correct response from C161 chip");
+    v.RunState = 546;
+  } else {
+    Stop(c, "Got C161 response: " + v.RxText.str());
+  }
+}
+
+void State546(RunContext& c) {
+  c.ui.FUpHist.Add("Sending Loader 1...");
+  c.v.LoaderText = firmware::Loader1Hex();
+  SendHexText(c, c.v.LoaderText);
+  c.v.TryCount = 0;
+  c.v.RunState = 548;
+}
+
+void State548(RunContext& c) {
+  RunVars& v = c.v;
+  if (v.RxText.empty()) {
+    ++v.TryCount;
+    if (v.TryCount > kLoader1Ticks) Stop(c, "Timed out waiting for response to Loader 1");
+    return;
+  }
+  if (v.RxText.contains(kLoader1Ack)) {
+    c.ui.FUpHist.Add("Loader 1 complete");
+    v.RunState = 550;
+  } else {
+    Stop(c, "Problem - bad checksum response to Loader1");
+  }
+}
+
+void State550(RunContext& c) {
+  c.ui.FUpHist.Add("Sending Loader 2...");
+  for (const std::string& piece : firmware::Loader2Pieces()) {
+    c.v.LoaderText = piece;
+    SendHexText(c, c.v.LoaderText);
+  }
+  c.v.TryCount = 0;
+  c.v.RunState = 552;
+}
+
+void SendNextLine(RunContext& c) {
+  c.v.LineCheckChar = NextBootLine(c);
+  SendHexText(c, c.v.LoaderText);
+  c.v.TryCount = 0;
+}
+
+void State552(RunContext& c) {
+  RunVars& v = c.v;
+  if (v.RxText.empty()) {
+    ++v.TryCount;
+    if (v.TryCount > kLoader2Ticks) Stop(c, "Timed out waiting for response to Loader 2");
+    return;
+  }
+  if (!v.RxText.contains(kLoader2Ack)) {
+    Stop(c, "Problem - bad checksum response to Loader 2");
+    return;
+  }
+  c.ui.FUpHist.Add("Loader 2 complete");
+  c.ui.FUpHist.Add("Sending Bootstrap...");
+  c.ui.FUpHist.Add("Sending Lines...");
+  v.LineNumber = 0;
+  v.MemoLineIndex = -1;
+  v.HexEndSeen = false;
+  SendNextLine(c);
+  v.BadLineReplies = 0;
+  v.RunState = 568;
+}
+
+void State568(RunContext& c) {
+  RunVars& v = c.v;
+  if (v.HexEndSeen) {
+    // The end-of-file record has gone out; the loader starts the boot block without an answer.
+    v.RunState = 571;
+    return;
+  }
+  if (v.RxText.empty()) {
+    ++v.TryCount;
+    if (v.TryCount > kLineTicks) Stop(c, "Timed out waiting for response to Bootstrap line");
+    return;
+  }
+  if (v.RxText.contains(static_cast<char>(v.LineCheckChar))) {
+    SendNextLine(c);
+    v.BadLineReplies = 0;
+    return;
+  }
+  ++v.BadLineReplies;
+  if (v.BadLineReplies >= kBadLineLimit) {
+    Stop(c, "Problem - got bad checksum 5 times, bad cable?");
+    return;
+  }
+  // The same line again; its time allowance runs on over every send.
+  SendHexText(c, v.LoaderText);
+}
+
+void State571(RunContext& c) {
+  c.Serial1.SetBaudrate(38400);
+  c.ui.FUpHist.Add("Bootstrap Upload complete");
+  c.ui.FUpHist.Add("Changing baudrate to 38400...");
+  c.v.RunState = 572;
+}
+
+// Whatever the line carried around the change of speed is dropped.
+void ClearLine(RunContext& c) {
+  c.Serial1.FlushRxQueue();
+  c.Serial1.FlushTxQueue();
+  std::string discarded;
+  c.Serial1.ReadString(discarded, kShortTextMax);
+  c.v.RxText.clear();
+  ++c.v.RunState;
+}
+
+void State573(RunContext& c) {
+  RunVars& v = c.v;
+  v.FileBaseName = "Reserved";
+  v.BlockFileName = ReservedBlocks(v);
+  v.BinFileName = ReservedImage(v);
+  c.ui.FUpHist.Add("Emptying binary file...");
+  ConversionStep(c, [&c] { CreateEmptyImage(c); });
+  v.RunState = 574;
+}
+
+void State575(RunContext& c) {
+  c.ui.FUpHist.Add("Binary file emptied");
+  c.ui.FUpHist.Add("Processing .h86 to .bin format...");
+  ConversionStep(c, [&c] { ConvertHexToImage(c); });
+  c.ui.FUpHist.Add(".bin complete");
+  c.v.RunState = 576;
+}
+
+void State576(RunContext& c) {
+  RunVars& v = c.v;
+  c.ui.FUpHist.Add("Processing .bin to .tvu format...");
+  ConversionStep(c, [&c] {
+    c.v.BlockFile.Assign(c.v.BlockFileName);
+    c.v.BlockFile.Rewrite();
+    BuildBlockFile(c);
+  });
+  c.ui.FUpHist.Add(".tvu complete");
+  c.ui.FUpHist.Add("Checksum is " + v.LastReply.str());
+  v.RunState = 44;
+}
+
+// Whole seconds since StartTime, fractions dropped; "unavailable" when the clock is not later
+// (the run went over midnight).
+std::string SecondsText(double start, double now) {
+  if (!(now > start)) return "unavailable";
+  // A hair of slack so that a whole number of seconds held in fractions of a day is not cut to
+  // the second below.
+  const long secs = static_cast<long>(std::floor((now - start) * 86400.0 + 1e-6));
+  return std::to_string(secs);
+}
+
+void State599(RunContext& c) {
+  RunVars& v = c.v;
+  const std::string seconds = SecondsText(v.StartTime, c.clock.TimeOfDay());
+  c.ui.FUpHist.Add("FlashCode Upload complete");
+  c.ui.FUpHist.Add(" ");
+  c.ui.FUpHist.Add("Factory Upload completed in " + seconds + " seconds");
+  c.ui.Label19.caption.clear();
+  c.ui.Label1.caption = "Turn off power to the Unit and remove the Bootstrap jumpers JP1 and JP2";
+  c.ui.Label16.font.color = kBlue;
+  c.ui.Label16.font.size_pt = 10;
+  c.ui.Label16.caption = "Click on <Go Back to Start> to upload main Application Software";
+  v.BlockFile.Close();
+  DeleteReservedFiles(c);
+  c.ui.BtnBackToStart.visible = true;
+  v.RunState = 0;
+}
+
+}  // namespace
+
+void FactoryInstructions(RunContext& c) {
+  Form1Controls& ui = c.ui;
+  ui.BtnGoOn.visible = true;
+  ui.Label1.caption =
+      "With power off, put a jumper on the Bootstrap Enable header (JP1)"
+      " and a jumper on the Bootblock Unprotect header (JP2)";
+  ui.Label1.font.color = kRed;
+  ui.Label1.font.size_pt = 11;
+  ui.LblConvJP3.visible = c.v.ConverterEdition;
+  ui.LblConvJP3.font.color = kRed;
+  ui.LblConvJP3.font.size_pt = 11;
+  ui.Label16.caption = "Turn the Unit power on, then click on <Proceed>";
+  ui.Label16.font.color = kBlue;
+  ui.Label16.font.size_pt = 11;
+  c.Serial1.SetBaudrate(19200);
+  ui.Label19.caption = "Factory Upload will take about 19 seconds";
+  ui.Label19.font.color = kBlue;
+}
+
+bool PerformFactoryState(RunContext& c, std::int16_t state) {
+  switch (state) {
+    case 544: State544(c); return true;
+    case 545: State545(c); return true;
+    case 546: State546(c); return true;
+    case 548: State548(c); return true;
+    case 550: State550(c); return true;
+    case 552: State552(c); return true;
+    case 568: State568(c); return true;
+    case 571: State571(c); return true;
+    case 572: ClearLine(c); return true;
+    case 573: State573(c); return true;
+    case 574: ClearLine(c); return true;
+    case 575: State575(c); return true;
+    case 576: State576(c); return true;
+    case 599: State599(c); return true;
+    default: return false;
+  }
+}
 
 }  // namespace tvu
-void tvu::FactoryInstructions(RunContext&) {}
