@@ -13,6 +13,15 @@ bool IsAutobaudSpeed(std::uint32_t baud) { return baud == 38400 || baud == 57600
 
 constexpr std::size_t kCommandMax = 64;
 
+// Received bytes for the event log: anything unprintable as '.'.
+std::string Printable(const std::uint8_t* bytes, std::size_t n) {
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    text.push_back(bytes[i] >= 0x20 && bytes[i] < 0x7F ? static_cast<char>(bytes[i]) : '.');
+  }
+  return text;
+}
+
 }  // namespace
 
 void VirtualUnit::StartBootBlock() {
@@ -182,7 +191,7 @@ void VirtualUnit::TakeBlock() {
   if (!address) {
     ++stats_.bad_addresses;
     Event("block " + std::to_string(n) + ": bad address \"" +
-          std::string(block.begin(), block.begin() + kBlockAddressChars) + "\"");
+          Printable(block.data(), kBlockAddressChars) + "\"");
     Drain();
     return;
   }
