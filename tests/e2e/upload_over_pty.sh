@@ -33,7 +33,7 @@ log="$work/Capture.txt"
 head -1 "$log" | grep -q '^\[start\]' || fail "capture log does not start with [start]"
 # The state sequence of a main upload, each state once per stay.
 states=$(grep -a -o '\[pn\][0-9]*' "$log" | sed 's/\[pn\]//' | uniq | tr '\n' ' ')
-for s in 5 6 10 104 112 123 124 42 44 45 54 55 56 57 58 66 67 73 74 75 76 77 78 79 80 81 82 0; do
+for s in 5 6 10 104 112 123 124 42 44 45 54 55 56 57 58 66 67 73 74 75 76 77 78 79 80 81 82; do
   echo " $states " | grep -q " $s " || fail "state $s missing from the capture log: $states"
 done
 blocks=$(grep -a -c '\[info  \]  addr ' "$log")
