@@ -73,6 +73,8 @@ struct LineCase {
   std::uint8_t answer;
   bool end;
 };
+void PrintTo(const LineCase& t, std::ostream* os) { *os << t.name; }
+
 
 class BootLines : public Bootstrap, public ::testing::WithParamInterface<LineCase> {};
 

@@ -198,6 +198,8 @@ struct LoaderFault {
   int ticks;             // ticks of that state until it stops
   const char* message;
 };
+void PrintTo(const LoaderFault& t, std::ostream* os) { *os << t.name; }
+
 
 class LoaderFaults : public FactoryStates, public ::testing::WithParamInterface<LoaderFault> {};
 
@@ -389,6 +391,8 @@ struct TimeCase {
   double seconds;
   const char* text;
 };
+void PrintTo(const TimeCase& t, std::ostream* os) { *os << t.seconds << " s"; }
+
 
 class CompletionTimes : public Completion, public ::testing::WithParamInterface<TimeCase> {};
 

@@ -122,6 +122,17 @@ int SimulatedRun::Upload(int tick_limit) {
   return TicksUntilIdle(tick_limit);
 }
 
+bool SimulatedRun::PrepareFactory() {
+  if (!form->Guarded([this] { form->BtnBootClick(); })) return false;
+  TicksUntilIdle(100);
+  return form->ui.BtnGoOn.visible;
+}
+
+int SimulatedRun::Factory(int tick_limit) {
+  form->Guarded([this] { form->BtnGoOnClick(); });
+  return TicksUntilIdle(tick_limit);
+}
+
 bool SimulatedRun::Succeeded() const {
   const Form1Controls& ui = form->ui;
   if (ui.Label10.caption != "Program complete. <Go back to Start> or <Close>") return false;

@@ -38,6 +38,12 @@ class SimulatedRun {
   // Ticks until the run is idle.
   int TicksUntilIdle(int tick_limit);
 
+  // The factory run: "Factory Bootstrap Upload" and the port states; true when the jumper
+  // instructions offer "&Proceed".
+  bool PrepareFactory();
+  // "&Proceed" and ticks until the run ends (or `tick_limit`). Returns the ticks taken.
+  int Factory(int tick_limit = 200'000);
+
   bool Succeeded() const;  // the window reports a completed upload whose checks passed
   bool FailureShown() const;
 
