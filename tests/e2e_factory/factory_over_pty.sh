@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The factory bootstrap upload end to end over real pseudo-terminals:
+# 1. tvuflash factory --simulate (the virtual unit in the same process), with the capture log on:
+#    the 19200 baud bootstrap (zero byte, loaders, boot block lines), the change to 38400 baud and
+#    the block dialogue, in that order, and no reserved files left behind;
+# 2. tvuflash factory against a separate tvuflash-sim with its jumpers fitted, whose flash is
+#    then compared with the flash code image (converted here by srec_cat, not by the program).
+# Usage: factory_over_pty.sh TVUFLASH TVUFLASH_SIM UNIT_IMAGE_DIR
+set -euo pipefail
+tvuflash=$1 sim=$2 images=$3
+work=$(mktemp -d)
+sim_pid=""
+cleanup() {
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# --- 1. --simulate, with the capture log ---------------------------------------------------
+mkdir "$work/a"
+set +e
+"$tvuflash" factory --yes --simulate --capture --data-dir "$work/a" > "$work/a/out.txt" 2>&1
+rc=$?
+set -e
+cat "$work/a/out.txt"
+[ "$rc" -eq 0 ] || fail "--simulate: exit status $rc"
+grep -q "Factory Upload completed in [0-9]* seconds$" "$work/a/out.txt" || fail "--simulate: no completion line"
+grep -q "Click on <Go Back to Start> to upload main Application Software" "$work/a/out.txt" ||
+  fail "--simulate: no Go Back to Start hint"
+for f in Reserved.BIN Reserved.TVU Reserved.bin Reserved.tvu; do
+  [ ! -e "$work/a/$f" ] || fail "--simulate: $f was left behind"
+done
+
+[ -f "$work/a/Capture.txt" ] || fail "no capture log"
+# The log's lines end in CR LF.
+log="$work/a/capture-lf.txt"
+tr -d '\r' < "$work/a/Capture.txt" > "$log"
+states=$(grep -a -o '\[pn\][0-9]*' "$log" | sed 's/\[pn\]//' | uniq | tr '\n' ' ')
+# Each state once per stay, in the order of the factory run; 44..75 is the main upload's dialogue.
+want="5 6 541 544 545 546 548 550 552 568 571 572 573 574 575 576 44 45 54 55 56 57 58 66 67 73 74 75 599 "
+[ "$states" = "$want" ] || fail "state sequence: '$states', expected '$want'"
+
+line_of() { grep -a -n -m1 -- "$1" "$log" | cut -d: -f1 || true; }
+zero=$(line_of '\[out\]char 0$')
+first_mem=$(line_of '\[mem\]:')
+change=$(line_of '\[pn\]571$')
+first_block=$(line_of '\[B0-128\]')
+[ -n "$zero" ] && [ -n "$first_mem" ] && [ -n "$change" ] && [ -n "$first_block" ] ||
+  fail "capture log lacks the zero byte, boot block lines, state 571 or block lines"
+[ "$zero" -lt "$first_mem" ] && [ "$first_mem" -lt "$change" ] && [ "$change" -lt "$first_block" ] ||
+  fail "19200 baud phase (lines $zero..$first_mem) does not come before 571 ($change) and the blocks ($first_block)"
+boot_lines=$(grep -c ':' "$images/boot_block.h86")
+mem=$(grep -a -c '\[mem\]:' "$log")
+[ "$mem" -eq "$boot_lines" ] || fail "$mem [mem] lines, the boot block image has $boot_lines"
+last_mem=$(grep -a -n '\[mem\]:' "$log" | tail -1 | cut -d: -f1)
+[ "$last_mem" -lt "$change" ] || fail "a boot block line after the change to 38400 baud"
+grep -a -q '\[fsh\]:' "$log" || fail "no [fsh] lines of the flash code image"
+grep -a -q '\[in\].*THANK YOU\[cr\]' "$log" || fail "no THANK YOU"
+
+# --- 2. against a separate tvuflash-sim ----------------------------------------------------
+mkdir "$work/b"
+"$sim" --jumpers --link "$work/b/unit" --dump-flash "$work/b/flash.bin" > "$work/b/sim.out" 2> "$work/b/sim.err" &
+sim_pid=$!
+for _ in $(seq 100); do [ -e "$work/b/unit" ] && break; sleep 0.1; done
+[ -e "$work/b/unit" ] || fail "tvuflash-sim made no device link"
+
+set +e
+"$tvuflash" factory --yes --port "$work/b/unit" --data-dir "$work/b" > "$work/b/out.txt" 2>&1
+rc=$?
+set -e
+cat "$work/b/out.txt"
+[ "$rc" -eq 0 ] || fail "--port: exit status $rc"
+grep -q "Port is open on Com 1 at 19200 baud$" "$work/b/out.txt" || fail "--port: no port report"
+grep -q "Factory Upload completed in [0-9]* seconds$" "$work/b/out.txt" || fail "--port: no completion line"
+
+kill -INT "$sim_pid"; wait "$sim_pid" || true; sim_pid=""
+cat "$work/b/sim.err" | tail -3
+grep -q "$(( boot_lines - 1 )) boot block lines" "$work/b/sim.err" || fail "the unit did not take every boot block line"
+srec_cat "$images/flash_code_modem.h86" -intel -fill 0xFF 0 0x400000 -o "$work/b/expected.bin" -binary
+cmp "$work/b/flash.bin" "$work/b/expected.bin" || fail "the unit's flash differs from the flash code image"
+echo "PASS"
