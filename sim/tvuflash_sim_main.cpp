@@ -1,7 +1,8 @@
 // tvuflash-sim: a virtual unit on a pseudo-terminal, for demos, end-to-end tests and training.
 //
 // Prints the device path on stdout, logs what the unit does on stderr, power-cycles the unit on
-// SIGUSR1 and ends on SIGINT or SIGTERM.
+// SIGUSR1, takes the bootstrap jumpers off (or fits them) and power-cycles on SIGUSR2, and ends
+// on SIGINT or SIGTERM.
 #include <CLI/CLI.hpp>
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -36,7 +37,7 @@ bool InstallSignals() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int s : {SIGINT, SIGTERM, SIGUSR1}) {
+  for (int s : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2}) {
     if (::sigaction(s, &action, nullptr) != 0) return false;
   }
   return true;
@@ -153,6 +154,11 @@ int main(int argc, char** argv) {
     if (::read(g_signal_pipe[0], &s, 1) != 1) return;
     if (s == SIGUSR1) {
       std::cerr << "[unit] power cycle" << std::endl;
+      unit->PowerCycle();
+    } else if (s == SIGUSR2) {
+      const bool fitted = !unit->unit().options().jumpers_fitted;
+      std::cerr << "[unit] jumpers " << (fitted ? "fitted" : "taken off") << ", power cycle" << std::endl;
+      unit->unit().SetJumpersFitted(fitted);
       unit->PowerCycle();
     } else {
       app.quit();
