@@ -107,15 +107,28 @@ void State66(RunContext& c) {
   c.v.RunState = 67;
 }
 
+// Sends the current block again. Before the first block has gone out there is no current block
+// (the request for it was lost or garbled): the unit is waiting for the first one, or, with an
+// empty block file, for the closing words.
+void SendAgain(RunContext& c) {
+  if (c.v.BlockNumber > 0) {
+    WriteBlock(c);
+  } else if (c.v.BlockTotal > 0) {
+    SendNextBlock(c);
+  } else {
+    c.v.RunState = 73;
+  }
+}
+
 void State67(RunContext& c) {
   RunVars& v = c.v;
   v.WaitingFor = "waiting for SEND BLOCK message";
   v.LastReply = AwaitReply(c, "LO", 999, 68);
   if (v.RunState != 68) return;  // nothing yet (67) or a time-out (999)
   if (v.LastReply.contains("RESEND")) {
-    WriteBlock(c);
+    SendAgain(c);
     v.ReplyWaitTicks = 0;
-    v.RunState = 67;
+    if (v.RunState == 68) v.RunState = 67;
   } else if (v.LastReply.contains("SEND")) {
     if (v.BlockNumber == v.BlockTotal) {
       v.RunState = 73;
@@ -137,9 +150,9 @@ void State67(RunContext& c) {
 void State999(RunContext& c) {
   c.v.RxText.clear();
   c.CaptureWrite("resend", "[out]");
-  WriteBlock(c);
-  c.v.ReplyWaitTicks = 0;
   c.v.RunState = 67;
+  SendAgain(c);
+  c.v.ReplyWaitTicks = 0;
 }
 
 void State73(RunContext& c) {

@@ -141,6 +141,35 @@ TEST_F(UploadStates, BlockDialogueResendsOnResendUnknownLineAndSilence) {
   EXPECT_EQ(f.ui.Label2.caption, "Sending block 2 of 2...");
 }
 
+// The unit's first request was lost: there is no block to send again yet, so the silence is
+// answered with the first block (the old buffer held the block file's trailer, which the unit
+// would refuse without end).
+TEST_F(UploadStates, LostFirstRequestIsAnsweredWithTheFirstBlock) {
+  Prepare(2);
+  ToBlockDialogue();
+  f.TakeWritten();
+  f.v.BlockBuffer.fill(0x55);
+  TickUntil(999, 2000);
+  f.Tick();
+  EXPECT_EQ(f.TakeWritten(), BlockFileBytes(2, "").substr(0, 135));
+  EXPECT_EQ(f.v.BlockNumber, 1);
+  f.Receive("RESEND BLOCK\r");
+  f.Tick();
+  EXPECT_EQ(f.TakeWritten(), BlockFileBytes(2, "").substr(0, 135));
+  EXPECT_EQ(f.v.BlockNumber, 1);
+}
+
+TEST_F(UploadStates, LostFirstRequestOfAnEmptyFileGoesOnToUploadDone) {
+  Prepare(0);
+  ToBlockDialogue();
+  f.TakeWritten();
+  TickUntil(999, 2000);
+  f.Tick();
+  EXPECT_EQ(f.v.RunState, 73);
+  f.Tick();
+  EXPECT_EQ(f.TakeWritten(), "UPLOAD DONE\r");
+}
+
 TEST_F(UploadStates, FailedHaltsTheUpload) {
   Prepare(1);
   ToBlockDialogue();
