@@ -4,7 +4,8 @@
 #    the 19200 baud bootstrap (zero byte, loaders, boot block lines), the change to 38400 baud and
 #    the block dialogue, in that order, and no reserved files left behind;
 # 2. tvuflash factory against a separate tvuflash-sim with its jumpers fitted, whose flash is
-#    then compared with the flash code image (converted here by srec_cat, not by the program).
+#    then compared with the flash code image (converted here by srec_cat, not by the program);
+# 3. a chip that never answers: exit status 1 after ten zero bytes.
 # Usage: factory_over_pty.sh TVUFLASH TVUFLASH_SIM UNIT_IMAGE_DIR
 set -euo pipefail
 tvuflash=$1 sim=$2 images=$3
@@ -79,4 +80,18 @@ cat "$work/b/sim.err" | tail -3
 grep -q "$(( boot_lines - 1 )) boot block lines" "$work/b/sim.err" || fail "the unit did not take every boot block line"
 srec_cat "$images/flash_code_modem.h86" -intel -fill 0xFF 0 0x400000 -o "$work/b/expected.bin" -binary
 cmp "$work/b/flash.bin" "$work/b/expected.bin" || fail "the unit's flash differs from the flash code image"
+
+# --- 3. a chip that never answers: the run fails with exit status 1 -------------------------
+mkdir "$work/c"
+"$sim" --jumpers --silent-chip --no-pacing --link "$work/c/unit" > /dev/null 2> "$work/c/sim.err" &
+sim_pid=$!
+for _ in $(seq 100); do [ -e "$work/c/unit" ] && break; sleep 0.1; done
+[ -e "$work/c/unit" ] || fail "tvuflash-sim made no device link"
+set +e
+"$tvuflash" factory --yes --port "$work/c/unit" --data-dir "$work/c" > "$work/c/out.txt" 2>&1
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || { cat "$work/c/out.txt"; fail "silent chip: exit status $rc, expected 1"; }
+grep -q "Timed out waiting for response to initial character$" "$work/c/out.txt" || fail "silent chip: no time-out line"
+[ "$(grep -c 'zero byte received' "$work/c/sim.err")" -eq 10 ] || fail "silent chip: not ten zero bytes"
 echo "PASS"
