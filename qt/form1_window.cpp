@@ -236,7 +236,11 @@ void Form1Window::RenderCapture() {
   const std::string where = form_.capture->path().empty() ? form_.v.DataDir + "Capture.txt" : form_.capture->path();
   capture_where_.visible = on;
   capture_where_.caption = "\u2192 " + where;
-  const QString tip = on ? Q("Capture log: " + where) : QString();
+}
+
+void Form1Window::RenderCaptureTips() {
+  const bool on = form_.capture->On();
+  const QString tip = on ? Q("Capture log: " + form_.capture->path()) : QString();
   if (QLabel* l = Label("Label11"); l != nullptr && l->toolTip() != tip) l->setToolTip(tip);
   if (QPushButton* b = Button("BtnCaptureFile"); b != nullptr && b->toolTip() != tip) b->setToolTip(tip);
 }
@@ -250,9 +254,10 @@ void Form1Window::Render() {
     maximized_once_ = true;
     setWindowState(windowState() | Qt::WindowMaximized);
   }
-  RenderCapture();
   if (rescaled) setFont(scale_.WindowFont());
+  RenderCapture();
   for (auto& view : views_) view->Render(scale_, rescaled);
+  RenderCaptureTips();
   // The run button is the window's first focus, once it can take it.
   if (!focus_given_ && activated_) {
     if (QWidget* w = Widget(ui.ActiveControl); w != nullptr && w->isVisible()) {

@@ -61,6 +61,7 @@ class Form1Window final : public QWidget {
   void ShowError(const std::string& message);
   void Relayout();
   void RenderCapture();
+  void RenderCaptureTips();
 
   TForm1& form_;
   QWidget* canvas_;

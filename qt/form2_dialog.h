@@ -41,7 +41,6 @@ class Form2Dialog final : public QDialog {
   QPushButton* CancelButton() const;
   QLabel* CurrentDirectoryLabel() const;
 
- protected:
   void reject() override;  // Esc and the window's close box: as Cancel
 
  private:
