@@ -178,7 +178,9 @@ TEST(Blocks, LeftoversOfADamagedBlockDoNotStickToTheResend) {
   UnitHarness h(NoPacing());
   h.ReachBlocks();
   const Bytes block = MakeBlock(0x100, Filled(0x33));
-  Bytes shifted = Text("0000000000");
+  Bytes shifted;
+  shifted.reserve(10 + block.size());  // reserved first: GCC 12 at -O2 warns falsely otherwise
+  for (int i = 0; i < 10; ++i) shifted.push_back('0');
   shifted.insert(shifted.end(), block.begin(), block.end());
   h.Send(shifted);
   EXPECT_EQ(h.Wait(h.unit.options().frame_gap_ms + 5), "RESEND BLOCK\r");

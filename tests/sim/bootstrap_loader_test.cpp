@@ -14,8 +14,12 @@ Bytes Loader(std::size_t size, std::uint8_t seed) {
 Bytes UpperRecord(std::uint8_t upper) { return {0x04, upper}; }
 
 Bytes DataRecord(std::uint16_t address, const Bytes& data) {
-  Bytes r{0x00, static_cast<std::uint8_t>(data.size()), static_cast<std::uint8_t>(address >> 8),
-          static_cast<std::uint8_t>(address & 0xFF)};
+  Bytes r;
+  r.reserve(4 + data.size());  // reserved first: GCC 12 at -O2 warns falsely about growing a 4-byte vector
+  for (const std::uint8_t b : {std::uint8_t{0x00}, static_cast<std::uint8_t>(data.size()),
+                               static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address & 0xFF)}) {
+    r.push_back(b);
+  }
   r.insert(r.end(), data.begin(), data.end());
   return r;
 }

@@ -20,9 +20,10 @@ using Bytes = std::vector<std::uint8_t>;
 inline Bytes MakeBlock(std::uint32_t address, const Bytes& data) {
   char text[16];
   std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(address));
-  Bytes block(text, text + 6);
-  block.insert(block.end(), data.begin(), data.end());
-  block.resize(134, 0xFF);
+  // Filled byte by byte: GCC 12 at -O2 warns falsely about a range insert here.
+  Bytes block(134, 0xFF);
+  for (std::size_t i = 0; i < 6; ++i) block[i] = static_cast<std::uint8_t>(text[i]);
+  for (std::size_t i = 0; i < data.size() && 6 + i < block.size(); ++i) block[6 + i] = data[i];
   unsigned sum = 0;
   for (std::uint8_t b : block) sum += b;
   block.push_back(static_cast<std::uint8_t>(sum % 256));

@@ -38,16 +38,21 @@ TEST_P(Runs, EndAsTheWindowSays) {
   run.Upload();
   EXPECT_EQ(run.form->v.RunState, 0);
   EXPECT_EQ(run.Succeeded(), t.success) << run.form->ui.Label15.caption << " / " << run.form->ui.Label2.caption;
-  if (*t.label15) EXPECT_EQ(run.form->ui.Label15.caption, t.label15);
-  if (*t.label2) EXPECT_EQ(run.form->ui.Label2.caption, t.label2);
+  if (*t.label15) {
+    EXPECT_EQ(run.form->ui.Label15.caption, t.label15);
+  }
+  if (*t.label2) {
+    EXPECT_EQ(run.form->ui.Label2.caption, t.label2);
+  }
   if (t.success) {
     EXPECT_TRUE(run.unit.Flash() == fw.image) << "the unit's flash differs from the image";
   } else {
     EXPECT_TRUE(run.FailureShown());
   }
   // The rate changes to 9600 for the checksum query only from 2000 blocks on.
-  if (t.success && t.blocks < 2000) EXPECT_EQ(run.form->Serial1->Baudrate(), t.baud);
-  if (t.success && t.blocks >= 2000) EXPECT_EQ(run.form->Serial1->Baudrate(), 9600);
+  if (t.success) {
+    EXPECT_EQ(run.form->Serial1->Baudrate(), t.blocks < 2000 ? t.baud : 9600);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
