@@ -33,6 +33,7 @@ int RunConvertCommand(const ConvertOptions& o) {
   ScriptedOperator op(form, printer);
 
   form.FormActivate();
+  printer.Prime(form.ui);
   // The rate the operator chose sets the estimate; no port is opened for a conversion.
   form.v.UploadBaud = static_cast<std::uint16_t>(o.baud);
   form.Serial1->SetBaudrate(form.v.UploadBaud);

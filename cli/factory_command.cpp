@@ -48,6 +48,7 @@ int RunFactoryCommand(const FactoryOptions& o) {
   InstallStopHandler();
 
   form.FormActivate();
+  printer.Prime(form.ui);
   if (o.common.capture) {
     if (!op.Click(&TForm1::BtnCaptureFileClick)) return kExitUsage;
     std::cout << "Capture log: " << form.v.DataDir << "Capture.txt" << std::endl;

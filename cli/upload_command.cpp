@@ -64,6 +64,7 @@ int RunUploadCommand(const UploadOptions& o) {
   InstallStopHandler();
 
   form.FormActivate();
+  printer.Prime(form.ui);
   if (o.common.capture) {
     if (!op.Click(&TForm1::BtnCaptureFileClick)) return kExitUsage;
     std::cout << "Capture log: " << form.v.DataDir << "Capture.txt" << std::endl;

@@ -19,6 +19,13 @@ void WindowPrinter::Line(const std::string& text) {
   out_ << text << std::endl;  // scripts follow the run line by line
 }
 
+void WindowPrinter::Prime(const Form1Controls& ui) {
+  for (const TLabel* l : {&ui.Label12, &ui.Label8, &ui.Label15, &ui.Label2, &ui.Label4, &ui.Label10, &ui.Label19,
+                          &ui.Label1, &ui.Label16}) {
+    shown_[l->name] = l->caption;
+  }
+}
+
 void WindowPrinter::Update(const Form1Controls& ui, int block_number, int block_total) {
   // History lines: the last line may be overwritten by the progress counters.
   const auto& lines = ui.FUpHist.lines;

@@ -13,6 +13,9 @@ namespace tvu {
 class WindowPrinter {
  public:
   WindowPrinter(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
+  // Takes the captions the window starts with as already read (the design texts such as
+  // "Port open" are not news). Call once after the window's activation.
+  void Prime(const Form1Controls& ui);
   // Call after every handler and tick.
   void Update(const Form1Controls& ui, int block_number, int block_total);
   void Finish();

@@ -43,8 +43,15 @@ void State54(RunContext& c) {
   c.v.ReplyTimeoutTicks = 1000;
 }
 
+// A line on the run panel. The factory run shares these states but shows the factory panel,
+// so there the line goes into the history too: a failure must not end unseen.
+void Report(RunContext& c, const std::string& text) {
+  c.ui.Label2.caption = text;
+  if (!c.v.MainUpload) c.ui.FUpHist.Add(text);
+}
+
 void Unexpected(RunContext& c) {
-  c.ui.Label2.caption = "unexpected response: " + c.v.LastReply.str();
+  Report(c, "unexpected response: " + c.v.LastReply.str());
   c.v.RunState = 0;
 }
 
@@ -138,7 +145,7 @@ void State67(RunContext& c) {
       v.RunState = 67;
     }
   } else if (v.LastReply.contains("FAILED")) {
-    c.ui.Label2.caption = "Upload failed";
+    Report(c, "Upload failed");
     c.ui.Label4.caption.clear();
     if (c.capture.On()) c.capture.CloseCapture();
     v.RunState = 83;
@@ -262,10 +269,13 @@ void State82(RunContext& c) {
 
 void State83(RunContext& c) {
   c.ui.Label15.caption = "Software upload halted";
+  if (!c.v.MainUpload) c.ui.FUpHist.Add("Software upload halted");
   c.ui.Label10.font.size_pt = 12;
   c.ui.Label10.font.color = kBlue;
   c.ui.Label10.caption = "Click on <Close> button";
-  c.ui.BtnRepeatUpload.visible = true;
+  // As after a time-out, a factory run is not repeated from here: its block file belongs to the
+  // bootstrap that has to be done again.
+  c.ui.BtnRepeatUpload.visible = c.v.MainUpload;
   c.ui.BtnBackToStart.visible = true;
   c.v.RunState = 0;
 }

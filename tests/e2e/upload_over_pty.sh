@@ -28,8 +28,10 @@ cat "$work/out.txt"
 grep -q "^Checksums match, Upload successful$" "$work/out.txt" || fail "no success line"
 grep -q "^Port is open on Com 1 at 38400 baud$" "$work/out.txt" || fail "no port report"
 
-log="$work/Capture.txt"
-[ -f "$log" ] || fail "no capture log"
+[ -f "$work/Capture.txt" ] || fail "no capture log"
+# Record lines end in CR LF; the checks below read them without the CR.
+log="$work/capture.lf"
+tr -d '\r' < "$work/Capture.txt" > "$log"
 head -1 "$log" | grep -q '^\[start\]' || fail "capture log does not start with [start]"
 # The state sequence of a main upload, each state once per stay.
 states=$(grep -a -o '\[pn\][0-9]*' "$log" | sed 's/\[pn\]//' | uniq | tr '\n' ' ')

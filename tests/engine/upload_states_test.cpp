@@ -185,6 +185,22 @@ TEST_F(UploadStates, FailedHaltsTheUpload) {
   EXPECT_TRUE(f.ui.BtnBackToStart.visible);
 }
 
+// The factory run shares the block dialogue but shows its own panel: the failure reaches the
+// history, and the run is not offered for a repeat (its block file belongs to the bootstrap).
+TEST_F(UploadStates, FailedInAFactoryRunIsShownInTheHistoryWithoutRepeat) {
+  Prepare(1);
+  f.v.MainUpload = false;
+  ToBlockDialogue();
+  f.Receive("UPLOAD FAILED\r");
+  f.Ticks(2);
+  EXPECT_EQ(f.v.RunState, 0);
+  ASSERT_GE(f.ui.FUpHist.lines.size(), 2u);
+  EXPECT_EQ(f.ui.FUpHist.lines[f.ui.FUpHist.lines.size() - 2], "Upload failed");
+  EXPECT_EQ(f.ui.FUpHist.lines.back(), "Software upload halted");
+  EXPECT_FALSE(f.ui.BtnRepeatUpload.visible);
+  EXPECT_TRUE(f.ui.BtnBackToStart.visible);
+}
+
 TEST_F(UploadStates, EraseErrorIsShownThenTheEraseGoesOn) {
   Prepare(0);
   f.Tick();

@@ -21,6 +21,9 @@ struct RunCase {
   const char* label2;    // what Label2 shows at the end ("" = not checked)
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
 sim::UnitOptions With(void (*set)(sim::UnitOptions&)) {
   sim::UnitOptions o;
   set(o);
