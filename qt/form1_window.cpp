@@ -182,7 +182,8 @@ void Form1Window::Click(Handler handler) {
     QTimer::singleShot(0, this, [this, handler] { Click(handler); });
     return;
   }
-  form_.Guarded([this, handler] { (form_.*handler)(); });
+  TForm1& form = form_;
+  form.Guarded([&form, handler] { (form.*handler)(); });
   Render();
 }
 

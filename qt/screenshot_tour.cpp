@@ -63,16 +63,25 @@ class Tour {
     }
   }
   void Grab(const char* name) { Save(window_.grab(), name); }
-  // A dialog over the window, as the operator sees it.
+  // A dialog over the window, as the operator sees it, with a plain title bar (the virtual
+  // display has no window manager to draw one).
   QPixmap Over(QWidget& dialog) {
     QPixmap base = window_.grab();
     const QPixmap top = dialog.grab();
     QPainter p(&base);
     p.fillRect(base.rect(), QColor(0, 0, 0, 60));
-    const QPoint at((base.width() - top.width()) / 2, (base.height() - top.height()) / 2);
-    p.setPen(QColor(60, 60, 60));
-    p.drawRect(QRect(at - QPoint(1, 1), top.size() + QSize(1, 1)));
+    const int bar = 26;
+    const QPoint at((base.width() - top.width()) / 2, (base.height() - top.height() + bar) / 2);
+    const QRect title(at.x(), at.y() - bar, top.width(), bar);
+    p.fillRect(title, QColor(28, 70, 119));
+    p.setPen(Qt::white);
+    QFont font = dialog.font();
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(title.adjusted(10, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, dialog.windowTitle());
     p.drawPixmap(at, top);
+    p.setPen(QColor(28, 70, 119));
+    p.drawRect(QRect(title.topLeft(), QSize(top.width() - 1, top.height() + bar - 1)));
     return base;
   }
   bool HistoryHas(const std::string& start) const {
@@ -120,6 +129,8 @@ int Tour::Run() {
   Settle(600);
   Grab("opening.png");
 
+  // With the capture log on, the window shows where it is written.
+  window_.Button("BtnCaptureFile")->click();
   form_.ui.BaudRateBox.SelectText("38400");
   window_.Button("Btn2Upload")->click();
   WaitFor([this] { return form_.ui.BtnChooseFile.visible && form_.v.RunState == 0; }, 10000, "for the port");
@@ -138,6 +149,7 @@ int Tour::Run() {
   Grab("upload-complete.png");
 
   window_.Button("BtnBackToStart")->click();
+  window_.Button("BtnCaptureFile")->click();
   program_.StartVirtualUnit(true, true);
   window_.Button("BtnBoot")->click();
   if (WaitFor([this] { return form_.ui.BtnGoOn.visible && form_.v.RunState == 0; }, 10000, "for the jumper instructions")) {
