@@ -1,6 +1,7 @@
 #include "base/byte_file.h"
 
 #include <cerrno>
+#include <exception>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,20 @@ bool DirectoryExists(const std::string& path) {
 void DeleteFileIfPresent(const std::string& path) {
   errno = 0;
   if (unlink(path.c_str()) != 0 && errno != ENOENT) ThrowFileError(path, "cannot delete file");
+}
+
+void CloseQuietly(ByteFile& f) noexcept {
+  try {
+    f.Close();
+  } catch (const std::exception&) {
+  }
+}
+
+void DeleteQuietly(const std::string& path) noexcept {
+  try {
+    DeleteFileIfPresent(path);
+  } catch (const std::exception&) {
+  }
 }
 
 }  // namespace tvu

@@ -46,4 +46,9 @@ bool DirectoryExists(const std::string& path);
 // Deletes a file; a missing file is no error.
 void DeleteFileIfPresent(const std::string& path);
 
+// For clean-up on the way out of a failed step, where a second error must not hide the first:
+// close or delete, and ignore a failure.
+void CloseQuietly(ByteFile& f) noexcept;
+void DeleteQuietly(const std::string& path) noexcept;
+
 }  // namespace tvu

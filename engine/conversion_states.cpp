@@ -12,20 +12,6 @@
 namespace tvu {
 namespace {
 
-void CloseQuietly(ByteFile& f) {
-  try {
-    f.Close();
-  } catch (const std::exception&) {
-  }
-}
-
-void DeleteQuietly(const std::string& path) {
-  try {
-    DeleteFileIfPresent(path);
-  } catch (const std::exception&) {
-  }
-}
-
 // A conversion that failed must leave nothing that looks usable: the block file goes, and so
 // does an image file that the conversion itself created from Intel HEX. The operator's own
 // input is never touched.

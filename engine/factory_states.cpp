@@ -30,19 +30,7 @@ constexpr int kBadLineLimit = 5;
 std::string ReservedImage(const RunVars& v) { return v.DataDir + "Reserved.BIN"; }
 std::string ReservedBlocks(const RunVars& v) { return v.DataDir + "Reserved.TVU"; }
 
-void CloseQuietly(ByteFile& f) {
-  try {
-    f.Close();
-  } catch (const std::exception&) {
-  }
-}
 
-void DeleteQuietly(const std::string& path) {
-  try {
-    DeleteFileIfPresent(path);
-  } catch (const std::exception&) {
-  }
-}
 
 // The reserved files are deleted under the names they were created with: on a case-sensitive
 // file system another spelling would leave them behind.

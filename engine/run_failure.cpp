@@ -1,19 +1,6 @@
-#include <exception>
-
 #include "engine/engine.h"
 
 namespace tvu {
-namespace {
-
-// Closing a file while ending a run must not throw over the error being reported.
-void CloseQuietly(ByteFile& f) {
-  try {
-    f.Close();
-  } catch (const std::exception&) {
-  }
-}
-
-}  // namespace
 
 void EndRunWithError(RunContext& c, const std::string& message) {
   RunVars& v = c.v;

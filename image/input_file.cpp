@@ -14,13 +14,6 @@
 namespace tvu {
 namespace {
 
-void CloseQuietly(ByteFile& f) {
-  try {
-    f.Close();
-  } catch (const std::exception&) {
-  }
-}
-
 // A refused file: nothing is left open, the run stays idle and the operator sees why and can
 // choose another file.
 void ShowRefusal(RunContext& c, const std::string& message) {

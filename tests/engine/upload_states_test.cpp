@@ -17,7 +17,7 @@ using testing::TempDir;
 std::string BlockFileBytes(int n, const std::string& trailer) {
   std::string out;
   for (int i = 0; i < n; ++i) {
-    char address[8];
+    char address[16];
     std::snprintf(address, sizeof address, "%06X", i * 128);
     std::string b = std::string(address) + std::string(128, static_cast<char>(i & 0x7F));
     std::uint8_t sum = 0;
