@@ -1,13 +1,10 @@
 // tvuflash convert: prepares and converts a file exactly as the window does, without a unit.
-#include <filesystem>
 #include <iostream>
 
-#include "app/tform1.h"
 #include "base/byte_file.h"
 #include "cli/commands.h"
 #include "cli/null_comm_driver.h"
-#include "cli/scripted_operator.h"
-#include "cli/window_printer.h"
+#include "cli/operator_session.h"
 
 namespace tvu {
 
@@ -16,37 +13,31 @@ int RunConvertCommand(const ConvertOptions& o) {
     std::cerr << "error: " << o.input << ": no such file" << std::endl;
     return kExitUsage;
   }
+  if (o.baud != 38400 && o.baud != 57600) {
+    std::cerr << "error: --baud must be 38400 or 57600" << std::endl;
+    return kExitUsage;
+  }
+  const std::string input = AbsolutePath(o.input);
   NullCommDriver driver;
-  SystemClock clock;
-  // The file chooser makes its directory the current one: names given relative to where the
-  // command was started are resolved first.
-  const std::string input = std::filesystem::absolute(o.input).string();
-  const std::string data_dir =
-      o.common.data_dir.empty() ? std::string() : std::filesystem::absolute(o.common.data_dir).string();
-  Form1Setup setup;
-  setup.driver = &driver;
-  setup.clock = &clock;
-  setup.program_path = o.common.program_path;
-  setup.data_dir_override = data_dir;
-  TForm1 form(setup);
-  WindowPrinter printer(std::cout, false);
-  ScriptedOperator op(form, printer);
-
-  form.FormActivate();
-  printer.Prime(form.ui);
-  // The rate the operator chose sets the estimate; no port is opened for a conversion.
+  OperatorSession session(driver, o.common, false);
+  TForm1& form = session.form;
+  session.Start(false);
+  // The main panel as "&Software Upload" shows it, without opening a port: the rate the operator
+  // chose sets the estimate.
+  form.v.MainUpload = true;
   form.v.UploadBaud = static_cast<std::uint16_t>(o.baud);
   form.Serial1->SetBaudrate(form.v.UploadBaud);
-  form.v.MainUpload = true;
   form.ui.OpeningBox.visible = false;
   form.ui.MainBox.visible = true;
   form.ui.MainBox.caption = "Main Software Upload";
-  op.ChooseFile(input);
-  op.StepUntilIdle();
-  const bool ready = form.ui.RunBox.visible && form.ui.BtnStartRun.visible && op.errors_reported() == 0;
-  op.Shutdown();
+  session.op.ChooseFile(input);
+  session.op.StepUntilIdle();
+  const bool ready = form.ui.RunBox.visible && form.ui.BtnStartRun.visible && session.op.errors_reported() == 0;
+  session.Finish(kExitOk);
   if (!ready) {
-    if (op.errors_reported() == 0) std::cerr << "error: " << o.input << ": " << form.ui.Label12.caption << std::endl;
+    if (session.op.errors_reported() == 0) {
+      std::cerr << "error: " << o.input << ": " << form.ui.Label12.caption << std::endl;
+    }
     return kExitUsage;
   }
   std::cout << "Block file: " << form.v.BlockFileName.str() << std::endl;

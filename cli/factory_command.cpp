@@ -1,6 +1,5 @@
 // tvuflash factory: a scripted operator for the factory bootstrap upload.
 #include <QCoreApplication>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -9,8 +8,7 @@
 #include "app/tform1.h"
 #include "cli/commands.h"
 #include "cli/port_choice.h"
-#include "cli/scripted_operator.h"
-#include "cli/window_printer.h"
+#include "cli/operator_session.h"
 #include "serial/qt/qt_comm_driver.h"
 #include "sim/pty_unit.h"
 
@@ -35,30 +33,13 @@ int RunFactoryCommand(const FactoryOptions& o) {
 
   QtCommDriver driver;
   if (!port.device.empty()) driver.SetPortOverride(port.number, port.device);
-  SystemClock clock;
-  Form1Setup setup;
-  setup.driver = &driver;
-  setup.clock = &clock;
-  setup.program_path = o.common.program_path;
-  setup.data_dir_override =
-      o.common.data_dir.empty() ? std::string() : std::filesystem::absolute(o.common.data_dir).string();
-  TForm1 form(setup);
-  WindowPrinter printer(std::cout, isatty(STDOUT_FILENO) != 0);
-  ScriptedOperator op(form, printer);
+  OperatorSession session(driver, o.common, isatty(STDOUT_FILENO) != 0);
+  TForm1& form = session.form;
+  ScriptedOperator& op = session.op;
   InstallStopHandler();
-
-  form.FormActivate();
-  printer.Prime(form.ui);
-  if (o.common.capture) {
-    if (!op.Click(&TForm1::BtnCaptureFileClick)) return kExitUsage;
-    std::cout << "Capture log: " << form.v.DataDir << "Capture.txt" << std::endl;
-  }
+  if (!session.Start(o.common.capture)) return session.Finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));
-
-  auto finish = [&](int status) {
-    op.Shutdown();
-    return g_stop_requested ? kExitStopped : status;
-  };
+  auto finish = [&session](int status) { return session.Finish(status); };
 
   // "Factory Bootstrap Upload": the port opens at 19200 and the jumper instructions show.
   if (!op.Click(&TForm1::BtnBootClick)) return finish(kExitUsage);

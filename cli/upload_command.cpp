@@ -1,6 +1,5 @@
 // tvuflash upload: a scripted operator for the main software upload.
 #include <QCoreApplication>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <unistd.h>
@@ -9,8 +8,7 @@
 #include "base/byte_file.h"
 #include "cli/commands.h"
 #include "cli/port_choice.h"
-#include "cli/scripted_operator.h"
-#include "cli/window_printer.h"
+#include "cli/operator_session.h"
 #include "serial/qt/qt_comm_driver.h"
 #include "sim/pty_unit.h"
 
@@ -45,37 +43,17 @@ int RunUploadCommand(const UploadOptions& o) {
     return kExitUsage;
   }
 
+  const std::string input = AbsolutePath(o.input);
   QtCommDriver driver;
   if (!port.device.empty()) driver.SetPortOverride(port.number, port.device);
-  SystemClock clock;
-  // The file chooser makes its directory the current one: names given relative to where the
-  // command was started are resolved first.
-  const std::string input = std::filesystem::absolute(o.input).string();
-  const std::string data_dir =
-      o.common.data_dir.empty() ? std::string() : std::filesystem::absolute(o.common.data_dir).string();
-  Form1Setup setup;
-  setup.driver = &driver;
-  setup.clock = &clock;
-  setup.program_path = o.common.program_path;
-  setup.data_dir_override = data_dir;
-  TForm1 form(setup);
-  WindowPrinter printer(std::cout, isatty(STDOUT_FILENO) != 0);
-  ScriptedOperator op(form, printer);
+  OperatorSession session(driver, o.common, isatty(STDOUT_FILENO) != 0);
+  TForm1& form = session.form;
+  ScriptedOperator& op = session.op;
   InstallStopHandler();
-
-  form.FormActivate();
-  printer.Prime(form.ui);
-  if (o.common.capture) {
-    if (!op.Click(&TForm1::BtnCaptureFileClick)) return kExitUsage;
-    std::cout << "Capture log: " << form.v.DataDir << "Capture.txt" << std::endl;
-  }
+  if (!session.Start(o.common.capture)) return session.Finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));
   form.ui.BaudRateBox.SelectText(std::to_string(o.baud));
-
-  auto finish = [&](int status) {
-    op.Shutdown();
-    return g_stop_requested ? kExitStopped : status;
-  };
+  auto finish = [&session](int status) { return session.Finish(status); };
 
   // "&Software Upload": the port states open the port and report it.
   if (!op.Click(&TForm1::Btn2UploadClick)) return finish(kExitUsage);

@@ -1,0 +1,37 @@
+#include "cli/operator_session.h"
+
+#include <filesystem>
+
+namespace tvu {
+
+std::string AbsolutePath(const std::string& path) {
+  return path.empty() ? std::string() : std::filesystem::absolute(path).string();
+}
+
+Form1Setup OperatorSession::Setup(CommDriver& driver, Clock& clock, const CommonOptions& common) {
+  Form1Setup setup;
+  setup.driver = &driver;
+  setup.clock = &clock;
+  setup.program_path = common.program_path;
+  setup.data_dir_override = AbsolutePath(common.data_dir);
+  return setup;
+}
+
+OperatorSession::OperatorSession(CommDriver& driver, const CommonOptions& common, bool terminal)
+    : form(Setup(driver, clock, common)), printer(std::cout, terminal), op(form, printer) {}
+
+bool OperatorSession::Start(bool capture) {
+  form.FormActivate();
+  printer.Prime(form.ui);
+  if (!capture) return true;
+  if (!op.Click(&TForm1::BtnCaptureFileClick)) return false;
+  std::cout << "Capture log: " << form.v.DataDir << "Capture.txt" << std::endl;
+  return true;
+}
+
+int OperatorSession::Finish(int status) {
+  op.Shutdown();
+  return g_stop_requested ? kExitStopped : status;
+}
+
+}  // namespace tvu
