@@ -30,8 +30,6 @@ constexpr int kBadLineLimit = 5;
 std::string ReservedImage(const RunVars& v) { return v.DataDir + "Reserved.BIN"; }
 std::string ReservedBlocks(const RunVars& v) { return v.DataDir + "Reserved.TVU"; }
 
-
-
 // The reserved files are deleted under the names they were created with: on a case-sensitive
 // file system another spelling would leave them behind.
 void DeleteReservedFiles(RunContext& c) {
