@@ -17,6 +17,7 @@ bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std:
   help = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    const std::string name = a.substr(0, a.find('='));
     auto value = [&](std::string& into) {
       const auto eq = a.find('=');
       if (eq != std::string::npos) {
@@ -24,16 +25,15 @@ bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std:
       } else if (i + 1 < args.size()) {
         into = args[++i];
       } else {
-        error = a + " needs a value";
+        error = name + " needs a value";
         return false;
       }
       if (into.empty()) {
-        error = a + " needs a value";
+        error = name + " needs a value";
         return false;
       }
       return true;
     };
-    const std::string name = a.substr(0, a.find('='));
     if (name == "--data-dir") {
       if (!value(out.data_dir)) return false;
     } else if (name == "--screenshot-dir") {
@@ -45,10 +45,11 @@ bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std:
       out.simulate_jumpers = true;
     } else if (a == "--help" || a == "-h") {
       help = true;
-    } else if (a.rfind("-", 0) == 0 && a.find("-platform") == std::string::npos) {
+    } else if (a.rfind("--", 0) == 0) {
       error = "unknown option " + a;
       return false;
     }
+    // Anything else (Qt's own "-platform offscreen", "-style ...") is left to QApplication.
   }
   return true;
 }

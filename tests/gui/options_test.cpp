@@ -1,0 +1,60 @@
+// The command line of tvuflash-gui.
+#include <QTest>
+
+#include "qt/gui_program.h"
+#include "tests/gui/test_registry.h"
+
+namespace tvu::gui_test {
+
+class OptionsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void parses_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("data_dir");
+    QTest::addColumn<bool>("simulate");
+    QTest::addColumn<bool>("jumpers");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("nothing") << QStringList{} << true << "" << false << false << "";
+    QTest::newRow("data dir") << QStringList{"--data-dir", "/srv/tvu"} << true << "/srv/tvu" << false << false << "";
+    QTest::newRow("data dir =") << QStringList{"--data-dir=/srv/tvu"} << true << "/srv/tvu" << false << false << "";
+    QTest::newRow("simulate") << QStringList{"--simulate"} << true << "" << true << false << "";
+    QTest::newRow("jumpers imply a unit") << QStringList{"--simulate-jumpers"} << true << "" << true << true << "";
+    QTest::newRow("Qt's own options") << QStringList{"-platform", "offscreen", "--simulate"} << true << "" << true
+                                      << false << "";
+    QTest::newRow("data dir without a value") << QStringList{"--data-dir"} << false << "" << false << false
+                                              << "--data-dir needs a value";
+    QTest::newRow("empty data dir") << QStringList{"--data-dir="} << false << "" << false << false
+                                    << "--data-dir needs a value";
+    QTest::newRow("unknown") << QStringList{"--simulated"} << false << "" << true << false
+                             << "unknown option --simulated";
+  }
+  void parses() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, ok);
+    QFETCH(QString, data_dir);
+    QFETCH(bool, simulate);
+    QFETCH(bool, jumpers);
+    QFETCH(QString, error);
+    std::vector<std::string> a;
+    for (const QString& s : args) a.push_back(s.toStdString());
+    gui::GuiOptions o;
+    std::string why;
+    bool help = false;
+    QCOMPARE(gui::ParseGuiOptions(a, o, why, help), ok);
+    QCOMPARE(QString::fromStdString(why), error);
+    if (!ok) return;
+    QCOMPARE(QString::fromStdString(o.data_dir), data_dir);
+    QCOMPARE(o.simulate, simulate);
+    QCOMPARE(o.simulate_jumpers, jumpers);
+    QVERIFY(!help);
+  }
+};
+
+static Register<OptionsTest> registered("OptionsTest");
+
+}  // namespace tvu::gui_test
+
+#include "options_test.moc"
