@@ -36,8 +36,11 @@ void WriteByte(RunContext& c, std::uint8_t value) { c.Serial1.SendByte(value); }
 
 void WriteCommandFrame(RunContext& c, std::string_view address, std::string_view command, bool framed) {
   c.v.RxText.clear();
-  std::string text = framed ? "<" + std::string(address) + "/" + std::string(command) : std::string(command);
-  text += '\r';
+  std::string text;
+  if (framed) {
+    text.append("<").append(address).append("/");
+  }
+  text.append(command).append("\r");
   c.CaptureWrite(text, "[out]");
   for (const char ch : text) WriteByte(c, static_cast<std::uint8_t>(ch));
 }
