@@ -1,6 +1,8 @@
 #include "app/data_dir.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,13 @@ std::string WithSeparator(std::string d) {
 }
 
 }  // namespace
+
+std::string ProgramFilePath(const char* argv0) {
+  std::error_code ec;
+  const auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return p.string();
+  return std::filesystem::absolute(argv0 != nullptr ? argv0 : "", ec).string();
+}
 
 std::string DirectoryPart(const std::string& path) {
   const auto pos = path.find_last_of("/\\:");

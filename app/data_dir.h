@@ -9,6 +9,9 @@ namespace tvu {
 // is created. The result ends in the directory separator.
 std::string ResolveDataDir(const std::string& override_dir, const std::string& program_dir);
 
+// The running program file's full path (argv[0] made absolute where the system cannot tell).
+std::string ProgramFilePath(const char* argv0);
+
 // Directory part of a program file's path, up to and including its last separator.
 std::string DirectoryPart(const std::string& path);
 

@@ -2,23 +2,12 @@
 // drives, for scripts, production lines and a quick try against the virtual unit.
 #include <CLI/CLI.hpp>
 #include <QCoreApplication>
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
+#include "app/data_dir.h"
 #include "cli/commands.h"
 #include "cli/ports_command.h"
 
-namespace {
-
-std::string ProgramPath(const char* argv0) {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return p.string();
-  return std::filesystem::absolute(argv0, ec).string();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tvu;
@@ -26,7 +15,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   CommonOptions common;
-  common.program_path = ProgramPath(argv[0]);
+  common.program_path = ProgramFilePath(argv[0]);
 
   UploadOptions up;
   auto* upload = app.add_subcommand("upload", "Main software upload of a .h86, .mcs, .bin or .tvu file");

@@ -4,26 +4,15 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <exception>
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
+#include "app/data_dir.h"
 #include "app/tform1.h"
 #include "qt/form1_window.h"
 #include "qt/glyphs.h"
 #include "qt/gui_program.h"
 #include "qt/screenshot_tour.h"
 
-namespace {
-
-std::string ProgramPath(const char* argv0) {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return p.string();
-  return std::filesystem::absolute(argv0, ec).string();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tvu;
@@ -39,7 +28,7 @@ int main(int argc, char** argv) {
     std::cout << gui::GuiUsage();
     return 0;
   }
-  options.program_path = ProgramPath(argv[0]);
+  options.program_path = ProgramFilePath(argv[0]);
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(kApplicationTitle);
