@@ -16,6 +16,8 @@ struct LoadCase {
   std::string port_text;  // what CommPortBox shows
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 class LoadPortSettings : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadPortSettings, BoxesShowRememberedPortAndAlways38400) {

@@ -38,6 +38,8 @@ struct FailCase {
   bool main_upload;
 };
 
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
 class PortFails : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(PortFails, ReportedOnTheTwentiethTickOfState6) {

@@ -19,6 +19,8 @@ struct MatchCase {
   std::string rest;     // RxText afterwards
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
 class ReplyMatching : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(ReplyMatching, TakesTheLineOrWaits) {
