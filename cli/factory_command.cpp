@@ -1,38 +1,22 @@
 // tvuflash factory: a scripted operator for the factory bootstrap upload.
 #include <QCoreApplication>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "app/tform1.h"
 #include "cli/commands.h"
-#include "cli/port_choice.h"
+#include "cli/line_choice.h"
 #include "cli/operator_session.h"
-#include "serial/qt/qt_comm_driver.h"
-#include "sim/pty_unit.h"
 
 namespace tvu {
 
 int RunFactoryCommand(const FactoryOptions& o) {
-  std::unique_ptr<sim::PtyUnit> unit;
-  std::string port_text = o.port;
-  if (o.simulate) {
-    sim::UnitOptions unit_options;
-    unit_options.jumpers_fitted = true;
-    unit_options.pacing = o.sim_pacing;
-    unit = std::make_unique<sim::PtyUnit>(unit_options);
-    port_text = unit->SlavePath();
-    std::cout << "Virtual unit (jumpers fitted) on " << port_text << std::endl;
-  }
-  const PortChoice port = ParsePortArgument(port_text);
-  if (!port.error.empty()) {
-    std::cerr << "error: " << port.error << std::endl;
-    return kExitUsage;
-  }
-
+  LineChoice line;
+  if (!ChooseLine(o.port, o.simulate, true, o.sim_pacing, line)) return kExitUsage;
+  const PortChoice& port = line.port;
   QtCommDriver driver;
-  if (!port.device.empty()) driver.SetPortOverride(port.number, port.device);
+  MapLine(line, driver);
   OperatorSession session(driver, o.common, isatty(STDOUT_FILENO) != 0);
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;

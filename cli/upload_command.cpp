@@ -1,16 +1,13 @@
 // tvuflash upload: a scripted operator for the main software upload.
 #include <QCoreApplication>
 #include <iostream>
-#include <memory>
 #include <unistd.h>
 
 #include "app/tform1.h"
 #include "base/byte_file.h"
 #include "cli/commands.h"
-#include "cli/port_choice.h"
+#include "cli/line_choice.h"
 #include "cli/operator_session.h"
-#include "serial/qt/qt_comm_driver.h"
-#include "sim/pty_unit.h"
 
 namespace tvu {
 namespace {
@@ -28,24 +25,12 @@ int RunUploadCommand(const UploadOptions& o) {
     std::cerr << "error: " << o.input << ": no such file" << std::endl;
     return kExitUsage;
   }
-  std::unique_ptr<sim::PtyUnit> unit;
-  std::string port_text = o.port;
-  if (o.simulate) {
-    sim::UnitOptions unit_options;
-    unit_options.pacing = o.sim_pacing;
-    unit = std::make_unique<sim::PtyUnit>(unit_options);
-    port_text = unit->SlavePath();
-    std::cout << "Virtual unit on " << port_text << std::endl;
-  }
-  const PortChoice port = ParsePortArgument(port_text);
-  if (!port.error.empty()) {
-    std::cerr << "error: " << port.error << std::endl;
-    return kExitUsage;
-  }
-
+  LineChoice line;
+  if (!ChooseLine(o.port, o.simulate, false, o.sim_pacing, line)) return kExitUsage;
+  const PortChoice& port = line.port;
   const std::string input = AbsolutePath(o.input);
   QtCommDriver driver;
-  if (!port.device.empty()) driver.SetPortOverride(port.number, port.device);
+  MapLine(line, driver);
   OperatorSession session(driver, o.common, isatty(STDOUT_FILENO) != 0);
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;

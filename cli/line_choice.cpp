@@ -1,0 +1,29 @@
+#include "cli/line_choice.h"
+
+#include <iostream>
+
+namespace tvu {
+
+bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line) {
+  std::string text = port_text;
+  if (simulate) {
+    sim::UnitOptions options;
+    options.jumpers_fitted = jumpers_fitted;
+    options.pacing = pacing;
+    line.unit = std::make_unique<sim::PtyUnit>(options);
+    text = line.unit->SlavePath();
+    std::cout << (jumpers_fitted ? "Virtual unit (jumpers fitted) on " : "Virtual unit on ") << text << std::endl;
+  }
+  line.port = ParsePortArgument(text);
+  if (!line.port.error.empty()) {
+    std::cerr << "error: " << line.port.error << std::endl;
+    return false;
+  }
+  return true;
+}
+
+void MapLine(const LineChoice& line, QtCommDriver& driver) {
+  if (!line.port.device.empty()) driver.SetPortOverride(line.port.number, line.port.device);
+}
+
+}  // namespace tvu

@@ -1,0 +1,25 @@
+#pragma once
+// The line a scripted command talks over: the port given with --port, or a virtual unit that the
+// command starts in its own process (--simulate), reached through the port map's COM1.
+#include <memory>
+#include <string>
+
+#include "cli/port_choice.h"
+#include "serial/qt/qt_comm_driver.h"
+#include "sim/pty_unit.h"
+
+namespace tvu {
+
+struct LineChoice {
+  std::unique_ptr<sim::PtyUnit> unit;  // the virtual unit, when simulating
+  PortChoice port;
+};
+
+// Starts the virtual unit when asked for and resolves the port; prints the reason and returns
+// false for a port text that is no port.
+bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line);
+
+// Maps the chosen device, if any, onto its COM number of the driver.
+void MapLine(const LineChoice& line, QtCommDriver& driver);
+
+}  // namespace tvu
