@@ -5,6 +5,8 @@
 set -uo pipefail
 tvuflash=$1 sim=$2
 work=$(mktemp -d)
+# The file chooser remembers its directory in the settings directory: keep it out of the real one.
+export XDG_CONFIG_HOME="$work/config"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
 trap cleanup EXIT

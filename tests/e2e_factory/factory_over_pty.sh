@@ -10,6 +10,8 @@
 set -euo pipefail
 tvuflash=$1 sim=$2 images=$3
 work=$(mktemp -d)
+# The file chooser remembers its directory in the settings directory: keep it out of the real one.
+export XDG_CONFIG_HOME="$work/config"
 sim_pid=""
 cleanup() {
   if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
