@@ -33,7 +33,10 @@ int RunFactoryCommand(const FactoryOptions& o) {
   if (!o.yes) {
     std::cout << "Press Enter to proceed (Ctrl-C to stop)..." << std::flush;
     std::string line;
-    if (!std::getline(std::cin, line) || g_stop_requested) return finish(kExitStopped);
+    if (!std::getline(std::cin, line) || g_stop_requested) {
+      std::cout << std::endl;
+      return finish(kExitStopped);
+    }
   }
   // "&Proceed".
   if (!op.Click(&TForm1::BtnGoOnClick)) return finish(kExitRunFailed);

@@ -16,8 +16,13 @@ extern "C" void OnStopSignal(int) { g_stop_requested = true; }
 }  // namespace
 
 void InstallStopHandler() {
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
+  // Without SA_RESTART, so that a wait for the operator's Enter is interrupted too.
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 }
 
 ScriptedOperator::ScriptedOperator(TForm1& form, WindowPrinter& printer) : form_(form), printer_(printer) {
