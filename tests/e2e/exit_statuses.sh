@@ -55,4 +55,12 @@ up=$!
 for _ in $(seq 100); do grep -q "POWER UP THE UNIT, NOW" "$work/int.out" && break; sleep 0.1; done
 kill -INT "$up"; wait "$up"; rc=$?
 [ "$rc" -eq 130 ] || { cat "$work/int.out"; fail "Ctrl-C: exit status $rc, expected 130"; }
+# Ctrl-C while the factory command waits for Enter after the jumper instructions: status 130.
+mkfifo "$work/stdin"
+sleep 60 > "$work/stdin" & pids+=($!)
+"$tvuflash" factory --simulate --data-dir "$work" < "$work/stdin" > "$work/wait.out" 2>&1 &
+fa=$!
+for _ in $(seq 100); do grep -q "Press Enter to proceed" "$work/wait.out" && break; sleep 0.1; done
+kill -INT "$fa"; wait "$fa"; rc=$?
+[ "$rc" -eq 130 ] || { cat "$work/wait.out"; fail "Ctrl-C at the prompt: exit status $rc, expected 130"; }
 echo "PASS"
