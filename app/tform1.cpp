@@ -38,6 +38,8 @@ TForm1::TForm1(const Form1Setup& setup)
   Serial1->SetNotifyErrors(neEvent);
   capture = std::make_unique<CaptureLog>(clock_);
   capture->on_write_error = [this](const std::string& m) {
+    // The log has been switched off; the button and its label must not go on saying it is on.
+    ShowCaptureState();
     if (ShowError) ShowError(m);
   };
   ctx = std::make_unique<RunContext>(RunContext{v, ui, *Serial1, *capture, clock_, [this] { SavePortSettings(); }});
@@ -226,6 +228,10 @@ void TForm1::BtnCloseClick() {
 
 void TForm1::BtnCaptureFileClick() {
   capture->ToggleCapture(v.DataDir);
+  ShowCaptureState();
+}
+
+void TForm1::ShowCaptureState() {
   if (capture->On()) {
     ui.BtnCaptureFile.caption = "&Disable Capture File";
     ui.Label11.caption = "Enabled";

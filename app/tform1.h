@@ -85,6 +85,9 @@ class TForm1 {
   ShortText SavedPort;
 
  private:
+  // The capture button's caption and Label11 as the log's state is.
+  void ShowCaptureState();
+
   Clock& clock_;
   std::string program_path_;
   std::string data_dir_override_;

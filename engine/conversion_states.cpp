@@ -12,19 +12,21 @@
 namespace tvu {
 namespace {
 
-// A conversion that failed must leave nothing that looks usable: the block file goes, and so
-// does an image file that the conversion itself created from Intel HEX. The operator's own
-// input is never touched.
+// A conversion that failed must leave nothing that looks usable: the files this conversion
+// created — the ones it still holds open — are deleted. A file it could not create, or one an
+// earlier run left, stays as it was, and the operator's own input is never touched.
 void DiscardConversion(RunContext& c) {
   RunVars& v = c.v;
+  const std::string& input = v.InputFileName.str();
+  const bool hex_input = v.FileExt.str() == "MCS" || v.FileExt.str() == "H86";
+  const bool made_image = hex_input && v.BinFile.IsOpen() && v.BinFileName.str() != input;
+  const bool made_blocks = v.BlockFile.IsOpen() && v.BlockFileName.str() != input;
   v.HexTextFile.Close();
   CloseQuietly(v.BinFile);
   CloseQuietly(v.BlockFile);
   ReleaseImage(v);
-  const std::string& input = v.InputFileName.str();
-  const bool image_is_ours = (v.FileExt.str() == "MCS" || v.FileExt.str() == "H86") && v.BinFileName.str() != input;
-  if (!v.BlockFileName.empty() && v.BlockFileName.str() != input) DeleteQuietly(v.BlockFileName);
-  if (image_is_ours && !v.BinFileName.empty()) DeleteQuietly(v.BinFileName);
+  if (made_blocks) DeleteQuietly(v.BlockFileName);
+  if (made_image) DeleteQuietly(v.BinFileName);
 }
 
 void State104(RunContext& c) {

@@ -90,10 +90,11 @@ void PrepareBinInput(RunContext& c) {
 }  // namespace
 
 std::string BinInputText(std::int64_t size) {
-  std::string s = "Converting .BIN file to .TVU format ... (" + std::to_string(size) + " bytes";
-  if (size < kMainImageBytes) s += ", erased flash after it";
-  if (size > kMainImageBytes) s += ", erased past 4 MiB";
-  return s + ")";
+  std::string s = "Converting .BIN file to .TVU format ...";
+  // A whole 4 MiB image is the usual input; any other size is worth the operator's notice.
+  if (size < kMainImageBytes) s += " (" + std::to_string(size) + " bytes, erased flash after it)";
+  if (size > kMainImageBytes) s += " (" + std::to_string(size) + " bytes, erased past 4 MiB)";
+  return s;
 }
 
 void PrepareInputFile(RunContext& c) {

@@ -1,6 +1,8 @@
 // The main window's start-up and the handlers that only set panels, texts and run variables.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/tform1.h"
 #include "serial/test_comm_driver.h"
 #include "tests/support/run_fixture.h"
@@ -218,6 +220,19 @@ TEST_F(Form1, CaptureButtonTogglesBackToDisabled) {
   form->BtnCaptureFileClick();
   form->BtnCaptureFileClick();
   EXPECT_FALSE(form->capture->On());
+  EXPECT_EQ(form->ui.BtnCaptureFile.caption, "&Enable Capture File");
+  EXPECT_EQ(form->ui.Label11.caption, "Disabled");
+}
+
+TEST_F(Form1, CaptureThatCannotBeWrittenIsSwitchedOffAndSaysSo) {
+  std::filesystem::create_symlink("/dev/full", data.File("Capture.txt"));
+  Start();
+  form->BtnCaptureFileClick();
+  ASSERT_TRUE(form->capture->On());
+  // Enough lines to fill the file layer's buffer, so that the full disk shows.
+  for (int i = 0; i < 20000 && form->capture->On(); ++i) form->capture->CaptureWrite(std::to_string(i), "[pn]");
+  EXPECT_FALSE(form->capture->On());
+  EXPECT_EQ(errors.size(), 1u);
   EXPECT_EQ(form->ui.BtnCaptureFile.caption, "&Enable Capture File");
   EXPECT_EQ(form->ui.Label11.caption, "Disabled");
 }

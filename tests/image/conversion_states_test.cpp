@@ -1,6 +1,6 @@
 // The conversion states through the engine's ticks: Intel HEX and .bin input to a ready block
 // file with the texts, colours and sizes of each step; a failing step ends the run once, with
-// its error on Label12, BtnChooseFile shown and no block file left; 32,768 blocks; the factory
+// its error on Label12, BtnChooseFile shown and no file of its own left; 32,768 blocks; the factory
 // flow's 512-record image.
 #include <gtest/gtest.h>
 
@@ -116,7 +116,9 @@ TEST(ConversionStates, BinInputSkipsTheHexSteps) {
 
 TEST(ConversionStates, DamagedHexEndsTheRunAndLeavesNoConvertedFiles) {
   Chosen s;
-  s.d.Write("MAIN.TVU", "0000");  // left from an earlier conversion of this name
+  // Left from an earlier conversion of this name: this run has not created it yet when it
+  // fails, so it stays as it was.
+  s.d.Write("MAIN.TVU", "0000");
   const std::string hex = Lines({Data(0, {1}), Data(0x10, {2}), ":0100200003DB", End()});
   s.Choose("MAIN.H86", hex);
   RunFixture& f = s.f;
@@ -132,8 +134,8 @@ TEST(ConversionStates, DamagedHexEndsTheRunAndLeavesNoConvertedFiles) {
   EXPECT_TRUE(f.ui.BtnChooseFile.visible);
   EXPECT_FALSE(f.ui.RunBox.visible);
   EXPECT_FALSE(f.v.BinFile.IsOpen());
-  EXPECT_FALSE(Exists(s.d.File("MAIN.TVU")));
-  EXPECT_FALSE(Exists(s.d.File("MAIN.BIN")));
+  EXPECT_EQ(s.d.Read("MAIN.TVU"), "0000");
+  EXPECT_FALSE(Exists(s.d.File("MAIN.BIN")));  // the image this run created goes
   EXPECT_EQ(s.d.Read("MAIN.H86"), hex);
   f.Ticks(5);  // ended once: nothing more happens
   EXPECT_EQ(f.errors.size(), 1u);

@@ -196,6 +196,10 @@ TEST_P(BinInput, SizeDecides) {
     EXPECT_EQ(f.ui.Label12.caption, "Preparing input file, please wait ...");
     EXPECT_EQ(f.ui.Label8.caption.rfind("Converting .BIN file to .TVU format ...", 0), 0u);
     EXPECT_NE(f.ui.Label8.caption.find(k.words), std::string::npos) << f.ui.Label8.caption;
+    // A whole 4 MiB image, the usual input, shows the text alone.
+    if (k.size == (4u << 20)) {
+      EXPECT_EQ(f.ui.Label8.caption, "Converting .BIN file to .TVU format ...");
+    }
   } else {
     EXPECT_THROW(PrepareInputFile(f.c), InputError);
     EXPECT_EQ(f.v.RunState, 0);
@@ -208,7 +212,7 @@ TEST_P(BinInput, SizeDecides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, BinInput,
-    ::testing::Values(BinCase{"Exactly4MiB", 4u << 20, 17, true, "(4194304 bytes)"},
+    ::testing::Values(BinCase{"Exactly4MiB", 4u << 20, 17, true, "Converting .BIN file to .TVU format ..."},
                       BinCase{"Short", 1000, 3, true, "(1000 bytes, erased flash after it)"},
                       BinCase{"LongErasedTail", (4u << 20) + 4096, 5, true, "(4198400 bytes, erased past 4 MiB)"},
                       BinCase{"LongWithData", (4u << 20) + 4096, (4u << 20) + 300, false,
