@@ -20,6 +20,12 @@ void EndRunWithError(RunContext& c, const std::string& message) {
   } else {
     c.ui.FUpHist.Add(message);
   }
+  if (!converting) {
+    // Nothing runs any more: the warning and the gauge go, and the operator can start again.
+    c.ui.Label10.caption.clear();
+    c.ui.Gauge.visible = false;
+    c.ui.BtnBackToStart.visible = true;
+  }
 }
 
 }  // namespace tvu

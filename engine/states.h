@@ -7,10 +7,10 @@
 
 namespace tvu {
 
-bool PerformPortState(RunContext& c, std::int16_t state);        // 5, 6, 9, 10, 99, 101, 102
+bool PerformPortState(RunContext& c, std::int16_t state);        // 5, 6, 9, 10, 541, 99, 101, 102
 bool PerformConversionState(RunContext& c, std::int16_t state);  // 42, 104, 112, 123, 124
 bool PerformUploadState(RunContext& c, std::int16_t state);      // 44 to 83, 999
-bool PerformFactoryState(RunContext& c, std::int16_t state);     // 541, 544 to 599
+bool PerformFactoryState(RunContext& c, std::int16_t state);     // 544 to 599
 
 // The factory's instruction part of state 541 (the port report half is a port state).
 void FactoryInstructions(RunContext& c);

@@ -99,6 +99,10 @@ std::string BinInputText(std::int64_t size) {
 
 void PrepareInputFile(RunContext& c) {
   RunVars& v = c.v;
+  // A run that ended early (a time-out, a halted upload) leaves its block file open; a new
+  // choice starts from closed files, so that what is open later is this choice's own.
+  CloseQuietly(v.BinFile);
+  CloseQuietly(v.BlockFile);
   c.ui.Gauge.visible = false;
   const InputFileParts parts = SplitInputFileName(v.InputFileName.str());
   v.FileExt = parts.ext;

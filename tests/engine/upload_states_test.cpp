@@ -201,6 +201,26 @@ TEST_F(UploadStates, FailedInAFactoryRunIsShownInTheHistoryWithoutRepeat) {
   EXPECT_TRUE(f.ui.BtnBackToStart.visible);
 }
 
+// A block file that cannot be read on ends the run once; the operator can go back to the start.
+TEST_F(UploadStates, BlockFileReadErrorEndsTheRunWithAWayBack) {
+  Prepare(1);
+  f.v.BlockTotal = 3;  // more blocks counted than the file holds
+  ToBlockDialogue();
+  f.Receive("SEND BLOCK\r");
+  f.Tick();
+  f.Receive("SEND BLOCK\r");
+  f.Tick();  // the second block's read fails
+  EXPECT_EQ(f.v.RunState, 0);
+  ASSERT_EQ(f.errors.size(), 1u);
+  EXPECT_EQ(f.ui.Label12.caption, f.errors[0]);
+  EXPECT_TRUE(f.ui.Label10.caption.empty());
+  EXPECT_FALSE(f.ui.Gauge.visible);
+  EXPECT_TRUE(f.ui.BtnBackToStart.visible);
+  EXPECT_FALSE(f.v.BlockFile.IsOpen());
+  f.Ticks(3);
+  EXPECT_EQ(f.errors.size(), 1u);
+}
+
 TEST_F(UploadStates, EraseErrorIsShownThenTheEraseGoesOn) {
   Prepare(0);
   f.Tick();

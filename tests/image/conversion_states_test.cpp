@@ -142,6 +142,21 @@ TEST(ConversionStates, DamagedHexEndsTheRunAndLeavesNoConvertedFiles) {
   EXPECT_EQ(f.v.RunState, 0);
 }
 
+// An earlier run that timed out left its block file open; a new choice whose conversion fails
+// must not take that file for one of its own.
+TEST(ConversionStates, BlockFileOfAnEarlierRunStaysWhenTheNextConversionFails) {
+  Chosen s;
+  s.d.Write("B.TVU", "0000");
+  s.f.v.BlockFile.Assign(s.d.File("B.TVU"));
+  s.f.v.BlockFile.Reset();
+  s.Choose("B.H86", Lines({":0100000001FE", ":01001000FFEF", ":zz", End()}));
+  s.f.Ticks(2);  // 104, 112 fails
+  EXPECT_EQ(s.f.v.RunState, 0);
+  ASSERT_EQ(s.f.errors.size(), 1u);
+  EXPECT_EQ(s.d.Read("B.TVU"), "0000");
+  EXPECT_FALSE(s.f.v.BlockFile.IsOpen());
+}
+
 TEST(ConversionStates, BlockFileThatCannotBeCreatedKeepsTheOperatorsBin) {
   Chosen s;
   std::filesystem::create_directory(s.d.File("FW.TVU"));  // a directory where the block file should go
