@@ -72,19 +72,23 @@ void WindowPrinter::Progress(int n, int total) {
   const double secs = std::chrono::duration<double>(now - first_block_time_).count();
   const double rate = secs > 0.5 ? (n - first_block_) / secs : 0.0;
   const double left = rate > 0 ? (total - n) / rate : 0.0;
+  // Until half a second of blocks has gone, the rate is not known yet.
+  char rate_text[48] = "-- blocks/s, --:-- left";
+  if (rate > 0) {
+    std::snprintf(rate_text, sizeof rate_text, "%.1f blocks/s, %d:%02d left", rate, static_cast<int>(left) / 60,
+                  static_cast<int>(left) % 60);
+  }
   if (terminal_) {
     const int width = 30;
     const int filled = total > 0 ? n * width / total : 0;
     char buf[160];
-    std::snprintf(buf, sizeof buf, "\r\033[K[%-*s] %d/%d blocks  %.1f blocks/s  %d:%02d left", width,
-                  std::string(static_cast<std::size_t>(filled), '#').c_str(), n, total, rate,
-                  static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+    std::snprintf(buf, sizeof buf, "\r\033[K[%-*s] %d/%d blocks  %s", width,
+                  std::string(static_cast<std::size_t>(filled), '#').c_str(), n, total, rate_text);
     out_ << buf << std::flush;
     bar_on_ = true;
   } else if (n == total || n - last_plain_block_ >= 500 || last_plain_block_ < 0) {
     char buf[120];
-    std::snprintf(buf, sizeof buf, "  block %d of %d (%.1f blocks/s, %d:%02d left)", n, total, rate,
-                  static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+    std::snprintf(buf, sizeof buf, "  block %d of %d (%s)", n, total, rate_text);
     Line(buf);
     last_plain_block_ = n;
   }
