@@ -75,6 +75,9 @@ class TSerial {
   eNotifyErr NotifyErrors() const { return notify_errors_; }
   void SetNotifyErrors(eNotifyErr v) { notify_errors_ = v; }
   std::int16_t ErrorCode() const { return error_code_; }
+  // True once the driver reported that the device went away on this opening (USB adapter
+  // unplugged, the other side of a pseudo-terminal closed); false again after the next open.
+  bool LineLost() const { return line_lost_; }
 
   TNotifyEvent OnRxData;
   TNotifyEvent OnTxEmpty;
@@ -137,6 +140,7 @@ class TSerial {
   std::uint8_t message_state_ = 0;
   std::uint16_t append_left_ = 0;
   ShortText message_text_;
+  bool line_lost_ = false;
 };
 
 }  // namespace tvu

@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "capture/capture_log.h"
 #include "serial/tserial.h"
+#include "session/run_events.h"
 #include "session/run_vars.h"
 #include "ui/form1_controls.h"
 
@@ -21,6 +22,8 @@ struct RunContext {
   Clock& clock;
   // Window operations the engine calls but that belong to the window (remembered port).
   std::function<void()> SavePortSettings;
+  // The front end's observer of the run (may be null: nobody listens).
+  RunEvents* events = nullptr;
 
   bool CaptureOn() const { return capture.On(); }
   void CaptureWrite(std::string_view text, std::string_view tag) {

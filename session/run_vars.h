@@ -9,6 +9,7 @@
 #include "base/byte_file.h"
 #include "base/short_text.h"
 #include "base/text_reader.h"
+#include "session/run_outcome.h"
 
 namespace tvu {
 
@@ -67,6 +68,9 @@ struct RunVars {
   // .bin input) until BuildBlockFile, so a conversion reads and writes the 4 MiB only once.
   // Empty when BinFile is the only copy.
   std::vector<std::uint8_t> ImageBuffer;
+
+  // How the last run ended (RunEnd::None while one is under way).
+  RunOutcome Outcome;
 };
 
 }  // namespace tvu

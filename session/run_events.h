@@ -1,0 +1,35 @@
+#pragma once
+// What the engine tells its front ends while a run goes on. The engine emits, the front end
+// decides what to show: the command line prints progress from these, a station keeps its
+// per-port line, a record is written from the outcome. Every call has an empty default, so an
+// observer overrides only what it shows.
+#include <cstdint>
+#include <string_view>
+
+#include "session/run_outcome.h"
+
+namespace tvu {
+
+enum class ResendReason : std::uint8_t {
+  Requested,  // the unit asked for the block again ("RESEND BLOCK")
+  NoAnswer,   // the unit did not ask for the next block in time
+};
+
+class RunEvents {
+ public:
+  virtual ~RunEvents() = default;
+  // The run moved to another state (called once per change, not once per tick).
+  virtual void StateEntered(std::int16_t /*from*/, std::int16_t /*to*/) {}
+  // Block `number` (1-based) of `total` went out for the first time.
+  virtual void BlockSent(std::int32_t /*number*/, std::int32_t /*total*/) {}
+  // Block `number` went out again.
+  virtual void BlockResent(std::int32_t /*number*/, std::int32_t /*total*/, ResendReason /*why*/) {}
+  // A reply line the current state was waiting for came.
+  virtual void ReplyReceived(std::string_view /*reply*/) {}
+  // A whole second passed in a wait with no answer (`seconds` so far, out of `limit`).
+  virtual void Waiting(std::string_view /*waiting_for*/, int /*seconds*/, int /*limit*/) {}
+  // The run ended.
+  virtual void Finished(const RunOutcome& /*outcome*/) {}
+};
+
+}  // namespace tvu
