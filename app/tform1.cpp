@@ -7,7 +7,7 @@
 #include "app/port_settings.h"
 #include "base/file_error.h"
 #include "firmware/unit_images.h"
-#include "image/input_file.h"
+#include "engine/input_preparation.h"
 #include "link/rx_text.h"
 
 namespace tvu {

@@ -9,8 +9,8 @@
 #include "base/byte_file.h"
 #include "engine/states.h"
 #include "firmware/unit_images.h"
-#include "image/block_file.h"
-#include "image/hex_image.h"
+#include "engine/conversion_steps.h"
+#include "engine/run_files.h"
 #include "link/bootstrap.h"
 
 namespace tvu {
@@ -43,11 +43,7 @@ void ConversionStep(RunContext& c, Step step) {
   try {
     step();
   } catch (...) {
-    CloseQuietly(c.v.BinFile);
-    CloseQuietly(c.v.BlockFile);
-    ReleaseImage(c.v);
-    DeleteQuietly(ReservedImage(c.v));
-    DeleteQuietly(ReservedBlocks(c.v));
+    CloseRunFiles(c.v, RunFilesEnd::ConversionFailed);
     throw;
   }
 }
@@ -212,7 +208,7 @@ void State576(RunContext& c) {
   c.ui.FUpHist.Add("Processing .bin to .tvu format...");
   ConversionStep(c, [&c] {
     c.v.BlockFile.Assign(c.v.BlockFileName);
-    c.v.BlockFile.Rewrite();
+    c.v.BlockFile.RewriteOutput();
     BuildBlockFile(c);
   });
   c.ui.FUpHist.Add(".tvu complete");

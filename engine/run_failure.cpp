@@ -1,13 +1,12 @@
 #include "engine/engine.h"
+#include "engine/run_files.h"
 
 namespace tvu {
 
 void EndRunWithError(RunContext& c, const std::string& message) {
   RunVars& v = c.v;
   const bool converting = v.RunState == 104 || v.RunState == 112 || v.RunState == 123 || v.RunState == 124;
-  v.HexTextFile.Close();
-  CloseQuietly(v.BinFile);
-  CloseQuietly(v.BlockFile);
+  CloseRunFiles(v, converting ? RunFilesEnd::ConversionFailed : RunFilesEnd::RunEnded);
   v.RunState = 0;
   if (v.MainUpload) {
     c.ui.Label12.caption = message;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/states.h"
-#include "image/block_file.h"
+#include "engine/conversion_steps.h"
 #include "link/blocks.h"
 #include "link/commands.h"
 

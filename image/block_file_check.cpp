@@ -2,19 +2,20 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <sstream>
 
+#include "base/block_layout.h"
 #include "base/byte_file.h"
+#include "base/hex_text.h"
 #include "base/file_error.h"
-#include "image/hex_conversion.h"
-#include "image/hex_record.h"
 
 namespace tvu {
 namespace {
 
-constexpr std::size_t kBlock = 135;
-constexpr std::size_t kTrailer = 4;
-constexpr std::uint32_t kFlashBytes = 4u << 20;
+constexpr std::size_t kBlock = kBlockSize;
+constexpr std::size_t kTrailer = kTrailerSize;
+constexpr auto kFlashBytes = static_cast<std::uint32_t>(kMainImageBytes);
 
 std::string Printable(const std::uint8_t* p, std::size_t n) {
   std::string s;
@@ -29,13 +30,9 @@ std::string Printable(const std::uint8_t* p, std::size_t n) {
 }
 
 bool ReadHex(const std::uint8_t* p, std::size_t n, std::uint32_t& value) {
-  value = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const int d = HexDigitValue(static_cast<char>(p[i]));
-    if (d < 0) return false;
-    value = value << 4 | static_cast<std::uint32_t>(d);
-  }
-  return true;
+  const std::optional<std::uint32_t> v = ParseHex(std::string_view(reinterpret_cast<const char*>(p), n));
+  value = v.value_or(0);
+  return v.has_value();
 }
 
 void Refuse(BlockFileReport& r, std::int32_t block, std::string why) {

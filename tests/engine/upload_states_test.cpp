@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/conversion_steps.h"
 #include "image/block_file.h"
 #include "tests/support/run_fixture.h"
 
