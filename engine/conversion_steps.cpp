@@ -107,13 +107,15 @@ void BuildBlockFile(RunContext& c) {
   const std::string& trailer = v.LastReply;
   for (std::size_t i = 0; i < kTrailerSize; ++i) v.BlockBuffer[i] = static_cast<std::uint8_t>(trailer[i]);
   ReleaseImage(v);
-  // Complete: the image first, then the block file, each flushed and renamed into place. The
-  // transfer reads the block file under its own name, not the temporary one.
-  if (v.BinFile.writing_output()) {
-    v.BinFile.Commit();
-  } else {
-    v.BinFile.Close();
+  // Complete: both outputs are flushed and closed before either is renamed into place, so that a
+  // full disk or a failed close leaves both old files as they were. The transfer then reads the
+  // block file under its own name, not the temporary one.
+  for (ByteFile* f : {&v.BlockFile, &v.BinFile}) {
+    if (f->writing_output()) f->Flush();
   }
+  v.BlockFile.Close();
+  v.BinFile.Close();
+  if (v.BinFile.writing_output()) v.BinFile.Commit();
   if (v.BlockFile.writing_output()) v.BlockFile.Commit();
   v.BlockFile.Reset();
   v.BlockFile.Seek(v.BlockFile.Size());
