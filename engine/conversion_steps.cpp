@@ -115,6 +115,12 @@ void BuildBlockFile(RunContext& c) {
   }
   v.BlockFile.Close();
   v.BinFile.Close();
+  // A directory under an output's name would let the first rename through and stop the second.
+  for (ByteFile* f : {&v.BlockFile, &v.BinFile}) {
+    if (f->writing_output() && DirectoryExists(f->path())) {
+      throw FileError(f->path(), "cannot put the file in place: a directory of that name is in the way");
+    }
+  }
   if (v.BinFile.writing_output()) v.BinFile.Commit();
   if (v.BlockFile.writing_output()) v.BlockFile.Commit();
   v.BlockFile.Reset();
