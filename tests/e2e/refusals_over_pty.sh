@@ -45,6 +45,12 @@ refused end-only.h86 "nothing to upload"
 refused erased.h86 "nothing to upload"
 refused trailer-only.tvu "nothing to upload"
 
+# info says so too.
+"$tvuflash" info "$work/trailer-only.tvu" > "$work/info.out" 2>&1
+rc=$?
+[ "$rc" -eq 2 ] || { cat "$work/info.out"; fail "info of a trailer-only block file: exit status $rc, expected 2"; }
+grep -q -F "$work/trailer-only.tvu: nothing to upload" "$work/info.out" || { cat "$work/info.out"; fail "info: no refusal"; }
+
 # A HEX file cut short at a line end: most of a firmware, but no end record.
 for ((a = 0; a < 4096; a += 16)); do record 0 "$a" 00112233445566778899AABBCCDDEEFF; done > "$work/cut.h86"
 refused cut.h86 "no end record: the file may be incomplete"
