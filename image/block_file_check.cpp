@@ -74,15 +74,15 @@ BlockFileReport CheckBlockFile(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* b = bytes.data() + i * kBlock;
     const auto number = static_cast<std::int32_t>(i + 1);
     std::uint32_t address = 0;
-    if (!ReadHex(b, 6, address)) {
-      Refuse(r, number, "address " + Printable(b, 6) + " is not six hexadecimal digits");
+    if (!ReadHex(b, kBlockAddressSize, address)) {
+      Refuse(r, number, "address " + Printable(b, kBlockAddressSize) + " is not six hexadecimal digits");
       return r;
     }
-    if (address % 128 != 0) {
+    if (address % kRecordSize != 0) {
       Refuse(r, number, "address " + HexText(address, 6) + " is not on a 128-byte boundary");
       return r;
     }
-    if (address + 128 > kFlashBytes) {
+    if (address + kRecordSize > kFlashBytes) {
       Refuse(r, number, "address " + HexText(address, 6) + " lies beyond the 4 MiB flash");
       return r;
     }
@@ -93,19 +93,19 @@ BlockFileReport CheckBlockFile(std::span<const std::uint8_t> bytes) {
     }
     unsigned block_sum = 0;
     unsigned data_sum = 0;
-    for (std::size_t k = 0; k < 6; ++k) block_sum += b[k];
-    for (std::size_t k = 6; k < 134; ++k) data_sum += b[k];
+    for (std::size_t k = 0; k < kBlockAddressSize; ++k) block_sum += b[k];
+    for (std::size_t k = kBlockDataOffset; k < kBlockChecksumOffset; ++k) data_sum += b[k];
     block_sum += data_sum;
-    if (static_cast<std::uint8_t>(block_sum) != b[134]) {
-      Refuse(r, number, "block checksum is " + HexText(b[134], 2) + ", expected " +
+    if (static_cast<std::uint8_t>(block_sum) != b[kBlockChecksumOffset]) {
+      Refuse(r, number, "block checksum is " + HexText(b[kBlockChecksumOffset], 2) + ", expected " +
                             HexText(static_cast<std::uint8_t>(block_sum), 2));
       return r;
     }
     sum += data_sum;
     if (!r.ranges.empty() && r.ranges.back().end == address) {
-      r.ranges.back().end = address + 128;
+      r.ranges.back().end = address + kRecordSize;
     } else {
-      r.ranges.push_back({address, address + 128});
+      r.ranges.push_back({address, address + kRecordSize});
     }
     previous = address;
   }
