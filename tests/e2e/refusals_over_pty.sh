@@ -72,4 +72,12 @@ rc=$?
 grep -q -F "$work/out/fw.TVU: cannot put the file in place" "$work/convert.out" || { cat "$work/convert.out"; fail "no message naming the block file"; }
 [ "$(cat "$work/out/fw.BIN")" = "earlier" ] || fail "the earlier image was changed"
 [ "$(ls -A "$work/out" | wc -l)" -eq 3 ] || { ls -la "$work/out"; fail "a temporary file was left"; }
+# A path longer than 255 characters is taken whole: the file it names is converted, beside it.
+long="$work/$(printf 'd%.0s' {1..90})/$(printf 'e%.0s' {1..90})/$(printf 'f%.0s' {1..90})"
+mkdir -p "$long"
+{ record 0 0 0102; record 1 0 ""; } > "$long/fw.h86"
+[ "${#long}" -gt 255 ] || fail "the long path is only ${#long} characters"
+"$tvuflash" convert "$long/fw.h86" --data-dir "$work" > "$work/long.out" 2>&1 || { cat "$work/long.out"; fail "convert of a long path"; }
+grep -q -F "Block file: $long/fw.TVU" "$work/long.out" || { cat "$work/long.out"; fail "the block file name was cut"; }
+[ -f "$long/fw.TVU" ] && [ -f "$long/fw.BIN" ] || fail "no converted files beside the long path"
 echo "PASS"
