@@ -7,10 +7,10 @@
 #include <string>
 
 #include "base/byte_file.h"
-#include "engine/states.h"
-#include "firmware/unit_images.h"
 #include "engine/conversion_steps.h"
 #include "engine/run_files.h"
+#include "engine/states.h"
+#include "firmware/unit_images.h"
 #include "link/bootstrap.h"
 
 namespace tvu {

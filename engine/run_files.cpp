@@ -29,7 +29,10 @@ std::vector<std::string> CloseRunFiles(RunVars& v, RunFilesEnd how) {
   for (ByteFile* f : {&v.BlockFile, &v.BinFile}) {
     f->Discard();  // a temporary file never outlives its run
     Collect(errors, [f] { f->Close(); });
-    if (drop_made && f->created() && f->path() != v.InputFileName.str()) {
+    // Only a file made under the name this run gave it is this run's: a factory run that fails
+    // while its block file is still the one a main upload made before leaves that alone.
+    const std::string& own_name = f == &v.BinFile ? v.BinFileName.str() : v.BlockFileName.str();
+    if (drop_made && f->created() && f->path() == own_name && f->path() != v.InputFileName.str()) {
       Collect(errors, [f] { DeleteFileIfPresent(f->path()); });
       f->Assign(f->path());  // deleted: no longer this run's
     }

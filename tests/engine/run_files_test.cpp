@@ -100,6 +100,15 @@ TEST(CloseRunFiles, AFactoryRunDoesNotDeleteAnEarlierMainUploadsFiles) {
   CloseRunFiles(v, RunFilesEnd::RunEnded);
   EXPECT_EQ(d.Read("X.BIN"), "image");
   EXPECT_EQ(d.Read("X.TVU"), "half");
+  // ... or in the conversion of its flash code image, before its block file is started.
+  v.FileBaseName = "Reserved";
+  v.BinFileName = d.File("Reserved.BIN");
+  v.BlockFileName = d.File("Reserved.TVU");
+  v.BinFile.Assign(v.BinFileName);
+  v.BinFile.RewriteOutput();
+  CloseRunFiles(v, RunFilesEnd::ConversionFailed);
+  EXPECT_EQ(d.Read("X.TVU"), "half");
+  EXPECT_EQ(FilesIn(d), 3u);  // X.H86, X.BIN, X.TVU
 }
 
 TEST(ForgetRunFiles, ANewChoiceCountsNoEarlierFileAsItsOwn) {
