@@ -3,11 +3,15 @@
 // question before Close stops an upload.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iterator>
 
+#include "app/data_dir.h"
 #include "app/tform1.h"
+#include "base/platform_paths.h"
 #include "serial/test_comm_driver.h"
 #include "tests/support/run_fixture.h"
 
@@ -204,6 +208,29 @@ TEST_F(RunStart, FlashIsBeingWrittenFromGoUntilThankYou) {
     form->v.RunState = s;
     EXPECT_TRUE(form->FlashBeingWritten()) << s;
   }
+}
+
+}  // namespace
+}  // namespace tvu
+
+namespace tvu {
+namespace {
+
+// The file chooser changes the working directory before the data directory is looked at; a
+// relative one, given on the command line or in the environment, is the start directory's.
+TEST(DataDir, RelativeDirectoriesAreTakenAgainstTheStartDirectory) {
+  const std::string start = StartDirectory();
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  EXPECT_EQ(ResolveDataDir("rel", "/nonexistent/bin/"), start + "/rel/");
+  EXPECT_EQ(ResolveDataDir("/abs/dir", "/nonexistent/bin/"), "/abs/dir/");
+  const char* old = std::getenv("TVUFLASH_DATA_DIR");
+  const std::optional<std::string> saved = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+  ::setenv("TVUFLASH_DATA_DIR", "env-rel", 1);
+  EXPECT_EQ(ResolveDataDir("", "/nonexistent/bin/"), start + "/env-rel/");
+  EXPECT_EQ(ResolveDataDir("cli", "/nonexistent/bin/"), start + "/cli/");  // --data-dir wins
+  if (saved) ::setenv("TVUFLASH_DATA_DIR", saved->c_str(), 1); else ::unsetenv("TVUFLASH_DATA_DIR");
+  std::filesystem::current_path(before);
 }
 
 }  // namespace
