@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlatformPaths, UnusableHomeFallsBackToTheStartDirectory) {
   const auto file = std::filesystem::temp_directory_path() / ("tvu-home-file-" + std::to_string(::getpid()));
   std::ofstream(file) << "x";
-  for (const std::string home : {std::string("/nonexistent"), file.string()}) {
+  for (const std::string& home : {std::string("/nonexistent"), file.string()}) {
     SCOPED_TRACE(home);
     EnvGuard env;
     env.Set("HOME", home);
