@@ -29,7 +29,11 @@ class Engine {
   RunContext& context() { return c_; }
 
  private:
+  // Tells the observer when RunState changed since it was last looked at (once per change, by a
+  // state or by a starter) and begins a run when the engine was idle.
+  void FollowState();
   RunContext& c_;
+  std::int16_t followed_state_ = 0;
   bool in_tick_ = false;
 };
 

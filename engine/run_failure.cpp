@@ -1,4 +1,5 @@
 #include "engine/engine.h"
+#include "engine/run_end.h"
 
 namespace tvu {
 
@@ -8,6 +9,7 @@ void EndRunWithError(RunContext& c, const std::string& message) {
   v.HexTextFile.Close();
   CloseQuietly(v.BinFile);
   CloseQuietly(v.BlockFile);
+  EndRun(c, RunEnd::Error, message);
   v.RunState = 0;
   if (v.MainUpload) {
     c.ui.Label12.caption = message;
