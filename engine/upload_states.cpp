@@ -179,12 +179,12 @@ void SendBlock(RunContext& c) {
   c.Events().BlockSent(c.v.BlockNumber, c.v.BlockTotal);
 }
 
-// Sends the current block again and goes on waiting for the unit's request (67). Before the
-// first block has gone out there is no current block (the request for it was lost or garbled):
-// the unit is waiting for the first one, or, with an empty block file, for the closing words (73).
-void SendAgain(RunContext& c, ResendReason why) {
+// Sends the current block again; returns the next state: 67, the wait for the unit's request.
+// Before the first block has gone out there is no current block (the request for it was lost or
+// garbled): the unit is waiting for the first one, or, with an empty block file, for the closing
+// words (73).
+std::int16_t SendAgain(RunContext& c, ResendReason why) {
   RunVars& v = c.v;
-  v.RunState = 67;
   if (v.BlockNumber > 0) {
     WriteBlock(c);
     ++v.Outcome.resends;
@@ -192,8 +192,9 @@ void SendAgain(RunContext& c, ResendReason why) {
   } else if (v.BlockTotal > 0) {
     SendBlock(c);
   } else {
-    v.RunState = 73;
+    return 73;
   }
+  return 67;
 }
 
 // Stops capture after a failed upload. A log that cannot be closed is reported as the log's own
@@ -219,7 +220,7 @@ void State67(RunContext& c) {
   // "LO" is in each of the boot block's lines that ask for a block, ask for it again or report
   // a failed upload; "RESEND" contains "SEND", so it is looked for first.
   if (v.LastReply.contains("RESEND")) {
-    SendAgain(c, ResendReason::Requested);
+    v.RunState = SendAgain(c, ResendReason::Requested);
     v.ReplyWaitTicks = 0;
   } else if (v.LastReply.contains("SEND")) {
     if (v.BlockNumber == v.BlockTotal) {
@@ -243,7 +244,7 @@ void State67(RunContext& c) {
 void State999(RunContext& c) {
   c.v.RxText.clear();
   c.CaptureWrite("resend", "[out]");
-  SendAgain(c, c.v.ResendWhy);
+  c.v.RunState = SendAgain(c, c.v.ResendWhy);
   c.v.ReplyWaitTicks = 0;
 }
 
