@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "firmware/unit_images.h"
-#include "tests/factory/hex_expect.h"
-#include "tests/simulation/sim_harness.h"
+#include "tests/support/hex_expect.h"
+#include "tests/support/sim_harness.h"
 
 namespace tvu {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "tests/simulation/sim_harness.h"
+#include "tests/support/sim_harness.h"
 
 namespace tvu {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "cli/run_exit_status.h"
 #include "firmware/unit_images.h"
-#include "tests/factory/hex_expect.h"
-#include "tests/simulation/sim_harness.h"
+#include "tests/support/hex_expect.h"
+#include "tests/support/sim_harness.h"
 
 namespace tvu {
 namespace {

@@ -2,7 +2,7 @@
 // sequence, the faults the unit can show, and what the window says at the end.
 #include <gtest/gtest.h>
 
-#include "tests/simulation/sim_harness.h"
+#include "tests/support/sim_harness.h"
 
 namespace tvu {
 namespace {

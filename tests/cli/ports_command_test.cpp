@@ -5,7 +5,7 @@
 
 #include "cli/ports_command.h"
 #include "serial/qt/port_map.h"
-#include "tests/serial_qt/env_guard.h"
+#include "tests/support/env_guard.h"
 
 namespace tvu::testing {
 namespace {

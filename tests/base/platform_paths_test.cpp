@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "base/platform_paths.h"
-#include "tests/serial_qt/env_guard.h"
+#include "tests/support/env_guard.h"
 
 namespace tvu::testing {
 namespace {

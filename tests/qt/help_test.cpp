@@ -7,8 +7,8 @@
 
 #include "qt/form1_window.h"
 #include "qt/help_window.h"
-#include "tests/gui/gui_fixture.h"
-#include "tests/gui/test_registry.h"
+#include "tests/qt/gui_fixture.h"
+#include "tests/qt/test_registry.h"
 
 namespace tvu::gui_test {
 

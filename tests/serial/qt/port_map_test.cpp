@@ -6,7 +6,7 @@
 
 #include "base/platform_paths.h"
 #include "serial/qt/port_map.h"
-#include "tests/serial_qt/env_guard.h"
+#include "tests/support/env_guard.h"
 
 namespace tvu::testing {
 namespace {

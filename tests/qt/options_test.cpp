@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "qt/gui_program.h"
-#include "tests/gui/test_registry.h"
+#include "tests/qt/test_registry.h"
 
 namespace tvu::gui_test {
 

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <vector>
 
-#include "tests/gui/test_registry.h"
+#include "tests/qt/test_registry.h"
 
 namespace tvu::gui_test {
 std::map<std::string, TestFactory>& Registry() {

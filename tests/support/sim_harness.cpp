@@ -1,4 +1,4 @@
-#include "tests/simulation/sim_harness.h"
+#include "tests/support/sim_harness.h"
 
 #include <cstdio>
 

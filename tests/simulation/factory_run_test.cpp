@@ -9,8 +9,8 @@
 
 #include "base/byte_file.h"
 #include "firmware/unit_images.h"
-#include "tests/factory/hex_expect.h"
-#include "tests/simulation/sim_harness.h"
+#include "tests/support/hex_expect.h"
+#include "tests/support/sim_harness.h"
 
 namespace tvu {
 namespace {

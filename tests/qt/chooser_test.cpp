@@ -12,8 +12,8 @@
 #include "app/tform2.h"
 #include "qt/form1_window.h"
 #include "qt/form2_dialog.h"
-#include "tests/gui/gui_fixture.h"
-#include "tests/gui/test_registry.h"
+#include "tests/qt/gui_fixture.h"
+#include "tests/qt/test_registry.h"
 
 namespace tvu::gui_test {
 namespace {
