@@ -67,12 +67,11 @@ TEST_F(LineLost, DuringTheTransferTheRunEndsOnceWithWhereItStood) {
 
   f.driver.LoseLine();
   f.Tick();
-  const std::string message =
-      "Port lost on Com 1 at block 3 of 10: the unit has no working firmware; reconnect and run the upload again";
+  const std::string message = "Port lost on Com 1 at block 3 of 10: the unit has no working firmware";
   EXPECT_EQ(f.v.RunState, 0);
   EXPECT_EQ(f.ui.Label12.caption, message);
   EXPECT_EQ(f.ui.Label12.font.color, kRed);
-  EXPECT_EQ(f.ui.Label2.caption, message);
+  EXPECT_TRUE(f.ui.Label2.caption.empty());  // no "Sending block 3 of 10" left behind
   EXPECT_TRUE(f.ui.BtnBackToStart.visible);
   EXPECT_TRUE(f.ui.Label10.caption.empty());  // no warning of an upload under way
   EXPECT_FALSE(f.v.BlockFile.IsOpen());
@@ -169,7 +168,7 @@ TEST_P(LineLostIn, StateSaysWhatTheUnitHasLeft) {
   }
 }
 
-const std::string kNoFirmware = ": the unit has no working firmware; reconnect and run the upload again";
+const std::string kNoFirmware = ": the unit has no working firmware";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineLostIn,
@@ -179,10 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"Blocks", true, 67, "Port lost on Com 1 at block 40 of 2112" + kNoFirmware},
         StageCase{"Resend", true, 999, "Port lost on Com 1 at block 40 of 2112" + kNoFirmware},
         StageCase{"ChecksumQuery", true, 80,
-                  "Port lost on Com 1 after the upload (block 2112 of 2112): the unit's memory checksum was not checked"},
+                  "Port lost on Com 1 after the upload: the unit's memory checksum was not checked"},
         StageCase{"FactoryBootstrap", false, 552,
-                  "Port lost on Com 1 during the bootstrap upload: the unit has no working firmware; run the factory "
-                  "upload again"},
+                  "Port lost on Com 1 during the bootstrap: the unit has no working firmware"},
         StageCase{"FactoryHandshake", false, 45, "Port lost on Com 1 at block 40 of 2112" + kNoFirmware},
         StageCase{"FactoryBlocks", false, 67, "Port lost on Com 1 at block 40 of 2112" + kNoFirmware},
         StageCase{"Idle", true, 0, ""},
