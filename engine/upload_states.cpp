@@ -1,7 +1,5 @@
 // The main software upload: handshake, erase, the block dialogue, the closing words, the
 // reboot wait and the checksum queries, completion. The factory run joins at 44 and leaves at 75.
-#include <cctype>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -33,10 +31,17 @@ std::optional<unsigned> FourHexDigits(std::string_view text) {
   if (text.size() != 4) return std::nullopt;
   unsigned value = 0;
   for (const char ch : text) {
-    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    const char* digit = std::strchr("0123456789ABCDEF", u);
-    if (u == '\0' || digit == nullptr) return std::nullopt;
-    value = value * 16 + static_cast<unsigned>(digit - "0123456789ABCDEF");
+    unsigned digit = 0;
+    if (ch >= '0' && ch <= '9') {
+      digit = static_cast<unsigned>(ch - '0');
+    } else if (ch >= 'A' && ch <= 'F') {
+      digit = static_cast<unsigned>(ch - 'A' + 10);
+    } else if (ch >= 'a' && ch <= 'f') {
+      digit = static_cast<unsigned>(ch - 'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = value * 16 + digit;
   }
   return value;
 }
