@@ -56,7 +56,7 @@ ScriptedOperator::ScriptedOperator(TForm1& form, WindowPrinter& printer) : form_
   form_.CloseWindow = [] {};
 }
 
-void ScriptedOperator::Refresh() { printer_.Update(form_.ui, form_.v.BlockNumber, form_.v.BlockTotal); }
+void ScriptedOperator::Refresh() { printer_.Update(form_.ui); }
 
 bool ScriptedOperator::Click(void (TForm1::*handler)()) {
   const bool ok = form_.Guarded([&] { (form_.*handler)(); });
