@@ -7,9 +7,23 @@ function(tvu_warnings target)
   endif()
 endfunction()
 
-# A static library made of every .cpp in the current folder (not its sub-folders).
+# Drops the platform files of the other platform from a list of sources: *_win.cpp are built on
+# Windows only, *_posix.cpp everywhere else.
+function(tvu_platform_sources var)
+  set(sources ${${var}})
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_win\\.cpp$")
+  endif()
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# A static library made of every .cpp in the current folder (not its sub-folders), the platform
+# files of this platform only.
 function(tvu_folder_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  tvu_platform_sources(sources)
   if(NOT sources)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)

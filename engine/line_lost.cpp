@@ -52,18 +52,9 @@ bool EndRunIfLineLost(RunContext& c) {
   const std::string message = LineLostMessage(c);
   if (message.empty()) return false;
 
-  const std::int16_t state = v.RunState;
   // The run panel's progress line would say a block is being sent.
   if (v.MainUpload) c.ui.Label2.caption.clear();
-  EndRunWithError(c, message);
-
-  RunOutcome& o = v.Outcome;
-  o.end = RunEnd::PortLost;
-  o.state = state;
-  o.message = message;
-  o.blocks_total = v.BlockTotal;
-  o.blocks_sent = v.BlockNumber;
-  o.end_time = c.clock.TimeOfDay();
+  EndRunWithError(c, message, RunEnd::PortLost);
   return true;
 }
 

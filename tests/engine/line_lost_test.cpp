@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/line_lost.h"
 #include "tests/support/run_fixture.h"
@@ -87,6 +88,20 @@ TEST_F(LineLost, DuringTheTransferTheRunEndsOnceWithWhereItStood) {
   EXPECT_EQ(f.ui.FUpHist.lines, history);
   EXPECT_EQ(f.TakeWritten(), "");
   EXPECT_TRUE(f.errors.empty());
+}
+
+// The observer hears of the end once, as a lost port, not as the error path it goes through.
+TEST_F(LineLost, TheObserverHearsOfALostPortOnce) {
+  testing::RecordingEvents events;
+  f.c.events = &events;
+  StartUpload(10);
+  SendBlocks(2);
+  f.driver.LoseLine();
+  f.Ticks(3);
+  ASSERT_EQ(events.finished.size(), 1u);
+  EXPECT_EQ(events.finished[0].end, RunEnd::PortLost);
+  EXPECT_EQ(events.finished[0].blocks_sent, 2);
+  EXPECT_EQ(events.With("finished "), std::vector<std::string>{"finished port-lost"});
 }
 
 TEST_F(LineLost, ABlockAnswerThatCameBeforeTheLossIsStillReadButTheRunEnds) {
