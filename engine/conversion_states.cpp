@@ -70,6 +70,10 @@ void Converting(RunContext& c, Step step) {
 
 }  // namespace
 
+bool IsConversionState(std::int16_t state) {
+  return state == 104 || state == 112 || state == 123 || state == 124;
+}
+
 bool PerformConversionState(RunContext& c, std::int16_t state) {
   switch (state) {
     case 42: State42(c); return true;
