@@ -14,18 +14,20 @@ inline std::string Cut(std::string_view s, std::size_t max = kShortTextMax) {
   return std::string(s.substr(0, max));
 }
 
-// A text variable that never holds more than 255 characters.
-class ShortText {
+// A text variable that never holds more than Max characters: storing a longer text keeps its
+// first Max.
+template <std::size_t Max>
+class LimitedText {
  public:
-  ShortText() = default;
-  ShortText(std::string_view s) : s_(Cut(s)) {}          // NOLINT: implicit on purpose
-  ShortText(const char* s) : s_(Cut(s)) {}               // NOLINT
-  ShortText(const std::string& s) : s_(Cut(s)) {}        // NOLINT
-  ShortText& operator=(std::string_view s) { s_ = Cut(s); return *this; }
-  ShortText& operator=(const std::string& s) { s_ = Cut(s); return *this; }
-  ShortText& operator=(const char* s) { s_ = Cut(s); return *this; }
-  ShortText& operator+=(std::string_view s) {
-    s_.append(s.substr(0, kShortTextMax - s_.size()));
+  LimitedText() = default;
+  LimitedText(std::string_view s) : s_(Cut(s, Max)) {}          // NOLINT: implicit on purpose
+  LimitedText(const char* s) : s_(Cut(s, Max)) {}               // NOLINT
+  LimitedText(const std::string& s) : s_(Cut(s, Max)) {}        // NOLINT
+  LimitedText& operator=(std::string_view s) { s_ = Cut(s, Max); return *this; }
+  LimitedText& operator=(const std::string& s) { s_ = Cut(s, Max); return *this; }
+  LimitedText& operator=(const char* s) { s_ = Cut(s, Max); return *this; }
+  LimitedText& operator+=(std::string_view s) {
+    s_.append(s.substr(0, Max - s_.size()));
     return *this;
   }
   const std::string& str() const { return s_; }
@@ -36,13 +38,16 @@ class ShortText {
   void clear() { s_.clear(); }
   bool contains(std::string_view w) const { return s_.find(w) != std::string::npos; }
   bool contains(char c) const { return s_.find(c) != std::string::npos; }
-  friend bool operator==(const ShortText& a, const ShortText& b) = default;
-  friend bool operator==(const ShortText& a, std::string_view b) { return a.s_ == b; }
-  friend bool operator==(const ShortText& a, const std::string& b) { return a.s_ == b; }
-  friend bool operator==(const ShortText& a, const char* b) { return a.s_ == b; }
+  friend bool operator==(const LimitedText& a, const LimitedText& b) = default;
+  friend bool operator==(const LimitedText& a, std::string_view b) { return a.s_ == b; }
+  friend bool operator==(const LimitedText& a, const std::string& b) { return a.s_ == b; }
+  friend bool operator==(const LimitedText& a, const char* b) { return a.s_ == b; }
 
  private:
   std::string s_;
 };
+
+// The program's text variables.
+using ShortText = LimitedText<kShortTextMax>;
 
 }  // namespace tvu
