@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/line_lost.h"
 #include "engine/states.h"
 
 namespace tvu {
@@ -19,6 +20,7 @@ void Engine::Timer1Timer() {
 
   if (ProcessMessages) ProcessMessages();
   try {
+    if (EndRunIfLineLost(c_)) return;
     c_.CaptureWrite(std::to_string(c_.v.RunState), "[pn]");
     Perform();
   } catch (const std::exception& e) {

@@ -5,9 +5,13 @@
 namespace tvu {
 
 void ReadMessage(RunContext& c) {
+  // Everything that waits, not one read's worth: what is left behind would only wait for the
+  // next arrival, behind newer bytes (and grow without end on a flooding line).
   std::string got;
-  c.Serial1.ReadString(got, kShortTextMax);
-  c.v.RxText += got;
+  while (c.Serial1.ReadString(got, kShortTextMax) > 0) {
+    c.v.RxText += got;
+    got.clear();
+  }
   c.CaptureWrite(c.v.RxText, "[in]");
 }
 

@@ -4,8 +4,8 @@
 
 namespace tvu {
 
-// OnRxData handler: reads what waits (up to 255 characters, a zero byte ends the text) and
-// appends it to RxText, cut at 255 characters; logged with "[in]".
+// OnRxData handler: reads all that waits (zero bytes are left out) and appends it to RxText, cut
+// at 255 characters; logged with "[in]" once per notification.
 void ReadMessage(RunContext& c);
 // OnMessage handler (only raised in the component's message mode): RxText := the message.
 void Serial1Message(RunContext& c, const ShortText& message);

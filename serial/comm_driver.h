@@ -20,6 +20,20 @@ enum : std::int16_t {
   IE_BAUDRATE = -12,
 };
 
+// Bits of the error word GetCommError returns.
+enum : std::uint16_t {
+  CE_RXOVER = 0x0001,    // the receive queue was full: bytes were lost
+  CE_OVERRUN = 0x0002,   // the hardware lost a byte before the driver took it
+  CE_RXPARITY = 0x0004,  // a byte arrived with a parity error
+  CE_FRAME = 0x0008,     // a framing error
+  CE_BREAK = 0x0010,     // a break condition
+  CE_TXFULL = 0x0100,    // the transmit queue was full: bytes were not accepted
+  // An I/O error: the device went away (adapter unplugged, the far side of a pseudo-terminal
+  // closed). Unlike the other bits it is reported by every status read until the port is closed,
+  // and reads and writes fail: the line does not come back on this opening.
+  CE_IOE = 0x0400,
+};
+
 // Event bits of the event mask.
 enum : std::uint16_t { EV_RXCHAR = 0x0001, EV_TXEMPTY = 0x0004 };
 // Notification code carried in the low word of the notification's parameter.
@@ -93,8 +107,10 @@ class CommDriver {
   // sink empty: stop all notifications. Thresholds of -1 disable that kind.
   virtual void EnableCommNotification(std::int16_t id, CommNotifySink sink, std::int16_t rx_threshold,
                                       std::int16_t tx_threshold) = 0;
-  // Count read (0 when nothing waits), negative on a line error.
+  // Count read (0 when nothing waits), negative on a line error: the caller asks GetCommError why.
+  // At most the receive queue size given to OpenComm waits; bytes beyond it are lost (CE_RXOVER).
   virtual std::int16_t ReadComm(std::int16_t id, std::uint8_t* buf, std::int16_t max) = 0;
+  // Count accepted, negative when the device cannot take any (GetCommError says why).
   virtual std::int16_t WriteComm(std::int16_t id, const std::uint8_t* buf, std::int16_t count) = 0;
 };
 

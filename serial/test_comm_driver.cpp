@@ -7,8 +7,8 @@ namespace tvu {
 
 namespace {
 
-// Error word bit for a receive fault (the old driver's CE_RXPARITY); only its being non-zero matters.
-constexpr std::int16_t kLineErrorWord = 0x0004;
+// Error word bit for an injected receive fault; only its being non-zero matters.
+constexpr std::int16_t kLineErrorWord = CE_RXPARITY;
 
 std::uint16_t Clamp16(std::size_t n) { return static_cast<std::uint16_t>(std::min<std::size_t>(n, 0xFFFF)); }
 
@@ -16,8 +16,14 @@ std::uint16_t Clamp16(std::size_t n) { return static_cast<std::uint16_t>(std::mi
 
 void TestCommDriver::InjectRx(const std::vector<std::uint8_t>& bytes) {
   // Bytes reaching a closed port fall on the floor, as on a real line.
-  if (!is_open || bytes.empty()) return;
-  rx_queue.insert(rx_queue.end(), bytes.begin(), bytes.end());
+  if (!is_open || lost_ || bytes.empty()) return;
+  const std::size_t room = rx_limit_ > rx_queue.size() ? rx_limit_ - rx_queue.size() : 0;
+  const std::size_t keep = std::min(room, bytes.size());
+  rx_queue.insert(rx_queue.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
+  if (keep < bytes.size()) {
+    overrun_bytes += bytes.size() - keep;
+    error_word_ |= CE_RXOVER;
+  }
   if (event_mask & EV_RXCHAR) {
     events_ |= EV_RXCHAR;
     Post();
@@ -33,6 +39,16 @@ void TestCommDriver::DrainTx() {
   tx_queue.clear();
   if (event_mask & EV_TXEMPTY) {
     events_ |= EV_TXEMPTY;
+    Post();
+  }
+}
+
+void TestCommDriver::LoseLine() {
+  if (!is_open || lost_) return;
+  lost_ = true;
+  tx_queue.clear();
+  if (event_mask & EV_RXCHAR) {
+    events_ |= EV_RXCHAR;
     Post();
   }
 }
@@ -64,6 +80,8 @@ std::int16_t TestCommDriver::OpenComm(const std::string& name, std::uint16_t rx_
   if (is_open) return IE_OPEN;
   is_open = true;
   open_name = name;
+  rx_limit_ = rx_queue_size;
+  lost_ = false;
   id_ = next_id_;
   next_id_ = static_cast<std::int16_t>((next_id_ + 1) & 0x7FFF);
   rx_queue.clear();
@@ -88,6 +106,7 @@ void TestCommDriver::CloseComm(std::int16_t id) {
   calls.push_back({"CloseComm", {id}, {}});
   if (!is_open || id != id_) return;
   is_open = false;
+  lost_ = false;
   rx_queue.clear();
   tx_queue.clear();
   event_mask = 0;
@@ -110,7 +129,8 @@ std::int16_t TestCommDriver::GetCommError(std::int16_t id, ComStat* stat) {
     stat->cbInQue = Clamp16(rx_queue.size());
     stat->cbOutQue = Clamp16(tx_queue.size());
   }
-  return std::exchange(error_word_, static_cast<std::int16_t>(0));
+  const std::int16_t word = std::exchange(error_word_, static_cast<std::int16_t>(0));
+  return lost_ ? static_cast<std::int16_t>(word | CE_IOE) : word;
 }
 
 void TestCommDriver::SetCommEventMask(std::int16_t id, std::uint16_t mask) {
@@ -139,6 +159,8 @@ std::int16_t TestCommDriver::ReadComm(std::int16_t id, std::uint8_t* buf, std::i
   calls.push_back({"ReadComm", {id, max}, {}});
   if (!is_open || id != id_ || max <= 0) return 0;
   const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(max), rx_queue.size());
+  // A lost line still hands over what arrived before it went.
+  if (lost_ && n == 0) return -1;
   if (read_errors > 0) {
     // A line fault: the bytes of this read are taken and lost.
     --read_errors;
@@ -154,6 +176,7 @@ std::int16_t TestCommDriver::ReadComm(std::int16_t id, std::uint8_t* buf, std::i
 std::int16_t TestCommDriver::WriteComm(std::int16_t id, const std::uint8_t* buf, std::int16_t count) {
   calls.push_back({"WriteComm", {id, count}, {}});
   if (!is_open || id != id_ || count <= 0) return 0;
+  if (lost_) return -1;
   const auto n = static_cast<std::size_t>(count);
   written.insert(written.end(), buf, buf + n);
   tx_queue.insert(tx_queue.end(), buf, buf + n);

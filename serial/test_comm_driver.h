@@ -41,12 +41,23 @@ class TestCommDriver : public CommDriver {
   std::deque<std::uint8_t> rx_queue;   // received, not yet read
   std::deque<std::uint8_t> tx_queue;   // written, not yet "on the line"
 
-  // Bytes arrive from the line: queued, and an EV_RXCHAR notification is posted when the port is
-  // open with notifications enabled.
+  // Bytes arrive from the line: queued up to the receive queue size (the rest is lost and counted
+  // as an overrun, CE_RXOVER), and an EV_RXCHAR notification is posted when the port is open with
+  // notifications enabled.
   void InjectRx(const std::vector<std::uint8_t>& bytes);
   void InjectRx(const std::string& text);
   // The transmit queue goes out: it empties and EV_TXEMPTY is posted.
   void DrainTx();
+  // The device goes away (adapter unplugged, the far side of the line closed) while the port is
+  // open: what was already received can still be read, then reads and writes fail and every
+  // status read reports CE_IOE until the port is closed. An EV_RXCHAR notification is posted, so
+  // a reader comes and finds out.
+  void LoseLine();
+  bool line_lost() const { return lost_; }
+  // Bytes that arrived while the receive queue was full, and were lost.
+  std::size_t overrun_bytes = 0;
+  // The receive queue size the port was opened with (0 while closed).
+  std::size_t RxQueueLimit() const { return is_open ? rx_limit_ : 0; }
   // Delivers every queued notification to the sink, in order.
   void DeliverPending();
   std::size_t PendingNotifications() const { return pending_.size(); }
@@ -74,7 +85,9 @@ class TestCommDriver : public CommDriver {
   std::int16_t id_ = -1;
   std::int16_t next_id_ = 0;
   std::uint16_t events_ = 0;
-  std::int16_t error_word_ = 0;  // set by an injected read error, cleared by GetCommError
+  std::int16_t error_word_ = 0;  // set by an injected read error or an overrun, cleared by GetCommError
+  std::size_t rx_limit_ = 0;
+  bool lost_ = false;
   CommNotifySink sink_;
   std::vector<std::pair<std::int16_t, std::uint32_t>> pending_;
 };

@@ -1,7 +1,6 @@
 #include "serial/tserial.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace tvu {
@@ -35,8 +34,8 @@ void Raise(const Handler& handler, Args&&... args) {
   copy(std::forward<Args>(args)...);
 }
 
-std::int16_t ClampCount(std::uint16_t count) {
-  return static_cast<std::int16_t>(std::min<std::uint16_t>(count, 0x7FFF));
+std::int16_t ClampCount(std::size_t count) {
+  return static_cast<std::int16_t>(std::min<std::size_t>(count, 0x7FFF));
 }
 
 }  // namespace
@@ -110,7 +109,8 @@ void TSerial::SetOpen(bool v) { OpenClose(v); }
 
 std::int16_t TSerial::RxWaiting() {
   UpdateStatus();
-  return ClampCount(port_status_.cbInQue);
+  // Bytes kept behind a zero byte are waiting too.
+  return ClampCount(port_status_.cbInQue + held_.size());
 }
 
 std::int16_t TSerial::TxWaiting() {
@@ -128,6 +128,7 @@ void TSerial::OpenClose(bool enable) {
     driver_.CloseComm(port_handle_);
     open_ = false;
   }
+  held_.clear();
   if (enable) {
     const std::string name = "COM" + std::to_string(static_cast<int>(port_));
     const std::int16_t result = driver_.OpenComm(name, rx_queue_size_, tx_queue_size_);
@@ -141,6 +142,7 @@ void TSerial::OpenClose(bool enable) {
       dcb_.XonLim = static_cast<std::uint16_t>(rx_queue_size_ / 3);
       dcb_.XoffLim = static_cast<std::uint16_t>(tx_queue_size_ / 3);
       open_ = true;
+      line_lost_ = false;
       SetupDCB();
       EnableEvents();
     }
@@ -222,7 +224,12 @@ void TSerial::UpdateStatus() {
     port_status_ = ComStat{};
     return;
   }
-  driver_.GetCommError(port_handle_, &port_status_);
+  NoteError(driver_.GetCommError(port_handle_, &port_status_));
+}
+
+// The error word is not kept, except for the one error that does not pass: the device is gone.
+void TSerial::NoteError(std::int16_t error_word) {
+  if (error_word > 0 && (error_word & CE_IOE) != 0) line_lost_ = true;
 }
 
 void TSerial::FlushTxQueue() {
@@ -230,6 +237,7 @@ void TSerial::FlushTxQueue() {
 }
 
 void TSerial::FlushRxQueue() {
+  held_.clear();
   if (open_) driver_.FlushComm(port_handle_, kReceiveQueue);
 }
 
@@ -237,7 +245,8 @@ void TSerial::FlushRxQueue() {
 
 void TSerial::SendByte(std::uint8_t value) {
   if (!open_) return;
-  driver_.WriteComm(port_handle_, &value, 1);
+  // A refused byte is not sent again; the status read only finds out whether the device is gone.
+  if (driver_.WriteComm(port_handle_, &value, 1) < 0) UpdateStatus();
 }
 
 void TSerial::SendString(std::string_view s) {
@@ -251,24 +260,44 @@ void TSerial::SendString(std::string_view s) {
 
 std::int16_t TSerial::ReadChar(char& c) {
   if (!open_) return 0;
+  if (!held_.empty()) {
+    c = held_.front();
+    held_.erase(0, 1);
+    return 1;
+  }
   std::uint8_t byte = 0;
   const std::int16_t n = driver_.ReadComm(port_handle_, &byte, 1);
   if (n == 1) c = static_cast<char>(byte);
+  if (n < 0) UpdateStatus();
   return n;
 }
 
 std::int16_t TSerial::ReadString(std::string& s, std::size_t max_len) {
   if (!open_) return 0;
-  std::array<std::uint8_t, kReadChunk + 1> buf{};
-  const std::int16_t n = driver_.ReadComm(port_handle_, buf.data(), kReadChunk);
-  if (n > 0) {
-    // A zero byte ends the text; whatever follows it in this read is gone.
-    const std::size_t got = std::min<std::size_t>(static_cast<std::size_t>(n), kReadChunk);
-    const auto* begin = reinterpret_cast<const char*>(buf.data());
-    const std::size_t len = std::min(::strnlen(begin, got), max_len);
-    s.assign(begin, len);
+  std::string got;
+  if (!held_.empty()) {
+    got.swap(held_);
+  } else {
+    std::array<std::uint8_t, kReadChunk> buf{};
+    const std::int16_t n = driver_.ReadComm(port_handle_, buf.data(), kReadChunk);
+    if (n < 0) {
+      // The bytes of a failed read are gone; the status says whether the device went with them.
+      UpdateStatus();
+      return n;
+    }
+    if (n == 0) return 0;
+    got.assign(reinterpret_cast<const char*>(buf.data()), std::min<std::size_t>(static_cast<std::size_t>(n), kReadChunk));
   }
-  return n;
+  // A zero byte ends the text; what follows it is kept for the next read, never dropped (a unit
+  // may send "ERASE COMPLETE", a zero byte and "SEND BLOCK" in one burst).
+  const std::size_t zero = got.find('\0');
+  if (zero == std::string::npos) {
+    s.assign(got, 0, std::min(got.size(), max_len));
+    return static_cast<std::int16_t>(got.size());
+  }
+  s.assign(got, 0, std::min(zero, max_len));
+  held_.assign(got, zero + 1);
+  return static_cast<std::int16_t>(zero + 1);
 }
 
 void TSerial::WndProc(std::int16_t wparam, std::uint32_t lparam) {

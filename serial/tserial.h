@@ -93,8 +93,11 @@ class TSerial {
   void SendString(std::string_view s);
   // One byte into c; returns the driver's count (1, 0 when nothing waits, negative on a line error).
   std::int16_t ReadChar(char& c);
-  // Up to 255 bytes; the text up to the first zero byte, cut to `max_len`, goes into s. Returns the
-  // count of every byte taken from the driver. s is untouched when nothing came.
+  // Up to 255 bytes; the text up to the first zero byte, cut to `max_len`, goes into s. The bytes
+  // behind a zero byte are kept for the next read (ReadString or ReadChar), which takes them
+  // before asking the driver again. Returns how many bytes this read took (the zero byte that
+  // ended the text included), 0 when nothing waits, negative on a line error. s is untouched when
+  // nothing came.
   std::int16_t ReadString(std::string& s, std::size_t max_len = kShortTextMax);
 
   // The hidden window's procedure: a notification (port identifier, parameter).
@@ -114,6 +117,7 @@ class TSerial {
   void ShowCommError(std::int16_t code);
   void UpdateStatus();
   void AssembleMessage(char c);
+  void NoteError(std::int16_t error_word);
 
   CommDriver& driver_;
   MessageBoxHook message_box_;
@@ -141,6 +145,8 @@ class TSerial {
   std::uint16_t append_left_ = 0;
   ShortText message_text_;
   bool line_lost_ = false;
+  // Bytes a read took from the driver behind a zero byte: the next read starts with them.
+  std::string held_;
 };
 
 }  // namespace tvu

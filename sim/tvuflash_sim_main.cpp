@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   cli.add_option("--fail-at-block", o.fail_upload_at_block, "Answer this block with UPLOAD FAILED");
   cli.add_option("--unknown-line-at-block", o.unknown_line_at_block, "Answer this block with an unknown line");
   cli.add_flag("--silent-application", o.silent_application, "The application never answers");
+  cli.add_flag("--flood", o.flood, "Send filler bytes without pause instead of any answer");
   cli.add_flag("--wrong-flash-checksum", o.wrong_flash_checksum, "FCS? reports a checksum off by one");
   cli.add_flag("--silent-chip", o.silent_chip, "The bootstrap loader never answers");
   cli.add_flag("--wrong-ident", o.wrong_ident, "The chip answers with a wrong identification byte");

@@ -83,6 +83,11 @@ std::vector<std::uint8_t> VirtualUnit::Advance(double ms, std::uint32_t program_
     out_.pop_front();
     arrived.push_back(b.baud == program_baud ? b.value : Garble(b.value));
   }
+  if (options_.flood) {
+    // More than any line rate: what the program cannot take piles up at its side.
+    constexpr std::size_t kFloodBytesPerCall = 64 * 1024;
+    arrived.assign(kFloodBytesPerCall, '~');
+  }
   return arrived;
 }
 

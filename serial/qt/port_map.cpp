@@ -2,12 +2,11 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 
 #include "base/platform_paths.h"
+#include "serial/qt/port_map_platform.h"
 
 namespace tvu {
 namespace {
@@ -21,32 +20,6 @@ std::map<int, std::string>& Overrides() {
   static std::map<int, std::string> overrides;
   return overrides;
 }
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
-}
-
-#ifndef _WIN32
-// The first line "COMn=device" for n in the ports file; blank lines and lines starting with '#'
-// are skipped.
-std::optional<std::string> FromPortsFile(int n, const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    line = Trim(line);
-    if (line.empty() || line.front() == '#') continue;
-    const auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const auto number = ComPortNumber(Trim(line.substr(0, eq)));
-    const std::string device = Trim(line.substr(eq + 1));
-    if (number == n && !device.empty()) return device;
-  }
-  return std::nullopt;
-}
-#endif
 
 }  // namespace
 
@@ -100,28 +73,8 @@ PortMapEntry ResolveComPort(int n) {
       return e;
     }
   }
-#ifdef _WIN32
-  if (n >= 1) e.device = "COM" + std::to_string(n);
+  SystemComPort(n, e);
   return e;
-#else
-  const std::string var = "TVUFLASH_COM" + std::to_string(n);
-  if (const char* env = std::getenv(var.c_str()); env != nullptr && *env != '\0') {
-    e.device = env;
-    e.source = PortSource::Environment;
-    e.origin = var;
-    return e;
-  }
-  const std::string file = PortsFilePath();
-  if (auto device = FromPortsFile(n, file)) {
-    e.device = std::move(*device);
-    e.source = PortSource::PortsFile;
-    e.origin = file;
-    return e;
-  }
-  // No number below 1 names a device.
-  if (n >= 1) e.device = "/dev/ttyS" + std::to_string(n - 1);
-  return e;
-#endif
 }
 
 std::vector<PortMapEntry> ComPortMap() {

@@ -1,33 +1,19 @@
 #include "serial/qt/qt_comm_driver.h"
 
+#include <QByteArray>
 #include <QSerialPort>
 #include <QString>
 
 #include <algorithm>
 #include <utility>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "serial/qt/port_map.h"
+#include "serial/qt/qt_comm_platform.h"
 
 namespace tvu {
 namespace {
 
-// Error word bits (the old driver's CE_ values) the host can tell apart.
-constexpr std::int16_t CE_RXOVER = 0x0001;
-constexpr std::int16_t CE_FRAME = 0x0008;
-
-std::uint16_t Clamp16(qint64 n) { return static_cast<std::uint16_t>(std::clamp<qint64>(n, 0, 0xFFFF)); }
-
-#ifndef _WIN32
-// The path QSerialPort opens for a port name.
-std::string SystemPath(const std::string& device) {
-  return !device.empty() && device.front() == '/' ? device : "/dev/" + device;
-}
-#endif
+std::uint16_t Clamp16(std::size_t n) { return static_cast<std::uint16_t>(std::min<std::size_t>(n, 0xFFFF)); }
 
 // Failures of QSerialPort::open in the driver's codes.
 std::int16_t OpenFailureCode(QSerialPort::SerialPortError error) {
@@ -46,19 +32,17 @@ std::int16_t OpenFailureCode(QSerialPort::SerialPortError error) {
 
 QtCommDriver::QtCommDriver() : port_(std::make_unique<QSerialPort>()) {
   QSerialPort* port = port_.get();
-  QObject::connect(port, &QSerialPort::readyRead, port, [this] { Raise(EV_RXCHAR); });
+  QObject::connect(port, &QSerialPort::readyRead, port, [this] { TakeArrivals(); });
   QObject::connect(port, &QSerialPort::bytesWritten, port, [this](qint64) {
     if (port_->bytesToWrite() == 0) Raise(EV_TXEMPTY);
   });
-  QObject::connect(port, &QSerialPort::errorOccurred, port, [this](QSerialPort::SerialPortError e) {
-    if (e == QSerialPort::ReadError) error_word_ |= CE_FRAME;
-    if (e == QSerialPort::ResourceError) error_word_ |= CE_RXOVER;
-  });
+  QObject::connect(port, &QSerialPort::errorOccurred, port,
+                   [this](QSerialPort::SerialPortError e) { OnPortError(static_cast<int>(e)); });
 }
 
 QtCommDriver::~QtCommDriver() {
   sink_ = {};
-  if (open_) port_->close();
+  if (port_->isOpen()) port_->close();
 }
 
 void QtCommDriver::SetPortOverride(int n, std::string device) {
@@ -76,6 +60,55 @@ std::string QtCommDriver::DeviceFor(int n) const {
 
 bool QtCommDriver::Mine(std::int16_t id) const { return open_ && id == id_; }
 
+// Everything QSerialPort read goes into the receive queue as far as it has room; the rest is lost
+// as on a full queue of the old driver. So a flooding line costs at most the queue.
+void QtCommDriver::TakeArrivals() {
+  if (!open_ || lost_) return;
+  const QByteArray got = port_->readAll();
+  if (got.isEmpty()) return;
+  const auto size = static_cast<std::size_t>(got.size());
+  const std::size_t room = rx_limit_ > rx_.size() ? rx_limit_ - rx_.size() : 0;
+  const std::size_t keep = std::min(room, size);
+  rx_.insert(rx_.end(), got.begin(), got.begin() + static_cast<qsizetype>(keep));
+  if (keep < size) {
+    overrun_bytes_ += size - keep;
+    error_word_ |= CE_RXOVER;
+  }
+  Raise(EV_RXCHAR);
+}
+
+void QtCommDriver::OnPortError(int error) {
+  if (!open_ || lost_) return;
+  const auto e = static_cast<QSerialPort::SerialPortError>(error);
+  // A resource error is QSerialPort's word for a device that went away. A hung-up terminal shows
+  // as read errors instead, one after the other for as long as the descriptor stays open.
+  if (e == QSerialPort::ResourceError ||
+      ((e == QSerialPort::ReadError || e == QSerialPort::WriteError) && LineHungUp(*port_))) {
+    LoseLine();
+    return;
+  }
+  if (e == QSerialPort::ReadError) error_word_ |= CE_FRAME;
+}
+
+void QtCommDriver::LoseLine() {
+  lost_ = true;
+  error_word_ |= CE_IOE;
+  // What arrived before the line went can still be read.
+  const QByteArray rest = port_->readAll();
+  const std::size_t room = rx_limit_ > rx_.size() ? rx_limit_ - rx_.size() : 0;
+  rx_.insert(rx_.end(), rest.begin(), rest.begin() + static_cast<qsizetype>(std::min<std::size_t>(room, rest.size())));
+  // Closing the device ends its notifications: a hung-up descriptor is always "readable".
+  port_->close();
+  port_->clearError();
+  // The loss may be found inside an operation of the program (a write); the reader is called
+  // from the event loop, as for arriving bytes.
+  QMetaObject::invokeMethod(
+      port_.get(), [this, id = id_] {
+        if (Mine(id) && lost_) Raise(EV_RXCHAR);
+      },
+      Qt::QueuedConnection);
+}
+
 // Events outside the mask are not recorded; a notification goes out only while a sink is set.
 void QtCommDriver::Raise(std::uint16_t event) {
   if (!open_ || (mask_ & event) == 0) return;
@@ -86,20 +119,14 @@ void QtCommDriver::Raise(std::uint16_t event) {
   sink(id_, CN_EVENT);
 }
 
-std::int16_t QtCommDriver::OpenComm(const std::string& name, std::uint16_t, std::uint16_t) {
-  // QSerialPort's buffers grow as needed, so the queue sizes are not passed on.
+std::int16_t QtCommDriver::OpenComm(const std::string& name, std::uint16_t rx_queue, std::uint16_t) {
+  // QSerialPort's transmit buffer grows as needed, so the transmit queue size is not passed on.
   if (open_) return IE_OPEN;
   const auto number = ComPortNumber(name);
   if (!number) return IE_HARDWARE;
   const std::string device = DeviceFor(*number);
   if (device.empty()) return IE_HARDWARE;
-#ifndef _WIN32
-  const std::string path = SystemPath(device);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return IE_HARDWARE;
-  // A device the user may not use is not "already open".
-  if (::access(path.c_str(), R_OK | W_OK) != 0) return IE_DEFAULT;
-#endif
+  if (const std::int16_t refused = CheckDeviceBeforeOpen(device); refused < 0) return refused;
   port_->setPortName(QString::fromStdString(device));
   if (!port_->open(QIODevice::ReadWrite)) {
     const std::int16_t code = OpenFailureCode(port_->error());
@@ -113,12 +140,16 @@ std::int16_t QtCommDriver::OpenComm(const std::string& name, std::uint16_t, std:
   mask_ = 0;
   events_ = 0;
   error_word_ = 0;
+  lost_ = false;
+  rx_.clear();
+  rx_limit_ = rx_queue;
+  overrun_bytes_ = 0;
   sink_ = {};
   return id_;
 }
 
 std::int16_t QtCommDriver::SetCommState(const Dcb& dcb) {
-  if (!open_) return IE_NOPEN;
+  if (!open_ || lost_) return IE_NOPEN;
   if (dcb.Id != static_cast<std::uint8_t>(id_ & 0xFF)) return IE_BADID;
   if (dcb.BaudRate == 0) return IE_BAUDRATE;
   if (dcb.ByteSize < 5 || dcb.ByteSize > 8) return IE_BYTESIZE;
@@ -157,11 +188,15 @@ void QtCommDriver::CloseComm(std::int16_t id) {
   mask_ = 0;
   events_ = 0;
   open_device_.clear();
-  port_->close();
+  lost_ = false;
+  rx_.clear();
+  if (port_->isOpen()) port_->close();
 }
 
 void QtCommDriver::FlushComm(std::int16_t id, int queue) {
   if (!Mine(id)) return;
+  if (queue == 1) rx_.clear();
+  if (lost_) return;
   if (queue == 0) port_->clear(QSerialPort::Output);
   if (queue == 1) port_->clear(QSerialPort::Input);
 }
@@ -170,10 +205,11 @@ std::int16_t QtCommDriver::GetCommError(std::int16_t id, ComStat* stat) {
   if (stat != nullptr) *stat = ComStat{};
   if (!Mine(id)) return IE_BADID;
   if (stat != nullptr) {
-    stat->cbInQue = Clamp16(port_->bytesAvailable());
-    stat->cbOutQue = Clamp16(port_->bytesToWrite());
+    stat->cbInQue = Clamp16(rx_.size());
+    stat->cbOutQue = Clamp16(lost_ ? 0 : static_cast<std::size_t>(port_->bytesToWrite()));
   }
-  return std::exchange(error_word_, static_cast<std::int16_t>(0));
+  const std::int16_t word = std::exchange(error_word_, static_cast<std::int16_t>(0));
+  return lost_ ? static_cast<std::int16_t>(word | CE_IOE) : word;
 }
 
 void QtCommDriver::SetCommEventMask(std::int16_t id, std::uint16_t mask) {
@@ -197,17 +233,16 @@ void QtCommDriver::EnableCommNotification(std::int16_t id, CommNotifySink sink, 
 
 std::int16_t QtCommDriver::ReadComm(std::int16_t id, std::uint8_t* buf, std::int16_t max) {
   if (!Mine(id) || max <= 0) return 0;
-  const qint64 n = port_->read(reinterpret_cast<char*>(buf), max);
-  if (n < 0) {
-    error_word_ |= CE_FRAME;
-    port_->clearError();
-    return -1;
-  }
+  if (rx_.empty()) return lost_ ? -1 : 0;
+  const std::size_t n = std::min(static_cast<std::size_t>(max), rx_.size());
+  std::copy_n(rx_.begin(), n, buf);
+  rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(n));
   return static_cast<std::int16_t>(n);
 }
 
 std::int16_t QtCommDriver::WriteComm(std::int16_t id, const std::uint8_t* buf, std::int16_t count) {
   if (!Mine(id) || count <= 0) return 0;
+  if (lost_) return -1;
   const qint64 n = port_->write(reinterpret_cast<const char*>(buf), count);
   if (n < 0) {
     port_->clearError();

@@ -3,7 +3,16 @@
 // the port map (serial/qt/port_map.h). Notifications come from the port's readyRead and
 // bytesWritten signals, so they reach the sink on the thread that runs the Qt event loop, between
 // the program's own operations. Needs a QCoreApplication.
+//
+// Received bytes move at every readyRead from QSerialPort into the driver's receive queue, which
+// holds at most the receive queue size given to OpenComm: a flooding line loses the excess
+// (counted as CE_RXOVER) instead of growing the process. When the device goes away (adapter
+// unplugged, the far side of a pseudo-terminal closed) the driver closes the device at once, so a
+// hung-up descriptor cannot keep the event loop busy, and reports the loss as CE_IOE: reads
+// (once the queue is empty) and writes fail until CloseComm, and an EV_RXCHAR notification brings
+// a reader to find out.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +38,10 @@ class QtCommDriver final : public CommDriver {
 
   // The device of the open port (empty while closed).
   const std::string& OpenDevice() const { return open_device_; }
+  // True after the device of the open port went away (until CloseComm).
+  bool LineLost() const { return lost_; }
+  // Bytes lost on this opening because the receive queue was full.
+  std::size_t OverrunBytes() const { return overrun_bytes_; }
 
   std::int16_t OpenComm(const std::string& name, std::uint16_t rx_queue, std::uint16_t tx_queue) override;
   std::int16_t SetCommState(const Dcb& dcb) override;
@@ -45,6 +58,9 @@ class QtCommDriver final : public CommDriver {
  private:
   bool Mine(std::int16_t id) const;
   void Raise(std::uint16_t event);
+  void TakeArrivals();
+  void OnPortError(int error);
+  void LoseLine();
 
   // One QSerialPort for the driver's whole life: a handler may close the port from inside the
   // port's own signal, so the object must not be deleted on close.
@@ -55,6 +71,10 @@ class QtCommDriver final : public CommDriver {
   std::uint16_t mask_ = 0;
   std::uint16_t events_ = 0;
   std::int16_t error_word_ = 0;
+  bool lost_ = false;
+  std::deque<std::uint8_t> rx_;
+  std::size_t rx_limit_ = 0;
+  std::size_t overrun_bytes_ = 0;
   CommNotifySink sink_;
   std::string open_device_;
   std::map<int, std::string> overrides_;

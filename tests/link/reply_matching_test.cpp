@@ -106,7 +106,7 @@ TEST(Commands, FramedAndBareBytesOnTheLine) {
   EXPECT_EQ(f.v.RunState, 79);
 }
 
-TEST(ReadMessage, AppendsUpTo255AndStopsAtZeroByte) {
+TEST(ReadMessage, AppendsUpTo255AndLeavesOutZeroBytes) {
   RunFixture f;
   f.OpenPort();
   f.Receive("SEND");
@@ -121,7 +121,22 @@ TEST(ReadMessage, AppendsUpTo255AndStopsAtZeroByte) {
   f.v.RxText.clear();
   f.driver.InjectRx(std::vector<std::uint8_t>{'A', 'B', 0, 'C'});
   f.driver.DeliverPending();
-  EXPECT_EQ(f.v.RxText.str(), "AB");
+  EXPECT_EQ(f.v.RxText.str(), "ABC");
+}
+
+TEST(ReadMessage, TakesAllThatWaitsInOneNotification) {
+  RunFixture f;
+  f.OpenPort();
+  f.driver.InjectRx(std::string(900, 'x') + "SEND BLOCK\r");
+  f.driver.DeliverPending();
+  EXPECT_TRUE(f.driver.rx_queue.empty());
+  EXPECT_EQ(f.v.RxText.size(), 255u);
+
+  // A request behind a zero byte is there at once, not after the next arrival.
+  f.v.RxText.clear();
+  f.driver.InjectRx(std::string("ERASE COMPLETE\r\0SEND BLOCK\r", 27));
+  f.driver.DeliverPending();
+  EXPECT_EQ(f.v.RxText.str(), "ERASE COMPLETE\rSEND BLOCK\r");
 }
 
 }  // namespace

@@ -110,5 +110,50 @@ TEST(TestCommDriver, WritesReachTheHookAndReadsHonourTheCountAndErrors) {
   EXPECT_EQ(d.GetCommError(id, &st), 0);
 }
 
+TEST(TestCommDriver, ReceiveQueueHoldsAtMostItsSizeAndCountsTheRestAsAnOverrun) {
+  TestCommDriver d;
+  const auto id = d.OpenComm("COM1", 8, 10);
+  d.InjectRx("0123456");
+  EXPECT_EQ(d.GetCommError(id, nullptr), 0);
+  d.InjectRx("789");
+  EXPECT_EQ(d.rx_queue.size(), 8u);
+  EXPECT_EQ(d.overrun_bytes, 2u);
+  EXPECT_EQ(d.GetCommError(id, nullptr), CE_RXOVER);
+  EXPECT_EQ(d.GetCommError(id, nullptr), 0);
+  std::uint8_t buf[16] = {};
+  ASSERT_EQ(d.ReadComm(id, buf, 16), 8);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buf), 8), "01234567");
+}
+
+TEST(TestCommDriver, ALostLineHandsOverWhatCameThenFailsUntilClosed) {
+  TestCommDriver d;
+  const auto id = d.OpenComm("COM1", 1024, 1024);
+  d.SetCommEventMask(id, EV_RXCHAR | EV_TXEMPTY);
+  int delivered = 0;
+  d.EnableCommNotification(id, [&](std::int16_t, std::uint32_t) { ++delivered; }, -1, -1);
+  d.InjectRx("ab");
+  d.DeliverPending();
+  d.LoseLine();
+  ASSERT_EQ(d.PendingNotifications(), 1u);  // a reader is sent to find out
+  d.DeliverPending();
+  EXPECT_EQ(delivered, 2);
+
+  d.InjectRx("never");
+  std::uint8_t buf[8] = {};
+  EXPECT_EQ(d.ReadComm(id, buf, 8), 2);
+  EXPECT_EQ(d.ReadComm(id, buf, 8), -1);
+  const std::uint8_t out = 'U';
+  EXPECT_EQ(d.WriteComm(id, &out, 1), -1);
+  EXPECT_TRUE(d.written.empty());
+  EXPECT_EQ(d.GetCommError(id, nullptr), CE_IOE);
+  EXPECT_EQ(d.GetCommError(id, nullptr), CE_IOE);  // it does not pass
+
+  d.CloseComm(id);
+  const auto again = d.OpenComm("COM1", 1024, 1024);
+  EXPECT_FALSE(d.line_lost());
+  EXPECT_EQ(d.GetCommError(again, nullptr), 0);
+  EXPECT_EQ(d.WriteComm(again, &out, 1), 1);
+}
+
 }  // namespace
 }  // namespace tvu

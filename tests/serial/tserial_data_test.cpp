@@ -217,6 +217,8 @@ struct ReadCase {
   std::string expect_text;
   int expect_result;
   std::size_t left_waiting;
+  // The texts of the reads that follow, until one finds nothing (bytes kept behind a zero byte).
+  std::vector<std::string> then;
 };
 
 class ReadStringCase : public SerialFixture, public ::testing::WithParamInterface<ReadCase> {};
@@ -231,19 +233,56 @@ TEST_P(ReadStringCase, TextResultAndWhatIsLeft) {
   EXPECT_EQ(s, c.expect_text);
   EXPECT_EQ(driver.rx_queue.size(), c.left_waiting);
   ASSERT_EQ(driver.CountCalls("ReadComm"), 1);
-  EXPECT_EQ(driver.calls.back().args[1], 255);
+  EXPECT_EQ(driver.calls.front().args[1], 255);
+
+  std::vector<std::string> then;
+  for (std::string next; serial->ReadString(next = "", c.max_len) > 0;) then.push_back(next);
+  EXPECT_EQ(then, c.then);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadStringCase,
-    ::testing::Values(ReadCase{"ZeroByteEndsText", std::string("AB\0CD", 5), 255, 0, "AB", 5, 0},
-                      ReadCase{"NothingWaiting", "", 255, 0, "old", 0, 0},
-                      ReadCase{"ShortVariable", std::string(10, 'a') + std::string(10, 'b'), 10, 0,
-                               std::string(10, 'a'), 20, 0},
-                      ReadCase{"AtMost255PerRead", std::string(300, 'z'), 255, 0, std::string(255, 'z'), 255, 45},
-                      ReadCase{"LineErrorLeavesTextUntouched", "abc", 255, 1, "old", -1, 0},
-                      ReadCase{"HighBytesKept", "\x80\xff", 255, 0, "\x80\xff", 2, 0}),
+    ::testing::Values(
+        ReadCase{"ZeroByteEndsTextAndKeepsTheRest", std::string("AB\0CD", 5), 255, 0, "AB", 3, 0, {"CD"}},
+        ReadCase{"RequestBehindAZeroByteIsKept", std::string("ERASE COMPLETE\r\0SEND BLOCK\r", 27), 255, 0,
+                 "ERASE COMPLETE\r", 16, 0, {"SEND BLOCK\r"}},
+        ReadCase{"SeveralZeroBytes", std::string("\0A\0\0B", 5), 255, 0, "", 1, 0, {"A", "", "B"}},
+        ReadCase{"NothingWaiting", "", 255, 0, "old", 0, 0, {}},
+        ReadCase{"ShortVariable", std::string(10, 'a') + std::string(10, 'b'), 10, 0, std::string(10, 'a'), 20, 0,
+                 {}},
+        ReadCase{"AtMost255PerRead", std::string(300, 'z'), 255, 0, std::string(255, 'z'), 255, 45,
+                 {std::string(45, 'z')}},
+        ReadCase{"LineErrorLeavesTextUntouched", "abc", 255, 1, "old", -1, 0, {}},
+        ReadCase{"HighBytesKept", "\x80\xff", 255, 0, "\x80\xff", 2, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataPath, BytesKeptBehindAZeroByteComeBeforeNewOnesAndGoWithAFlushOrAClose) {
+  OpenPort();
+  driver.InjectRx(std::string("A\0BC", 4));
+  std::string s;
+  ASSERT_EQ(serial->ReadString(s), 2);
+  EXPECT_EQ(serial->RxWaiting(), 2);
+  driver.InjectRx("D");
+  char c = 0;
+  ASSERT_EQ(serial->ReadChar(c), 1);
+  EXPECT_EQ(c, 'B');
+  EXPECT_EQ(serial->ReadString(s), 1);
+  EXPECT_EQ(s, "C");
+  EXPECT_EQ(serial->ReadString(s), 1);
+  EXPECT_EQ(s, "D");
+
+  driver.InjectRx(std::string("E\0F", 3));
+  ASSERT_EQ(serial->ReadString(s), 2);
+  serial->FlushRxQueue();
+  EXPECT_EQ(serial->ReadString(s = "old"), 0);
+  EXPECT_EQ(s, "old");
+
+  driver.InjectRx(std::string("G\0H", 3));
+  ASSERT_EQ(serial->ReadString(s), 2);
+  serial->SetOpen(true);  // a re-open empties the queues
+  EXPECT_EQ(serial->ReadString(s = "old"), 0);
+  EXPECT_EQ(s, "old");
+}
 
 TEST_F(DataPath, ReadCharTakesOneByteAndLeavesTheCharacterWhenNothingCame) {
   OpenPort();

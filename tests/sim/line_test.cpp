@@ -43,6 +43,18 @@ TEST(Pacing, WithoutPacingAnswersAreThereAtOnce) {
   EXPECT_EQ(h.Exchange("U", 0), "READY\r");
 }
 
+TEST(Flood, FillerInPlaceOfEveryAnswerFasterThanAnyLine) {
+  UnitOptions o;
+  o.flood = true;
+  UnitHarness h(o);
+  h.Send("U");
+  const std::string got = h.Wait(1);
+  // A millisecond at 38400 baud carries four bytes.
+  EXPECT_GE(got.size(), 4096u);
+  EXPECT_EQ(got.find_first_not_of('~'), std::string::npos);
+  EXPECT_EQ(h.Wait(1).size(), got.size());
+}
+
 TEST(Speed, AnswerReadAtAnotherSpeedArrivesGarbled) {
   UnitHarness h;
   h.Send("U");

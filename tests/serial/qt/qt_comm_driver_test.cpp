@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <chrono>
 #include <fcntl.h>
 #include <memory>
 #include <pty.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -35,9 +38,12 @@ class Pty {
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     slave_path_ = name;
   }
-  ~Pty() {
+  ~Pty() { Close(); }
+  // The far side goes away: the program's side of the line hangs up.
+  void Close() {
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
+    master_ = slave_ = -1;
   }
   Pty(const Pty&) = delete;
   Pty& operator=(const Pty&) = delete;
@@ -71,6 +77,24 @@ bool PumpUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// Runs the event loop for `ms` milliseconds; returns the CPU time the process used meanwhile, as
+// a fraction of the time that passed.
+double CpuShareWhileIdle(int ms) {
+  auto cpu_seconds = [] {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
+  const double before = cpu_seconds();
+  const auto start = std::chrono::steady_clock::now();
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return (cpu_seconds() - before) / wall;
 }
 
 Bytes EveryByteValue() {
@@ -221,6 +245,65 @@ TEST_F(QtLine, HandlerMayCloseThePortFromInsideTheNotification) {
   pty.Write({'b'});
   PumpUntil([] { return false; }, std::chrono::milliseconds(100));
   EXPECT_EQ(rx_events, 1);
+}
+
+TEST_F(QtLine, FarSideClosingIsALostLineAndLeavesTheEventLoopIdle) {
+  std::string text;
+  serial->OnRxData = [&](TSerial& s) {
+    for (std::string part; s.ReadString(part = "") > 0;) text += part;
+  };
+  serial->SetOpen(true);
+  ASSERT_TRUE(serial->Open());
+  pty.Write({'S', 'E', 'N', 'D', '\r'});
+  ASSERT_TRUE(PumpUntil([&] { return text == "SEND\r"; }));
+  EXPECT_FALSE(serial->LineLost());
+
+  pty.Close();
+  ASSERT_TRUE(PumpUntil([&] { return serial->LineLost(); }, std::chrono::seconds(3)));
+  EXPECT_TRUE(driver.LineLost());
+  EXPECT_TRUE(serial->Open());
+  // Nothing keeps polling a descriptor that always reads as ready.
+  EXPECT_LT(CpuShareWhileIdle(1000), 0.3);
+  // Writing to the lost line fails quietly; the device cannot be opened again.
+  serial->SendString("U");
+  serial->SendByte(0x55);
+  serial->SetOpen(true);
+  EXPECT_FALSE(serial->Open());
+  EXPECT_EQ(serial->ErrorCode(), IE_HARDWARE);
+  EXPECT_TRUE(serial->LineLost());
+  EXPECT_THAT(boxes, IsEmpty());
+}
+
+TEST_F(QtLine, FloodingLineIsHeldToTheReceiveQueueSize) {
+  serial->SetRxQueueSize(1024);
+  serial->SetOpen(true);
+  ASSERT_TRUE(serial->Open());
+  // Nobody reads: the queue fills to its size and the rest is lost.
+  const Bytes chunk(4096, 'f');
+  for (int i = 0; i < 8; ++i) {
+    pty.Write(chunk);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return driver.OverrunBytes() >= 8 * 4096 - 1024; })) << driver.OverrunBytes();
+  EXPECT_EQ(serial->RxWaiting(), 1024);
+  EXPECT_EQ(driver.OverrunBytes(), 8u * 4096u - 1024u);
+  const auto id = serial->PortHandle();
+  EXPECT_EQ(driver.GetCommError(id, nullptr), 0);  // TSerial's status read took the overrun
+  pty.Write({'z'});
+  ASSERT_TRUE(PumpUntil([&] { return driver.OverrunBytes() == 8u * 4096u - 1024u + 1; }));
+  EXPECT_EQ(driver.GetCommError(id, nullptr), CE_RXOVER);
+
+  // A reader that takes what waits empties it at once; new bytes get in again.
+  std::string s;
+  std::size_t read = 0;
+  while (serial->ReadString(s = "") > 0) read += s.size();
+  EXPECT_EQ(read, 1024u);
+  std::string text;
+  serial->OnRxData = [&](TSerial& ser) {
+    for (std::string part; ser.ReadString(part = "") > 0;) text += part;
+  };
+  pty.Write({'R', 'E', 'A', 'D', 'Y', 0, 'O', 'K', '\r'});
+  EXPECT_TRUE(PumpUntil([&] { return text == "READYOK\r"; })) << text;
 }
 
 TEST_F(QtLine, SecondOpeningOfTheSameDriverIsInUse) {
