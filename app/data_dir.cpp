@@ -33,9 +33,11 @@ std::string DirectoryPart(const std::string& path) {
 }
 
 std::string ResolveDataDir(const std::string& override_dir, const std::string& program_dir) {
-  if (!override_dir.empty()) return WithSeparator(override_dir);
+  // The file chooser changes the working directory, so a relative directory is taken against
+  // the one the program was started in, whenever it is looked at.
+  if (!override_dir.empty()) return WithSeparator(FromStartDirectory(override_dir));
   if (const char* env = std::getenv("TVUFLASH_DATA_DIR"); env != nullptr && *env != '\0') {
-    return WithSeparator(env);
+    return WithSeparator(FromStartDirectory(env));
   }
   if (!program_dir.empty() && access(program_dir.c_str(), W_OK) == 0) return WithSeparator(program_dir);
   const std::string user = UserDataDirectory();

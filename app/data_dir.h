@@ -6,7 +6,8 @@ namespace tvu {
 
 // `override_dir` (from --data-dir) or $TVUFLASH_DATA_DIR if given, else the program's own
 // directory when it is writable (a portable install), else the per-user data directory, which
-// is created. The result ends in the directory separator.
+// is created. A relative directory is taken against the directory the program was started in.
+// The result ends in the directory separator.
 std::string ResolveDataDir(const std::string& override_dir, const std::string& program_dir);
 
 // The running program file's full path (argv[0] made absolute where the system cannot tell).

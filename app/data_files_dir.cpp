@@ -2,14 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
-#ifndef _WIN32
-#include <pwd.h>
-#include <unistd.h>
-#endif
-
+#include "app/data_files_dir_platform.h"
 #include "base/byte_file.h"
 #include "base/file_error.h"
 #include "base/platform_paths.h"
@@ -18,18 +13,6 @@
 
 namespace tvu {
 namespace {
-
-#ifdef _WIN32
-constexpr const char* kDriveCRoot = "C:\\";
-
-// Upper case for the letters a to z only; everything else is kept.
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-#endif
 
 // A path that the one-line file of short text could not give back unchanged.
 bool FitsOneShortLine(const std::string& path) {
@@ -43,15 +26,7 @@ std::string DataFilesDirFile(const std::string& settings_dir) {
   return (std::filesystem::path(dir) / kDataFilesDirFileName).string();
 }
 
-std::string DefaultDataFilesDir() {
-#ifdef _WIN32
-  return kDriveCRoot;
-#else
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
-  return "/";
-#endif
-}
+std::string DefaultDataFilesDir() { return platform::DefaultDataFilesDir(); }
 
 std::string ReadDataFilesDirFile(const std::string& file) {
   const std::string fallback = DefaultDataFilesDir();
@@ -61,23 +36,14 @@ std::string ReadDataFilesDirFile(const std::string& file) {
   std::string line;
   reader.ReadLine(line);  // only the first line counts; an empty file gives an empty line
   reader.Close();
-  if (line.empty() || !FitsOneShortLine(line)) return fallback;
-#ifdef _WIN32
-  if (line.front() != 'C' && line.front() != 'c') return fallback;
-  if (UpperAscii(line) == kDriveCRoot) return fallback;
-#endif
+  if (line.empty() || !FitsOneShortLine(line) || !platform::MayOpenRememberedLine(line)) return fallback;
   // The line as read, not upper-cased: it names the directory as the operator's system spells it.
   return DirectoryExists(line) ? line : fallback;
 }
 
 std::string DirectoryToRemember(const std::string& directory) {
-  if (!FitsOneShortLine(directory)) return DefaultDataFilesDir();
-#ifdef _WIN32
-  const std::string upper = UpperAscii(directory);
-  return !upper.empty() && upper.front() == 'C' ? upper : kDriveCRoot;
-#else
-  return directory.empty() ? DefaultDataFilesDir() : directory;
-#endif
+  if (directory.empty() || !FitsOneShortLine(directory)) return DefaultDataFilesDir();
+  return platform::LineToRemember(directory);
 }
 
 void WriteDataFilesDirFile(const std::string& file, const std::string& directory) {

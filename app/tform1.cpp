@@ -27,7 +27,10 @@ long DecimalFromText(const std::string& text, const char* what) {
 }  // namespace
 
 TForm1::TForm1(const Form1Setup& setup)
-    : clock_(*setup.clock), program_path_(setup.program_path), data_dir_override_(setup.data_dir_override) {
+    : clock_(*setup.clock),
+      program_path_(setup.program_path),
+      data_dir_override_(setup.data_dir_override),
+      remember_port_(setup.remember_port) {
   // The serial component reports its own errors in message boxes through the front end.
   Serial1 = std::make_unique<TSerial>(*setup.driver, [this](const std::string& m) {
     if (ShowError) ShowError(m);
@@ -42,7 +45,7 @@ TForm1::TForm1(const Form1Setup& setup)
     ShowCaptureState();
     if (ShowError) ShowError(m);
   };
-  ctx = std::make_unique<RunContext>(RunContext{v, ui, *Serial1, *capture, clock_, [this] { SavePortSettings(); }});
+  ctx = std::make_unique<RunContext>(RunContext{v, ui, *Serial1, *capture, clock_, [this] { RememberOpenedPort(); }});
   engine = std::make_unique<Engine>(*ctx);
   engine->ProcessMessages = [this] {
     if (ProcessMessages) ProcessMessages();
@@ -83,11 +86,7 @@ void TForm1::FormActivate() {
   ui.BtnCable.visible = !v.ConverterEdition;
   ui.Maximized = true;
   for (TLabel* l : {&ui.Label2, &ui.Label4, &ui.Label8, &ui.Label14, &ui.Label15}) l->caption.clear();
-  for (TLabel* l : {&ui.Label2, &ui.Label3, &ui.Label11, &ui.Label12, &ui.Label13, &ui.Label14}) {
-    l->font.color = kBlue;
-  }
-  ui.Label7.font.color = kRed;
-  ui.Label22.font.color = kRed;
+  StartUpColours();
   ui.Label6.font.size_pt = 13;
   ui.Label7.font.size_pt = 12;
   ui.Label13.font.size_pt = 11;
@@ -109,15 +108,46 @@ void TForm1::FormActivate() {
   timer_enabled_ = true;
 }
 
+void TForm1::StartUpColours() {
+  for (TLabel* l : {&ui.Label2, &ui.Label3, &ui.Label11, &ui.Label12, &ui.Label13, &ui.Label14}) {
+    l->font.color = kBlue;
+  }
+  ui.Label7.font.color = kRed;
+  ui.Label22.font.color = kRed;
+}
+
 void TForm1::LoadPortSettings() { PortSettings::Load(ui, v.DataDir, SavedPort); }
 
 void TForm1::SavePortSettings() { PortSettings::Save(ui, v.DataDir, SavedPort); }
+
+void TForm1::RememberOpenedPort() {
+  if (!remember_port_) return;
+  try {
+    SavePortSettings();
+  } catch (const FileError& e) {
+    if (port_settings_failure_reported_) return;
+    port_settings_failure_reported_ = true;
+    if (ShowWarning) ShowWarning(std::string(e.what()) + " (the port is not remembered for the next start)");
+  }
+}
+
+bool TForm1::UploadUnderway() const {
+  const int s = v.RunState;
+  return (s >= 44 && s <= 75) || s == 999 || (s >= 544 && s < 599);
+}
+
+bool TForm1::FlashBeingWritten() const {
+  const int s = v.RunState;
+  return (s >= 54 && s <= 75) || s == 999;
+}
 
 void TForm1::Btn2UploadClick() {
   v.MainUpload = true;
   const long baud = DecimalFromText(ui.BaudRateBox.text, "baud rate");
   if (baud < 0 || baud > 65535) throw InputError("'" + ui.BaudRateBox.text + "' is not a valid baud rate");
   v.UploadBaud = static_cast<std::uint16_t>(baud);
+  // The end of an earlier run may have left its failure colour on the port line.
+  StartUpColours();
   ui.Label12.caption = "Opening Com Port...";
   ui.Label8.caption.clear();
   ui.MainBox.visible = true;
@@ -133,6 +163,7 @@ void TForm1::Btn2UploadClick() {
 void TForm1::BtnBootClick() {
   v.MainUpload = false;
   v.UploadBaud = 19200;
+  StartUpColours();
   ui.FUpHist.SetText("Opening Com Port " + ui.CommPortBox.text + "...");
   ui.FactoryBox.visible = true;
   ui.OpeningBox.visible = false;
@@ -221,6 +252,13 @@ void TForm1::BtnHelpClick() {
 }
 
 void TForm1::BtnCloseClick() {
+  // Closing while the unit is being written leaves it without working firmware: the operator
+  // must mean it.
+  if (UploadUnderway() && AskYesNo &&
+      !AskYesNo("An upload is under way. Closing now stops it and may leave the unit without "
+                "working firmware; it will then need the upload again.\n\nClose anyway?")) {
+    return;
+  }
   // There are no drives on this platform, so the old "make C:\ current" step has nothing to do.
   if (capture->On()) capture->CloseCapture();
   if (CloseWindow) CloseWindow();
@@ -243,7 +281,10 @@ void TForm1::ShowCaptureState() {
 }
 
 void TForm1::Timer1Timer() {
-  if (timer_enabled_) engine->Timer1Timer();
+  if (!timer_enabled_) return;
+  engine->Timer1Timer();
+  // A state that waits writes nothing new; what is in the log must still reach the disk.
+  capture->FlushIfDue();
 }
 
 void TForm1::ReadMessage() { tvu::ReadMessage(*ctx); }

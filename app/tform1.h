@@ -27,6 +27,9 @@ struct Form1Setup {
   std::string program_path;         // the program file's full path (for DataDir)
   std::string data_dir_override;    // --data-dir
   std::string settings_dir;         // where TVUflash.set lives (empty: the per-user settings dir)
+  // Whether an opened port is remembered in commsUP.txt. The command line reaching a device by
+  // its path (through COM1 of the port map) has no COM number to remember.
+  bool remember_port = true;
 };
 
 class TForm1 {
@@ -39,6 +42,11 @@ class TForm1 {
   // --- hooks the front end fills in ---
   // A modal error box (serial component's boxes, errors caught at a handler or tick).
   std::function<void(const std::string& message)> ShowError;
+  // A modal warning box: something failed that the run goes on past (the remembered port could
+  // not be written). Unset: nothing is shown.
+  std::function<void(const std::string& message)> ShowWarning;
+  // A modal question box with Yes and No; true for Yes. Unset: the answer is Yes.
+  std::function<bool(const std::string& question)> AskYesNo;
   // Shows the file chooser modally; returns when it closed (Form2.ModalResult tells how).
   std::function<void()> ShowForm2Modal;
   // The help engine: shows the topic of a context number.
@@ -65,7 +73,14 @@ class TForm1 {
   void ReadMessage();
 
   void LoadPortSettings();
+  // Rewrites commsUP.txt when the port changed; throws FileError when it cannot be written.
   void SavePortSettings();
+
+  // The screen says "DO NOT INTERRUPT UPLOAD": from Start Upload or Proceed until the unit has
+  // thanked for the last block.
+  bool UploadUnderway() const;
+  // The unit's flash is being erased or written: from "GO" until "THANK YOU".
+  bool FlashBeingWritten() const;
 
   // Runs a handler, reporting an error it raises through ShowError (the window framework's
   // default error report); returns false when it failed.
@@ -86,10 +101,17 @@ class TForm1 {
  private:
   // The capture button's caption and Label11 as the log's state is.
   void ShowCaptureState();
+  // The font colours the start-up gives the status labels; every run starts with them.
+  void StartUpColours();
+  // The port states' SavePortSettings: a file that cannot be written is reported once and the
+  // run goes on, since the port is open and the upload can be done.
+  void RememberOpenedPort();
 
   Clock& clock_;
   std::string program_path_;
   std::string data_dir_override_;
+  bool remember_port_ = true;
+  bool port_settings_failure_reported_ = false;
   bool timer_enabled_ = false;
   bool activated_ = false;
 };

@@ -6,8 +6,10 @@
 #include <system_error>
 
 #include "app/data_files_dir.h"
+#include "app/drives.h"
 #include "base/byte_file.h"
 #include "base/file_error.h"
+#include "base/platform_paths.h"
 
 namespace tvu {
 namespace {
@@ -136,10 +138,8 @@ TForm2::TForm2(const std::string& settings_dir) : settings_file_(DataFilesDirFil
   filter_masks_ = {"*.*"};
   FilterComboBox1.SelectIndex(0);
 
-#ifndef _WIN32
-  DriveComboBox1.visible = false;
-  Label1.visible = false;
-#endif
+  DriveComboBox1.visible = platform::HasDrives();
+  Label1.visible = platform::HasDrives();
 
   FileNameBox.on_change = [this] { FileNameBoxChange(); };
 }
@@ -149,11 +149,15 @@ void TForm2::FormCreate() {
   place.top = 97;
   BtnOK.visible = false;
   DataFilesDir = ReadDataFilesDir();
-  try {
-    OpenDirectory(DataFilesDir);
-  } catch (const FileError&) {
-    // A remembered directory that exists but cannot be entered: open the default one.
-    OpenDirectory(DefaultDataFilesDir());
+  // A remembered directory that exists but cannot be entered opens the default one; a default
+  // that cannot be entered either (an unusable home) opens the directory the program was
+  // started in. The chooser must open somewhere: failing here would end the program.
+  for (const std::string& dir : {DataFilesDir.str(), DefaultDataFilesDir(), StartDirectory()}) {
+    try {
+      OpenDirectory(dir);
+      break;
+    } catch (const FileError&) {
+    }
   }
   SetMask(filter_masks_.at(static_cast<std::size_t>(FilterComboBox1.item_index)));
   file_list_linked_ = true;
@@ -174,7 +178,7 @@ void TForm2::BtnOKClick() {
   }
   if (FileExists(ChosenFileName)) {
     ModalResult = kModalOK;
-    SaveDataFilesDir();
+    if (RememberDirectory) SaveDataFilesDir();
   } else {
     ModalResult = kModalCancel;
   }
@@ -226,10 +230,7 @@ void TForm2::OpenDirectory(const std::string& path) {
   DirectoryListBox1.directory = now.string();
   CurDirLbl.caption = DirectoryListBox1.directory;
   FileListBox1.directory = DirectoryListBox1.directory;
-#ifdef _WIN32
-  const std::string drive = now.root_name().string();
-  DriveComboBox1.text = drive;
-#endif
+  if (platform::HasDrives()) DriveComboBox1.text = platform::DriveOf(now);
   ReadListings();
   FileListBox1.item_index = -1;
   WriteFileListIntoNameBox();
@@ -245,16 +246,10 @@ bool TForm2::SelectFile(const std::string& name) {
 }
 
 bool TForm2::SetDrive(char drive) {
-#ifdef _WIN32
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
-  if (letter < 'A' || letter > 'Z') return false;
-  // "D:" is the drive's own current directory, as the drive selector used it.
-  OpenDirectory(std::string(1, letter) + ":");
+  const std::string directory = platform::DriveDirectory(drive);
+  if (directory.empty()) return false;
+  OpenDirectory(directory);
   return true;
-#else
-  (void)drive;
-  return false;
-#endif
 }
 
 void TForm2::Show() {

@@ -68,6 +68,9 @@ class TForm2 {
   ShortText ChosenFileName;
   // The directory ReadDataFilesDir returned when the dialog was created; not changed later.
   ShortText DataFilesDir;
+  // Whether OK remembers the directory in TVUflash.set. The command line chooses its files by
+  // full name and must leave the window's remembered directory alone.
+  bool RememberDirectory = true;
   // kModalNone while the dialog is up; kModalOK (ChosenFileName names an existing file) or
   // kModalCancel once it is to close.
   int ModalResult = kModalNone;
@@ -75,7 +78,9 @@ class TForm2 {
   // --- handlers ---
   // Once, right after the main window is created: reads TVUflash.set and opens its directory.
   void FormCreate();
-  void BtnOKClick();   // throws FileError when TVUflash.set cannot be written (ModalResult is OK)
+  // Throws FileError when TVUflash.set cannot be written (ModalResult is OK); writes nothing
+  // when RememberDirectory is false.
+  void BtnOKClick();
   void BtnCancelClick();
   // A double click on the file list (the view selects the file under the pointer first).
   void FileListBox1DblClick();

@@ -1,68 +1,34 @@
 #include "base/platform_paths.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
-
-#ifndef _WIN32
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 namespace tvu {
 namespace {
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? std::string(v) : std::string();
+std::string CurrentDirectoryNow() {
+  std::error_code ec;
+  const auto p = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : p.string();
 }
 
-std::string Join(const std::string& dir, const std::string& leaf) {
-  return (std::filesystem::path(dir) / leaf).string();
+const std::string& StartDirectoryOnce() {
+  static const std::string dir = CurrentDirectoryNow();
+  return dir;
 }
 
-#ifdef _WIN32
-
-std::string WindowsDir(const char* var) {
-  std::string base = Env(var);
-  if (base.empty()) base = Env("USERPROFILE");
-  return Join(base, "TVUflash");
-}
-
-#else
-
-std::string HomeDirectory() {
-  if (std::string home = Env("HOME"); !home.empty()) return home;
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
-  return ".";
-}
-
-// An XDG base directory: the variable when it holds an absolute path (relative ones are to be
-// ignored), else the fallback under the home directory.
-std::string XdgDir(const char* var, const char* fallback_under_home) {
-  const std::string v = Env(var);
-  const std::string base = !v.empty() && v.front() == '/' ? v : Join(HomeDirectory(), fallback_under_home);
-  return Join(base, "tvuflash");
-}
-
-#endif
+// Taken when the program is loaded, before anything can change the working directory.
+[[maybe_unused]] const bool g_start_directory_taken = !StartDirectoryOnce().empty();
 
 }  // namespace
 
-std::string SettingsDirectory() {
-#ifdef _WIN32
-  return WindowsDir("APPDATA");
-#else
-  return XdgDir("XDG_CONFIG_HOME", ".config");
-#endif
-}
+std::string StartDirectory() { return StartDirectoryOnce(); }
 
-std::string UserDataDirectory() {
-#ifdef _WIN32
-  return WindowsDir("LOCALAPPDATA");
-#else
-  return XdgDir("XDG_DATA_HOME", ".local/share");
-#endif
+std::string FromStartDirectory(const std::string& path) {
+  if (path.empty()) return path;
+  const std::filesystem::path p(path);
+  if (p.is_absolute()) return path;
+  return (std::filesystem::path(StartDirectory()) / p).lexically_normal().string();
 }
 
 bool EnsureDirectory(const std::string& path) {
@@ -70,6 +36,11 @@ bool EnsureDirectory(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   return std::filesystem::is_directory(path, ec);
+}
+
+bool UsableDirectory(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
 }  // namespace tvu

@@ -59,19 +59,40 @@ void CaptureLog::CaptureWrite(std::string_view text, std::string_view tag) {
   errno = 0;
   const std::size_t n = std::fwrite(line.data(), 1, line.size(), file_);
   if (n != line.size() || std::ferror(file_) != 0) {
-    // A failing log must not disturb the run: report it once and stop capturing.
-    const int err = errno;
-    std::string message = path_ + ": cannot write the capture log";
-    if (err != 0) message += std::string(": ") + std::strerror(err);
-    try {
-      CloseCapture();
-    } catch (const FileError&) {
-      // The close fails for the same reason; the one report below covers both.
-    }
-    if (on_write_error) on_write_error(message);
+    FailWrite(errno);
     return;
   }
   last_capture_text_ = s;
+  unflushed_ = true;
+  FlushIfDue();
+}
+
+void CaptureLog::FlushIfDue() {
+  if (!On() || !unflushed_) return;
+  const double now = clock_.TimeOfDay();
+  const double seconds = (now - last_flush_) * 86400.0;
+  // A negative span means midnight has passed: flush, and count from now. The millisecond
+  // allows for the rounding of a time of day kept as a fraction of a day.
+  if (seconds >= 0 && seconds < 1.0 - 1e-3) return;
+  errno = 0;
+  if (std::fflush(file_) != 0) {
+    FailWrite(errno);
+    return;
+  }
+  unflushed_ = false;
+  last_flush_ = now;
+}
+
+void CaptureLog::FailWrite(int err) {
+  // A failing log must not disturb the run: report it once and stop capturing.
+  std::string message = path_ + ": cannot write the capture log";
+  if (err != 0) message += std::string(": ") + std::strerror(err);
+  try {
+    CloseCapture();
+  } catch (const FileError&) {
+    // The close fails for the same reason; the one report below covers both.
+  }
+  if (on_write_error) on_write_error(message);
 }
 
 void CaptureLog::ToggleCapture(const std::string& data_dir) {
@@ -93,6 +114,8 @@ void CaptureLog::ToggleCapture(const std::string& data_dir) {
     ThrowFileError(path, "cannot write the capture log");
   }
   file_ = f;
+  unflushed_ = true;  // the "[start]" line
+  last_flush_ = clock_.TimeOfDay();
 }
 
 void CaptureLog::CloseCapture() {

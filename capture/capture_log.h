@@ -34,6 +34,10 @@ class CaptureLog {
   void ToggleCapture(const std::string& data_dir);
   // Stops capture: closes the file. Throws FileError if the close fails (capture is off anyway).
   void CloseCapture();
+  // Lines wait in the file's buffer; this hands them to the system when the last flush is a
+  // second or more ago, so that a log read during a stall shows what was sent. Called after
+  // every line and every tick. A flush that fails is reported like a failed write.
+  void FlushIfDue();
 
   const ShortText& LastCaptureText() const { return last_capture_text_; }
   // Path of the file last opened (empty before the first).
@@ -43,8 +47,13 @@ class CaptureLog {
   std::function<void(const std::string& message)> on_write_error;
 
  private:
+  // Reports a failed write or flush once and stops capturing.
+  void FailWrite(int err);
+
   Clock& clock_;
   std::FILE* file_ = nullptr;
+  bool unflushed_ = false;
+  double last_flush_ = 0;   // time of day of the last flush (or of opening the file)
   std::string path_;
   ShortText last_capture_text_;
 };

@@ -15,6 +15,7 @@ struct CommonOptions {
   std::string program_path;   // argv[0] resolved
   std::string data_dir;       // --data-dir
   bool capture = false;       // --capture
+  bool remember_port = true;  // false when the port is a device path or the virtual unit
 };
 
 struct UploadOptions {

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/line_choice.h"
 #include "cli/operator_session.h"
+#include "cli/run_exit_status.h"
 
 namespace tvu {
 
@@ -20,6 +21,7 @@ int RunFactoryCommand(const FactoryOptions& o) {
   OperatorSession session(driver, o.common, isatty(STDOUT_FILENO) != 0);
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;
+  form.ctx->events = &session.printer;
   InstallStopHandler();
   if (!session.Start(o.common.capture)) return session.Finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));
@@ -28,6 +30,8 @@ int RunFactoryCommand(const FactoryOptions& o) {
   // "Factory Bootstrap Upload": the port opens at 19200 and the jumper instructions show.
   if (!op.Click(&TForm1::BtnBootClick)) return finish(kExitUsage);
   if (!op.RunTimerUntilIdle()) return finish(kExitStopped);
+  // The port did not open (or opening it failed): the run has ended.
+  if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
   if (!form.ui.BtnGoOn.visible) return finish(kExitRunFailed);
 
   if (!o.yes) {
@@ -41,12 +45,7 @@ int RunFactoryCommand(const FactoryOptions& o) {
   // "&Proceed".
   if (!op.Click(&TForm1::BtnGoOnClick)) return finish(kExitRunFailed);
   if (!op.RunTimerUntilIdle()) return finish(kExitStopped);
-
-  bool completed = false;
-  for (const auto& line : form.ui.FUpHist.lines) {
-    if (line.rfind("Factory Upload completed in ", 0) == 0) completed = true;
-  }
-  return finish(completed && op.errors_reported() == 0 ? kExitOk : kExitRunFailed);
+  return finish(ExitStatusFor(form.v.Outcome));
 }
 
 }  // namespace tvu

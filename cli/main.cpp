@@ -6,6 +6,7 @@
 
 #include "app/data_dir.h"
 #include "cli/commands.h"
+#include "cli/port_choice.h"
 #include "cli/ports_command.h"
 
 
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
     up.common.program_path = common.program_path;
+    // A device path (and the virtual unit's pty) is reached through COM1 of the port map: it
+    // names no COM port the window could offer again, so commsUP.txt is left alone.
+    up.common.remember_port = !up.simulate && ParsePortArgument(up.port).device.empty();
     up.sim_pacing = !up_no_pacing;
     QCoreApplication qapp(argc, argv);
     return RunUploadCommand(up);
@@ -73,6 +77,7 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
     fa.common.program_path = common.program_path;
+    fa.common.remember_port = !fa.simulate && ParsePortArgument(fa.port).device.empty();
     fa.sim_pacing = !fa_no_pacing;
     QCoreApplication qapp(argc, argv);
     return RunFactoryCommand(fa);

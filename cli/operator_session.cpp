@@ -1,6 +1,7 @@
 #include "cli/operator_session.h"
 
 #include <filesystem>
+#include <iostream>
 
 namespace tvu {
 
@@ -14,6 +15,7 @@ Form1Setup OperatorSession::Setup(CommDriver& driver, Clock& clock, const Common
   setup.clock = &clock;
   setup.program_path = common.program_path;
   setup.data_dir_override = AbsolutePath(common.data_dir);
+  setup.remember_port = common.remember_port;
   return setup;
 }
 
@@ -30,6 +32,12 @@ bool OperatorSession::Start(bool capture) {
 }
 
 int OperatorSession::Finish(int status) {
+  if (g_stop_requested && form.FlashBeingWritten()) {
+    // The unit's flash was being erased or written: say where it stopped and what it means.
+    printer.Finish();
+    std::cerr << "stopped at block " << form.v.BlockNumber << " of " << form.v.BlockTotal
+              << "; the unit has no working firmware; run the upload again" << std::endl;
+  }
   op.Shutdown();
   return g_stop_requested ? kExitStopped : status;
 }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "base/platform_paths.h"
+
 namespace tvu {
 
 PortChoice ParsePortArgument(const std::string& text) {
@@ -13,8 +15,10 @@ PortChoice ParsePortArgument(const std::string& text) {
     return p;
   }
   if (text.find('/') != std::string::npos || text.find('\\') != std::string::npos) {
+    // The file chooser changes the working directory before the port opens: a relative path
+    // is taken against the directory the command was started in.
     p.number = 1;
-    p.device = text;
+    p.device = FromStartDirectory(text);
     return p;
   }
   p.error = "'" + text + "' is not a port: give COM1 .. COM9 or a device path such as /dev/ttyUSB0";

@@ -7,10 +7,7 @@
 #include <sstream>
 #include <string>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
+#include "cli/ports_platform.h"
 #include "serial/qt/port_map.h"
 
 namespace tvu {
@@ -23,19 +20,6 @@ std::string Hex4(unsigned v) {
 }
 
 std::string Std(const QString& s) { return s.toStdString(); }
-
-// Whether a mapped device is there at all; looked up by name only, never opened.
-bool DevicePresent(const std::string& device) {
-#ifdef _WIN32
-  (void)device;
-  return true;
-#else
-  if (device.empty()) return false;
-  const std::string path = device.front() == '/' ? device : "/dev/" + device;
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-#endif
-}
 
 void ListDevices(std::ostream& out) {
   out << "Serial devices on this system:\n";
@@ -65,9 +49,7 @@ void ListMap(std::ostream& out) {
     if (!DevicePresent(e.device)) out << "  (not present)";
     out << '\n';
   }
-#ifndef _WIN32
-  out << "Set TVUFLASH_COMn=/dev/... or a line COMn=/dev/... in " << PortsFilePath() << " to change it.\n";
-#endif
+  PrintMapHint(out);
 }
 
 }  // namespace

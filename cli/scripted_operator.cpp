@@ -32,6 +32,12 @@ ScriptedOperator::ScriptedOperator(TForm1& form, WindowPrinter& printer) : form_
     printer_.Finish();
     std::cerr << "error: " << m << std::endl;
   };
+  form_.ShowWarning = [this](const std::string& m) {
+    printer_.Finish();
+    std::cerr << "warning: " << m << std::endl;
+  };
+  // The command line names its files in full: the window's remembered directory stays as it is.
+  form_.Form2->RememberDirectory = false;
   form_.ProcessMessages = [] {
     if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
   };
@@ -50,7 +56,7 @@ ScriptedOperator::ScriptedOperator(TForm1& form, WindowPrinter& printer) : form_
   form_.CloseWindow = [] {};
 }
 
-void ScriptedOperator::Refresh() { printer_.Update(form_.ui, form_.v.BlockNumber, form_.v.BlockTotal); }
+void ScriptedOperator::Refresh() { printer_.Update(form_.ui); }
 
 bool ScriptedOperator::Click(void (TForm1::*handler)()) {
   const bool ok = form_.Guarded([&] { (form_.*handler)(); });

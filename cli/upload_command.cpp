@@ -8,13 +8,9 @@
 #include "cli/commands.h"
 #include "cli/line_choice.h"
 #include "cli/operator_session.h"
+#include "cli/run_exit_status.h"
 
 namespace tvu {
-namespace {
-
-const char* kCompleteText = "Program complete. <Go back to Start> or <Close>";
-
-}  // namespace
 
 int RunUploadCommand(const UploadOptions& o) {
   if (o.baud != 38400 && o.baud != 57600) {
@@ -34,6 +30,7 @@ int RunUploadCommand(const UploadOptions& o) {
   OperatorSession session(driver, o.common, isatty(STDOUT_FILENO) != 0);
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;
+  form.ctx->events = &session.printer;
   InstallStopHandler();
   if (!session.Start(o.common.capture)) return session.Finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));
@@ -43,20 +40,22 @@ int RunUploadCommand(const UploadOptions& o) {
   // "&Software Upload": the port states open the port and report it.
   if (!op.Click(&TForm1::Btn2UploadClick)) return finish(kExitUsage);
   if (!op.RunTimerUntilIdle()) return finish(kExitStopped);
+  // The port did not open (or opening it failed): the run has ended.
+  if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
   if (!form.ui.BtnChooseFile.visible) return finish(kExitRunFailed);
 
-  // "Choose File": the conversion states run back to back (no unit is waiting yet).
+  // "Choose File": the conversion states run back to back (no unit is waiting yet). A file that
+  // was refused or failed to convert is an input error.
   op.ChooseFile(input);
   op.StepUntilIdle();
-  if (!form.ui.BtnStartRun.visible || !form.ui.RunBox.visible) return finish(kExitUsage);
+  if (form.v.Outcome.ended() || !form.ui.BtnStartRun.visible || !form.ui.RunBox.visible) {
+    return finish(kExitUsage);
+  }
 
   // "Start &Upload": the operator powers the unit up now.
   if (!op.Click(&TForm1::BtnStartRunClick)) return finish(kExitRunFailed);
   if (!op.RunTimerUntilIdle()) return finish(kExitStopped);
-
-  const bool completed = form.ui.Label10.caption == kCompleteText;
-  const bool checksums_differ = form.ui.Label15.caption == "Checksums different, Upload failed";
-  return finish(completed && !checksums_differ && op.errors_reported() == 0 ? kExitOk : kExitRunFailed);
+  return finish(ExitStatusFor(form.v.Outcome));
 }
 
 }  // namespace tvu

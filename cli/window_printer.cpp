@@ -5,9 +5,10 @@
 namespace tvu {
 namespace {
 
-bool IsProgressText(const std::string& s) {
-  return s.rfind("Sending block ", 0) == 0 || s.rfind("Sending line ", 0) == 0;
-}
+bool IsBlockProgressText(const std::string& s) { return s.rfind("Sending block ", 0) == 0; }
+
+// The texts the window overwrites as a transfer counts up.
+bool IsProgressText(const std::string& s) { return IsBlockProgressText(s) || s.rfind("Sending line ", 0) == 0; }
 
 }  // namespace
 
@@ -26,13 +27,20 @@ void WindowPrinter::Prime(const Form1Controls& ui) {
   }
 }
 
-void WindowPrinter::Update(const Form1Controls& ui, int block_number, int block_total) {
-  // History lines: the last line may be overwritten by the progress counters.
+void WindowPrinter::Transient(const std::string& text) {
+  if (!terminal_) return;
+  out_ << "\r\033[K" << text << std::flush;
+  bar_on_ = true;
+}
+
+void WindowPrinter::Update(const Form1Controls& ui) {
+  // History lines: the last line may be overwritten by the progress counters. The block counter
+  // is shown by the progress line instead.
   const auto& lines = ui.FUpHist.lines;
   if (lines.size() < history_lines_) history_lines_ = 0;  // the whole text was replaced
   for (std::size_t i = history_lines_; i < lines.size(); ++i) {
     if (i + 1 == lines.size() && IsProgressText(lines[i])) break;
-    if (lines[i] == "Sending Lines...") continue;
+    if (lines[i] == "Sending Lines..." || IsBlockProgressText(lines[i])) continue;
     Line("  " + lines[i]);
     history_last_ = lines[i];
   }
@@ -57,13 +65,15 @@ void WindowPrinter::Update(const Form1Controls& ui, int block_number, int block_
     if (text == history_last_ || text + "..." == history_last_ || text == history_last_ + "...") continue;
     Line(text);
   }
-  if (block_total > 0 && block_number > 0 && block_number != last_block_ && IsProgressText(ui.Label2.caption)) {
-    last_block_ = block_number;
-    Progress(block_number, block_total);
-  }
 }
 
-void WindowPrinter::Progress(int n, int total) {
+void WindowPrinter::Waiting(std::string_view waiting_for, int seconds, int limit) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, " (%d s of %d s)", seconds, limit);
+  Transient("  " + std::string(waiting_for) + buf);
+}
+
+void WindowPrinter::BlockSent(std::int32_t n, std::int32_t total) {
   const auto now = std::chrono::steady_clock::now();
   if (first_block_ < 0 || n < first_block_) {
     first_block_ = n;
@@ -82,13 +92,13 @@ void WindowPrinter::Progress(int n, int total) {
     const int width = 30;
     const int filled = total > 0 ? n * width / total : 0;
     char buf[160];
-    std::snprintf(buf, sizeof buf, "\r\033[K[%-*s] %d/%d blocks  %s", width,
-                  std::string(static_cast<std::size_t>(filled), '#').c_str(), n, total, rate_text);
-    out_ << buf << std::flush;
-    bar_on_ = true;
+    std::snprintf(buf, sizeof buf, "[%-*s] %d/%d blocks  %s", width,
+                  std::string(static_cast<std::size_t>(filled), '#').c_str(), static_cast<int>(n),
+                  static_cast<int>(total), rate_text);
+    Transient(buf);
   } else if (n == total || n - last_plain_block_ >= 500 || last_plain_block_ < 0) {
     char buf[120];
-    std::snprintf(buf, sizeof buf, "  block %d of %d (%s)", n, total, rate_text);
+    std::snprintf(buf, sizeof buf, "  block %d of %d (%s)", static_cast<int>(n), static_cast<int>(total), rate_text);
     Line(buf);
     last_plain_block_ = n;
   }

@@ -1,28 +1,34 @@
 #pragma once
-// Prints what the operator would read in the window as it changes: the status labels and the
-// history lines, and a progress bar while blocks go (on a terminal; plain lines otherwise).
+// Prints what the operator would read in the window as it changes (the status labels and the
+// history lines), and, from the run's events, a progress line while blocks go (a bar on a
+// terminal, plain lines otherwise) and, on a terminal, how long a wait has gone unanswered.
 #include <chrono>
 #include <map>
 #include <ostream>
 #include <string>
 
+#include "session/run_events.h"
 #include "ui/form1_controls.h"
 
 namespace tvu {
 
-class WindowPrinter {
+class WindowPrinter : public RunEvents {
  public:
   WindowPrinter(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
   // Takes the captions the window starts with as already read (the design texts such as
   // "Port open" are not news). Call once after the window's activation.
   void Prime(const Form1Controls& ui);
   // Call after every handler and tick.
-  void Update(const Form1Controls& ui, int block_number, int block_total);
+  void Update(const Form1Controls& ui);
   void Finish();
+
+  // Run events.
+  void BlockSent(std::int32_t number, std::int32_t total) override;
+  void Waiting(std::string_view waiting_for, int seconds, int limit) override;
 
  private:
   void Line(const std::string& text);
-  void Progress(int block_number, int block_total);
+  void Transient(const std::string& text);
   std::ostream& out_;
   bool terminal_;
   std::map<std::string, std::string> shown_;
@@ -30,7 +36,6 @@ class WindowPrinter {
   std::string history_last_;
   bool bar_on_ = false;
   int last_plain_block_ = -1;
-  int last_block_ = -1;
   int first_block_ = -1;
   std::chrono::steady_clock::time_point first_block_time_{};
 };

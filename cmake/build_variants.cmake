@@ -38,3 +38,9 @@ function(tvu_keep_build_variants list_var)
   endforeach()
   set(${list_var} ${_tvu_kept} PARENT_SCOPE)
 endfunction()
+
+# The same, under the name some CMake lists use for the platform files.
+function(tvu_platform_sources list_var)
+  tvu_keep_build_variants(${list_var})
+  set(${list_var} ${${list_var}} PARENT_SCOPE)
+endfunction()

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/line_lost.h"
+#include "engine/run_end.h"
 #include "engine/states.h"
 
 namespace tvu {
@@ -31,12 +32,23 @@ void Engine::Timer1Timer() {
 }
 
 void Engine::Perform() {
+  FollowState();
   const std::int16_t state = c_.v.RunState;
   if (state == 0) return;
-  if (PerformPortState(c_, state)) return;
-  if (PerformConversionState(c_, state)) return;
-  if (PerformUploadState(c_, state)) return;
-  PerformFactoryState(c_, state);
+  PerformPortState(c_, state) || PerformConversionState(c_, state) || PerformUploadState(c_, state) ||
+      PerformFactoryState(c_, state);
+  FollowState();
+}
+
+void Engine::FollowState() {
+  const std::int16_t now = c_.v.RunState;
+  if (now == followed_state_) return;
+  // A state stored while the engine was idle, or after the last run ended, comes from a
+  // starter: a new run begins.
+  if (now != 0 && (followed_state_ == 0 || c_.v.Outcome.ended())) BeginRun(c_);
+  const std::int16_t from = followed_state_;
+  followed_state_ = now;
+  c_.Events().StateEntered(from, now);
 }
 
 }  // namespace tvu

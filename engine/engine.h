@@ -29,12 +29,17 @@ class Engine {
   RunContext& context() { return c_; }
 
  private:
+  // Tells the observer when RunState changed since it was last looked at (once per change, by a
+  // state or by a starter) and begins a run when the engine was idle.
+  void FollowState();
   RunContext& c_;
+  std::int16_t followed_state_ = 0;
   bool in_tick_ = false;
 };
 
 // Ends a run whose step failed: closes what the run opened, RunState 0, and shows the error on
-// the panel in use (Label12 in the main flow, FUpHist in the factory flow).
-void EndRunWithError(RunContext& c, const std::string& message);
+// the panel in use (Label12 in the main flow, FUpHist in the factory flow). The outcome records
+// `end` (an error, unless the caller knows better) with the message.
+void EndRunWithError(RunContext& c, const std::string& message, RunEnd end = RunEnd::Error);
 
 }  // namespace tvu

@@ -2,16 +2,18 @@
 // and identification), the two loaders, the boot block image line by line, then the change to
 // 38400 baud and the conversion of the built-in flash code image into the reserved block file,
 // which the main upload's states (44 to 75) send. State 599 reports the end.
-#include <cmath>
 #include <exception>
 #include <string>
 
 #include "base/byte_file.h"
+#include "base/elapsed_time.h"
+#include "engine/run_end.h"
 #include "engine/states.h"
 #include "firmware/unit_images.h"
 #include "image/block_file.h"
 #include "image/hex_image.h"
 #include "link/bootstrap.h"
+#include "link/commands.h"
 
 namespace tvu {
 namespace {
@@ -22,6 +24,7 @@ constexpr char kLoader1Ack = 0x22;  // '"'
 constexpr char kLoader2Ack = 'U';
 
 constexpr int kZeroByteTicks = 45;
+constexpr int kZeroByteResendTicks = 5;  // the zero byte goes out again every fifth tick
 constexpr int kLoader1Ticks = 10;
 constexpr int kLoader2Ticks = 100;
 constexpr int kLineTicks = 100;  // over every send of one boot block line
@@ -52,9 +55,32 @@ void ConversionStep(RunContext& c, Step step) {
   }
 }
 
+// The chip or a loader answered wrongly: the run stops with the message in the history.
 void Stop(RunContext& c, const std::string& message) {
+  EndRun(c, RunEnd::UnexpectedResponse, message);
   c.ui.FUpHist.Add(message);
   c.v.RunState = 0;
+}
+
+// No answer came in time: "Timed out " + what was awaited, in the history.
+void StopTimedOut(RunContext& c, const std::string& waiting_for) {
+  const std::string message = "Timed out " + waiting_for;
+  EndRunTimedOut(c, waiting_for, message);
+  c.ui.FUpHist.Add(message);
+  c.v.RunState = 0;
+}
+
+// A wait for the chip's or a loader's answer bytes, one tick. While nothing has come, the tick
+// is counted in TryCount (a whole second of that is reported) and true is returned; an answer
+// is passed on to the observer.
+bool NoAnswerYet(RunContext& c, const char* waiting_for, int limit_ticks) {
+  if (!c.v.RxText.empty()) {
+    c.Events().ReplyReceived(c.v.RxText);
+    return false;
+  }
+  ++c.v.TryCount;
+  ReportWaiting(c, waiting_for, c.v.TryCount, limit_ticks + 1);
+  return true;
 }
 
 void State544(RunContext& c) {
@@ -66,13 +92,12 @@ void State544(RunContext& c) {
 
 void State545(RunContext& c) {
   RunVars& v = c.v;
-  if (v.RxText.empty()) {
-    ++v.TryCount;
+  const char* const waiting_for = "waiting for response to initial character";
+  if (NoAnswerYet(c, waiting_for, kZeroByteTicks)) {
     if (v.TryCount > kZeroByteTicks) {
-      c.ui.FUpHist.Add("Timed out waiting for response to initial character");
+      StopTimedOut(c, waiting_for);
       c.ui.Label16.visible = false;
-      v.RunState = 0;
-    } else if (v.TryCount % 5 == 0) {
+    } else if (v.TryCount % kZeroByteResendTicks == 0) {
       v.RunState = 544;
     }
     return;
@@ -95,9 +120,9 @@ void State546(RunContext& c) {
 
 void State548(RunContext& c) {
   RunVars& v = c.v;
-  if (v.RxText.empty()) {
-    ++v.TryCount;
-    if (v.TryCount > kLoader1Ticks) Stop(c, "Timed out waiting for response to Loader 1");
+  const char* const waiting_for = "waiting for response to Loader 1";
+  if (NoAnswerYet(c, waiting_for, kLoader1Ticks)) {
+    if (v.TryCount > kLoader1Ticks) StopTimedOut(c, waiting_for);
     return;
   }
   if (v.RxText.contains(kLoader1Ack)) {
@@ -126,9 +151,9 @@ void SendNextLine(RunContext& c) {
 
 void State552(RunContext& c) {
   RunVars& v = c.v;
-  if (v.RxText.empty()) {
-    ++v.TryCount;
-    if (v.TryCount > kLoader2Ticks) Stop(c, "Timed out waiting for response to Loader 2");
+  const char* const waiting_for = "waiting for response to Loader 2";
+  if (NoAnswerYet(c, waiting_for, kLoader2Ticks)) {
+    if (v.TryCount > kLoader2Ticks) StopTimedOut(c, waiting_for);
     return;
   }
   if (!v.RxText.contains(kLoader2Ack)) {
@@ -153,9 +178,9 @@ void State568(RunContext& c) {
     v.RunState = 571;
     return;
   }
-  if (v.RxText.empty()) {
-    ++v.TryCount;
-    if (v.TryCount > kLineTicks) Stop(c, "Timed out waiting for response to Bootstrap line");
+  const char* const waiting_for = "waiting for response to Bootstrap line";
+  if (NoAnswerYet(c, waiting_for, kLineTicks)) {
+    if (v.TryCount > kLineTicks) StopTimedOut(c, waiting_for);
     return;
   }
   if (v.RxText.contains(static_cast<char>(v.LineCheckChar))) {
@@ -186,7 +211,16 @@ void ClearLine(RunContext& c) {
   std::string discarded;
   c.Serial1.ReadString(discarded, kShortTextMax);
   c.v.RxText.clear();
-  ++c.v.RunState;
+}
+
+void State572(RunContext& c) {
+  ClearLine(c);
+  c.v.RunState = 573;
+}
+
+void State574(RunContext& c) {
+  ClearLine(c);
+  c.v.RunState = 575;
 }
 
 void State573(RunContext& c) {
@@ -220,19 +254,10 @@ void State576(RunContext& c) {
   v.RunState = 44;
 }
 
-// Whole seconds since StartTime, fractions dropped; "unavailable" when the clock is not later
-// (the run went over midnight).
-std::string SecondsText(double start, double now) {
-  if (!(now > start)) return "unavailable";
-  // A hair of slack so that a whole number of seconds held in fractions of a day is not cut to
-  // the second below.
-  const long secs = static_cast<long>(std::floor((now - start) * 86400.0 + 1e-6));
-  return std::to_string(secs);
-}
-
 void State599(RunContext& c) {
   RunVars& v = c.v;
-  const std::string seconds = SecondsText(v.StartTime, c.clock.TimeOfDay());
+  const std::string seconds = ElapsedSecondsText(v.StartTime, c.clock.TimeOfDay());
+  EndRun(c, RunEnd::Completed);
   c.ui.FUpHist.Add("FlashCode Upload complete");
   c.ui.FUpHist.Add(" ");
   c.ui.FUpHist.Add("Factory Upload completed in " + seconds + " seconds");
@@ -278,9 +303,9 @@ bool PerformFactoryState(RunContext& c, std::int16_t state) {
     case 552: State552(c); return true;
     case 568: State568(c); return true;
     case 571: State571(c); return true;
-    case 572: ClearLine(c); return true;
+    case 572: State572(c); return true;
     case 573: State573(c); return true;
-    case 574: ClearLine(c); return true;
+    case 574: State574(c); return true;
     case 575: State575(c); return true;
     case 576: State576(c); return true;
     case 599: State599(c); return true;

@@ -27,22 +27,21 @@ Stage StageOf(const RunVars& v) {
 
 }  // namespace
 
+// Short enough for the status line of the main panel.
 std::string LineLostMessage(const RunContext& c) {
   const RunVars& v = c.v;
   const std::string port = "Port lost on Com " + std::to_string(c.Serial1.Port());
-  const std::string blocks = "block " + std::to_string(v.BlockNumber) + " of " + std::to_string(v.BlockTotal);
   switch (StageOf(v)) {
     case Stage::NotTalking:
       return {};
     case Stage::BeforeErase:
       return port + " before the upload began: the unit's firmware is unchanged";
     case Stage::Erased:
-      if (InBootstrap(v.RunState)) {
-        return port + " during the bootstrap upload: the unit has no working firmware; run the factory upload again";
-      }
-      return port + " at " + blocks + ": the unit has no working firmware; reconnect and run the upload again";
+      if (InBootstrap(v.RunState)) return port + " during the bootstrap: the unit has no working firmware";
+      return port + " at block " + std::to_string(v.BlockNumber) + " of " + std::to_string(v.BlockTotal) +
+             ": the unit has no working firmware";
     case Stage::Uploaded:
-      return port + " after the upload (" + blocks + "): the unit's memory checksum was not checked";
+      return port + " after the upload: the unit's memory checksum was not checked";
   }
   return {};
 }
@@ -53,21 +52,9 @@ bool EndRunIfLineLost(RunContext& c) {
   const std::string message = LineLostMessage(c);
   if (message.empty()) return false;
 
-  const std::int16_t state = v.RunState;
-  if (v.MainUpload) {
-    // The run panel shows it where the block count was; the history keeps it with the rest.
-    c.ui.Label2.caption = message;
-    c.ui.FUpHist.Add(message);
-  }
-  EndRunWithError(c, message);
-
-  RunOutcome& o = v.Outcome;
-  o.end = RunEnd::PortLost;
-  o.state = state;
-  o.message = message;
-  o.blocks_total = v.BlockTotal;
-  o.blocks_sent = v.BlockNumber;
-  o.end_time = c.clock.TimeOfDay();
+  // The run panel's progress line would say a block is being sent.
+  if (v.MainUpload) c.ui.Label2.caption.clear();
+  EndRunWithError(c, message, RunEnd::PortLost);
   return true;
 }
 

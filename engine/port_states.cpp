@@ -4,10 +4,14 @@
 
 #include "base/file_error.h"
 #include "engine/engine.h"
+#include "engine/run_end.h"
 #include "engine/states.h"
 
 namespace tvu {
 namespace {
+
+// Ticks allowed for the port to open.
+constexpr int kPortOpenTicks = 20;
 
 // The whole number written in CommPortBox; anything else is an error the operator must see.
 sPorts PortNumberFromBox(const std::string& text) {
@@ -47,47 +51,58 @@ void State6(RunContext& c) {
     c.Serial1.FlushRxQueue();
     c.v.RxText.clear();
     c.v.RunState = c.v.MainUpload ? 10 : 541;
-  } else if (c.v.PortOpenTicks >= 20) {
+  } else if (c.v.PortOpenTicks >= kPortOpenTicks) {
     c.v.RunState = c.v.MainUpload ? 10 : 9;
   }
 }
 
 void State9(RunContext& c) {
+  EndRun(c, RunEnd::PortNotOpened, "Com Port failed to open");
   c.ui.FUpHist.Add("Com Port failed to open");
   c.v.RunState = 0;
 }
 
 void State10(RunContext& c) {
-  std::string word = "did not";
-  if (c.Serial1.Open()) {
+  const bool open = c.Serial1.Open();
+  if (open) {
     c.ui.BtnChooseFile.visible = true;
     if (c.SavePortSettings) c.SavePortSettings();
-    word = "is";
   }
-  c.ui.Label12.caption = PortReport(c, "Port " + word);
+  const std::string report = PortReport(c, open ? "Port is" : "Port did not");
+  if (!open) EndRun(c, RunEnd::PortNotOpened, report);
+  c.ui.Label12.caption = report;
   c.ui.Label10.visible = false;
   c.v.RunState = 0;
 }
 
 void State541(RunContext& c) {
-  std::string word = "Port did not";
-  if (c.Serial1.Open()) {
+  const bool open = c.Serial1.Open();
+  if (open) {
     c.ui.BtnCaptureFile.visible = true;
     if (c.SavePortSettings) c.SavePortSettings();
     FactoryInstructions(c);
-    word = "Port is";
   }
+  const std::string report = PortReport(c, open ? "Port is" : "Port did not");
+  if (!open) EndRun(c, RunEnd::PortNotOpened, report);
   c.v.RunState = 0;
-  c.ui.FUpHist.Add(PortReport(c, word));
+  c.ui.FUpHist.Add(report);
 }
 
 void State99(RunContext& c) {
   c.ui.BtnBackToStart.visible = true;
   if (c.v.MainUpload) c.ui.BtnRepeatUpload.visible = true;
   const std::string text = "Timed out " + c.v.WaitingFor.str();
+  EndRunTimedOut(c, c.v.WaitingFor, text);
   c.ui.FUpHist.Add(text);
   c.ui.Label2.caption = text;
   c.ui.Label10.caption.clear();
+  c.v.RunState = 0;
+}
+
+// The chosen file cannot be used; the operator chooses another one.
+void Refused(RunContext& c, const std::string& text) {
+  EndRun(c, RunEnd::Refused, text);
+  c.ui.Label12.caption = text;
   c.v.RunState = 0;
 }
 
@@ -101,14 +116,8 @@ bool PerformPortState(RunContext& c, std::int16_t state) {
     case 10: State10(c); return true;
     case 541: State541(c); return true;
     case 99: State99(c); return true;
-    case 101:
-      c.ui.Label12.caption = "File does not exist, choose another file";
-      c.v.RunState = 0;
-      return true;
-    case 102:
-      c.ui.Label12.caption = "Unexpected file extension (" + c.v.FileExt.str() + "), choose another file";
-      c.v.RunState = 0;
-      return true;
+    case 101: Refused(c, "File does not exist, choose another file"); return true;
+    case 102: Refused(c, "Unexpected file extension (" + c.v.FileExt.str() + "), choose another file"); return true;
     default: return false;
   }
 }

@@ -1,13 +1,15 @@
 #include "engine/engine.h"
+#include "engine/run_end.h"
 
 namespace tvu {
 
-void EndRunWithError(RunContext& c, const std::string& message) {
+void EndRunWithError(RunContext& c, const std::string& message, RunEnd end) {
   RunVars& v = c.v;
   const bool converting = v.RunState == 104 || v.RunState == 112 || v.RunState == 123 || v.RunState == 124;
   v.HexTextFile.Close();
   CloseQuietly(v.BinFile);
   CloseQuietly(v.BlockFile);
+  EndRun(c, end, message);
   v.RunState = 0;
   if (v.MainUpload) {
     c.ui.Label12.caption = message;

@@ -1,9 +1,12 @@
 // The main software upload: handshake, erase, the block dialogue, the closing words, the
 // reboot wait and the checksum queries, completion. The factory run joins at 44 and leaves at 75.
-#include <cmath>
-#include <cstdio>
+#include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "base/elapsed_time.h"
+#include "engine/run_end.h"
 #include "engine/states.h"
 #include "image/block_file.h"
 #include "link/blocks.h"
@@ -11,6 +14,52 @@
 
 namespace tvu {
 namespace {
+
+// Limits of the boot block dialogue and of the checks after it, in ticks unless named otherwise.
+constexpr int kHandshakeSends = 250;        // further "U" sends while no "READY" comes
+constexpr int kBootBlockReplyTicks = 1000;  // each boot block line, from "GO" on
+constexpr int kRebootTicks = 90;            // the unit restarts into its application
+constexpr int kVersionReplyTicks = 100;     // each "SWR?" query
+constexpr int kVersionQueries = 20;
+constexpr int kChecksumReplyTicks = 200;    // the "FCS?" query
+// From this many blocks on, the unit is asked for its flash checksum after the upload.
+constexpr std::int32_t kChecksumQueryBlocks = 2000;
+
+// The block file's trailer and the unit's reply hold the checksum as four hexadecimal digits,
+// in either case; anything else is no checksum.
+std::optional<unsigned> FourHexDigits(std::string_view text) {
+  if (text.size() != 4) return std::nullopt;
+  unsigned value = 0;
+  for (const char ch : text) {
+    unsigned digit = 0;
+    if (ch >= '0' && ch <= '9') {
+      digit = static_cast<unsigned>(ch - '0');
+    } else if (ch >= 'A' && ch <= 'F') {
+      digit = static_cast<unsigned>(ch - 'A' + 10);
+    } else if (ch >= 'a' && ch <= 'f') {
+      digit = static_cast<unsigned>(ch - 'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool ChecksumsEqual(std::string_view unit, std::string_view file) {
+  const std::optional<unsigned> a = FourHexDigits(unit), b = FourHexDigits(file);
+  return a && b && *a == *b;
+}
+
+// One tick of a wait for a boot block or remote-control line: WaitingFor names it for the
+// time-out report, the reply goes into LastReply, and a second without an answer is reported.
+WaitStatus AwaitLine(RunContext& c, const char* waiting_for, std::string_view word, bool lf = false) {
+  c.v.WaitingFor = waiting_for;
+  const AwaitResult r = lf ? AwaitReplyLF(c, word) : AwaitReply(c, word);
+  c.v.LastReply = r.reply;
+  if (r.status == WaitStatus::Waiting) ReportWaiting(c, waiting_for, c.v.ReplyWaitTicks, c.v.ReplyTimeoutTicks);
+  return r.status;
+}
 
 void SendU(RunContext& c) {
   c.Serial1.SendString("U");
@@ -26,12 +75,14 @@ void State44(RunContext& c) {
 void State45(RunContext& c) {
   c.v.WaitingFor = "waiting for response";
   if (c.v.RxText.contains("READY")) {
+    c.Events().ReplyReceived(c.v.RxText);
     c.ui.Label10.visible = true;
     c.v.RunState = 54;
     return;
   }
   SendU(c);
-  if (c.v.TryCount > 250) c.v.RunState = 99;
+  ReportWaiting(c, c.v.WaitingFor, c.v.TryCount, kHandshakeSends + 1);
+  if (c.v.TryCount > kHandshakeSends) c.v.RunState = 99;
 }
 
 void State54(RunContext& c) {
@@ -39,8 +90,9 @@ void State54(RunContext& c) {
   c.ui.FUpHist.Add("Got U,READY handshake");
   c.ui.FUpHist.Add("Sending GO");
   c.ui.Label2.caption = "Got READY, sending GO...";
-  SendCommand(c, "", "GO", false);
-  c.v.ReplyTimeoutTicks = 1000;
+  SendBareCommand(c, "GO");
+  c.v.ReplyTimeoutTicks = kBootBlockReplyTicks;
+  c.v.RunState = 55;
 }
 
 // A line on the run panel. The factory run shares these states but shows the factory panel,
@@ -51,13 +103,18 @@ void Report(RunContext& c, const std::string& text) {
 }
 
 void Unexpected(RunContext& c) {
-  Report(c, "unexpected response: " + c.v.LastReply.str());
+  const std::string text = "unexpected response: " + c.v.LastReply.str();
+  EndRun(c, RunEnd::UnexpectedResponse, text);
+  Report(c, text);
   c.v.RunState = 0;
 }
 
 void State55(RunContext& c) {
-  c.v.WaitingFor = "waiting for Erasing message";
-  c.v.LastReply = AwaitReply(c, "ERASING", 99, 56);
+  switch (AwaitLine(c, "waiting for Erasing message", "ERASING")) {
+    case WaitStatus::Received: c.v.RunState = 56; break;
+    case WaitStatus::TimedOut: c.v.RunState = 99; break;
+    case WaitStatus::Waiting: break;
+  }
 }
 
 void State56(RunContext& c) {
@@ -72,12 +129,16 @@ void State56(RunContext& c) {
 }
 
 void State57(RunContext& c) {
-  c.v.WaitingFor = "waiting for Erase Complete/Timeout";
-  c.v.LastReply = AwaitReply(c, "ERASE", 99, 58);
+  switch (AwaitLine(c, "waiting for Erase Complete/Timeout", "ERASE")) {
+    case WaitStatus::Received: c.v.RunState = 58; break;
+    case WaitStatus::TimedOut: c.v.RunState = 99; break;
+    case WaitStatus::Waiting: break;
+  }
 }
 
 void State58(RunContext& c) {
   if (c.v.LastReply.contains("ERASE ERROR")) {
+    ++c.v.Outcome.erase_errors;
     c.ui.FUpHist.Add(c.v.LastReply);
     c.ui.Label2.caption = c.v.LastReply;
     c.v.ReplyWaitTicks = 0;
@@ -92,9 +153,10 @@ void State58(RunContext& c) {
 }
 
 void State59(RunContext& c) {
-  c.v.WaitingFor = "waiting for Error Block";
-  c.v.LastReply = AwaitReply(c, "BLOCK", 99, 60);
+  const WaitStatus w = AwaitLine(c, "waiting for Error Block", "BLOCK");
   c.CaptureWrite(c.v.LastReply, "[in]");
+  if (w == WaitStatus::Received) c.v.RunState = 60;
+  if (w == WaitStatus::TimedOut) c.v.RunState = 99;
 }
 
 void State60(RunContext& c) {
@@ -111,45 +173,75 @@ void State66(RunContext& c) {
   c.v.ReplyWaitTicks = 0;
   c.ui.FUpHist.Add("Sending FlashCode...");
   c.ui.FUpHist.Add("Sending Lines...");
+  c.v.Outcome.blocks_total = c.v.BlockTotal;
   c.v.RunState = 67;
 }
 
-// Sends the current block again. Before the first block has gone out there is no current block
-// (the request for it was lost or garbled): the unit is waiting for the first one, or, with an
-// empty block file, for the closing words.
-void SendAgain(RunContext& c) {
-  if (c.v.BlockNumber > 0) {
+// The next block of the file, for the first time.
+void SendBlock(RunContext& c) {
+  SendNextBlock(c);
+  c.v.Outcome.blocks_sent = c.v.BlockNumber;
+  c.Events().BlockSent(c.v.BlockNumber, c.v.BlockTotal);
+}
+
+// Sends the current block again; returns the next state: 67, the wait for the unit's request.
+// Before the first block has gone out there is no current block (the request for it was lost or
+// garbled): the unit is waiting for the first one, or, with an empty block file, for the closing
+// words (73).
+std::int16_t SendAgain(RunContext& c, ResendReason why) {
+  RunVars& v = c.v;
+  if (v.BlockNumber > 0) {
     WriteBlock(c);
-  } else if (c.v.BlockTotal > 0) {
-    SendNextBlock(c);
+    ++v.Outcome.resends;
+    c.Events().BlockResent(v.BlockNumber, v.BlockTotal, why);
+  } else if (v.BlockTotal > 0) {
+    SendBlock(c);
   } else {
-    c.v.RunState = 73;
+    return 73;
+  }
+  return 67;
+}
+
+// Stops capture after a failed upload. A log that cannot be closed is reported as the log's own
+// failure; the upload's failure stands.
+void StopCapture(RunContext& c) {
+  if (!c.capture.On()) return;
+  try {
+    c.capture.CloseCapture();
+  } catch (const std::exception& e) {
+    if (c.capture.on_write_error) c.capture.on_write_error(e.what());
   }
 }
 
 void State67(RunContext& c) {
   RunVars& v = c.v;
-  v.WaitingFor = "waiting for SEND BLOCK message";
-  v.LastReply = AwaitReply(c, "LO", 999, 68);
-  if (v.RunState != 68) return;  // nothing yet (67) or a time-out (999)
+  const WaitStatus w = AwaitLine(c, "waiting for SEND BLOCK message", "LO");
+  if (w == WaitStatus::Waiting) return;
+  if (w == WaitStatus::TimedOut) {
+    v.ResendWhy = ResendReason::NoAnswer;
+    v.RunState = 999;
+    return;
+  }
+  // "LO" is in each of the boot block's lines that ask for a block, ask for it again or report
+  // a failed upload; "RESEND" contains "SEND", so it is looked for first.
   if (v.LastReply.contains("RESEND")) {
-    SendAgain(c);
+    v.RunState = SendAgain(c, ResendReason::Requested);
     v.ReplyWaitTicks = 0;
-    if (v.RunState == 68) v.RunState = 67;
   } else if (v.LastReply.contains("SEND")) {
     if (v.BlockNumber == v.BlockTotal) {
       v.RunState = 73;
     } else {
-      SendNextBlock(c);
+      SendBlock(c);
       v.ReplyWaitTicks = 0;
       v.RunState = 67;
     }
   } else if (v.LastReply.contains("FAILED")) {
     Report(c, "Upload failed");
     c.ui.Label4.caption.clear();
-    if (c.capture.On()) c.capture.CloseCapture();
+    StopCapture(c);
     v.RunState = 83;
   } else {
+    v.ResendWhy = ResendReason::Unknown;
     v.RunState = 999;
   }
 }
@@ -157,19 +249,22 @@ void State67(RunContext& c) {
 void State999(RunContext& c) {
   c.v.RxText.clear();
   c.CaptureWrite("resend", "[out]");
-  c.v.RunState = 67;
-  SendAgain(c);
+  c.v.RunState = SendAgain(c, c.v.ResendWhy);
   c.v.ReplyWaitTicks = 0;
 }
 
 void State73(RunContext& c) {
-  SendCommand(c, "", "UPLOAD DONE", false);
+  SendBareCommand(c, "UPLOAD DONE");
   c.ui.Label15.caption = "Upload done...";
+  c.v.RunState = 74;
 }
 
 void State74(RunContext& c) {
-  c.v.WaitingFor = "waiting for Thank You";
-  c.v.LastReply = AwaitReply(c, "THANK YOU", 99, 75);
+  switch (AwaitLine(c, "waiting for Thank You", "THANK YOU")) {
+    case WaitStatus::Received: c.v.RunState = 75; break;
+    case WaitStatus::TimedOut: c.v.RunState = 99; break;
+    case WaitStatus::Waiting: break;
+  }
 }
 
 void State75(RunContext& c) {
@@ -181,9 +276,10 @@ void State75(RunContext& c) {
   c.ui.Label2.caption.clear();
   c.ui.Gauge.visible = false;
   ReadFileChecksum(c);
+  v.Outcome.file_checksum = v.FileChecksum.str();
   c.ui.Label15.caption = "Software Upload complete";
   v.BlockFile.Close();
-  if (v.BlockTotal < 2000) {
+  if (v.BlockTotal < kChecksumQueryBlocks) {
     v.HelpTopic = 5;
     v.RunState = 82;
     return;
@@ -197,8 +293,8 @@ void State75(RunContext& c) {
 
 void State76(RunContext& c) {
   ++c.v.RebootTicks;
-  if (c.v.RebootTicks >= 90) {
-    c.v.ReplyTimeoutTicks = 100;
+  if (c.v.RebootTicks >= kRebootTicks) {
+    c.v.ReplyTimeoutTicks = kVersionReplyTicks;
     c.ui.Label4.caption = "Querying unit memory checksum ...";
     c.v.RunState = 77;
     c.v.TryCount = 0;
@@ -206,24 +302,45 @@ void State76(RunContext& c) {
 }
 
 void State77(RunContext& c) {
-  SendCommand(c, "0000", "SWR?", true);
+  SendFramedCommand(c, "0000", "SWR?");
   ++c.v.TryCount;
+  c.v.RunState = 78;
+}
+
+// The value of a remote-control reply (">0000/SWR=1.01" CR LF gives "1.01").
+std::string ReplyValue(const ShortText& reply, std::string_view name) {
+  const std::string& r = reply.str();
+  const std::size_t at = r.find(name);
+  if (at == std::string::npos) return {};
+  std::string value = r.substr(at + name.size());
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
+  return value;
 }
 
 void State78(RunContext& c) {
-  c.v.WaitingFor = "waiting for SWR=";
-  c.v.LastReply = AwaitReplyLF(c, "SWR=", 77, 79);
-  if (c.v.RunState == 77 && c.v.TryCount == 20) c.v.RunState = 99;
+  switch (AwaitLine(c, "waiting for SWR=", "SWR=", /*lf=*/true)) {
+    case WaitStatus::Received:
+      // Only shows that the unit's application runs; kept for the record.
+      c.v.Outcome.unit_software = ReplyValue(c.v.LastReply, "SWR=");
+      c.v.RunState = 79;
+      break;
+    case WaitStatus::TimedOut: c.v.RunState = c.v.TryCount == kVersionQueries ? 99 : 77; break;
+    case WaitStatus::Waiting: break;
+  }
 }
 
 void State79(RunContext& c) {
-  SendCommand(c, "0000", "FCS?", true);
-  c.v.ReplyTimeoutTicks = 200;
+  SendFramedCommand(c, "0000", "FCS?");
+  c.v.ReplyTimeoutTicks = kChecksumReplyTicks;
+  c.v.RunState = 80;
 }
 
 void State80(RunContext& c) {
-  c.v.WaitingFor = "waiting for FCS";
-  c.v.LastReply = AwaitReplyLF(c, "FCS", 99, 81);
+  switch (AwaitLine(c, "waiting for FCS", "FCS", /*lf=*/true)) {
+    case WaitStatus::Received: c.v.RunState = 81; break;
+    case WaitStatus::TimedOut: c.v.RunState = 99; break;
+    case WaitStatus::Waiting: break;
+  }
 }
 
 void State81(RunContext& c) {
@@ -234,10 +351,11 @@ void State81(RunContext& c) {
   // The four characters from position p + 5 (1-based), i.e. just behind "Main:".
   const std::size_t from = p + 4;
   v.UnitChecksum = from < reply.size() ? reply.substr(from, 4) : std::string();
+  v.Outcome.unit_checksum = v.UnitChecksum.str();
   c.ui.Label12.caption = "Unit memory checksum: " + v.UnitChecksum.str();
   c.ui.Label8.caption = "Upload file checksum: " + v.FileChecksum.str();
   c.ui.Label8.font.color = kBlack;
-  if (v.UnitChecksum == v.FileChecksum) {
+  if (ChecksumsEqual(v.UnitChecksum, v.FileChecksum)) {
     c.ui.Label15.caption = "Checksums match, Upload successful";
     c.ui.Label15.font.color = kGreen;
   } else {
@@ -247,27 +365,28 @@ void State81(RunContext& c) {
   v.RunState = 82;
 }
 
-// Elapsed time as whole minutes (hours included, at least two digits) ":" seconds.
-std::string UploadTime(double start, double now) {
-  if (!(now > start)) return "unavailable";
-  const long secs = static_cast<long>(std::floor((now - start) * 86400.0 + 1e-7));
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02ld:%02ld", secs / 60, secs % 60);
-  return buf;
-}
-
 void State82(RunContext& c) {
+  RunVars& v = c.v;
+  if (v.BlockTotal < kChecksumQueryBlocks) {
+    EndRun(c, RunEnd::Completed);
+  } else if (ChecksumsEqual(v.UnitChecksum, v.FileChecksum)) {
+    EndRun(c, RunEnd::ChecksumsMatch);
+  } else {
+    EndRun(c, RunEnd::ChecksumsDifferent, "Checksums different, Upload failed");
+  }
   c.ui.BtnBackToStart.visible = true;
   c.ui.BtnRepeatUpload.visible = true;
   c.ui.Label10.font.size_pt = 12;
   c.ui.Label10.font.color = kBlue;
   c.ui.Label10.caption = "Program complete. <Go back to Start> or <Close>";
-  c.ui.Label4.caption = "Upload time was " + UploadTime(c.v.StartTime, c.clock.TimeOfDay()) + " minutes";
+  c.ui.Label4.caption = "Upload time was " + ElapsedMinutesText(v.StartTime, c.clock.TimeOfDay()) + " minutes";
   c.ui.Label4.font.color = kBlack;
-  c.v.RunState = 0;
+  v.RunState = 0;
 }
 
 void State83(RunContext& c) {
+  // Reached when the boot block reported a failed upload (state 67).
+  EndRun(c, RunEnd::UploadFailed, "Upload failed");
   c.ui.Label15.caption = "Software upload halted";
   if (!c.v.MainUpload) c.ui.FUpHist.Add("Software upload halted");
   c.ui.Label10.font.size_pt = 12;

@@ -9,14 +9,10 @@ namespace {
 // and only 125 characters after it are kept.
 constexpr std::size_t kReplyWindow = 125;
 
-ShortText Await(RunContext& c, std::string_view expected, char line_end, std::int16_t timeout_state,
-                std::int16_t ok_state) {
+AwaitResult Await(RunContext& c, std::string_view expected, char line_end) {
   RunVars& v = c.v;
   ++v.ReplyWaitTicks;
-  if (v.ReplyWaitTicks >= v.ReplyTimeoutTicks) {
-    v.RunState = timeout_state;
-    return {};
-  }
+  if (v.ReplyWaitTicks >= v.ReplyTimeoutTicks) return {WaitStatus::TimedOut, {}};
   const std::string& rx = v.RxText.str();
   const std::size_t p = rx.find(expected);
   if (p == std::string::npos) return {};
@@ -24,40 +20,42 @@ ShortText Await(RunContext& c, std::string_view expected, char line_end, std::in
   const std::size_t q = piece.find(line_end);
   if (q == std::string_view::npos) return {};
   const std::size_t end = p + q + 1;  // just behind the line end
-  ShortText reply(std::string_view(rx).substr(0, end));
+  AwaitResult result{WaitStatus::Received, ShortText(std::string_view(rx).substr(0, end))};
   v.RxText = std::string_view(rx).substr(end, kReplyWindow);
-  v.RunState = ok_state;
-  return reply;
+  c.Events().ReplyReceived(result.reply);
+  return result;
+}
+
+void SendText(RunContext& c, const std::string& text) {
+  c.v.RxText.clear();  // the wait that follows sees only what comes after the command
+  c.CaptureWrite(text, "[out]");
+  for (const char ch : text) WriteByte(c, static_cast<std::uint8_t>(ch));
+  c.v.ReplyWaitTicks = 0;
 }
 
 }  // namespace
 
 void WriteByte(RunContext& c, std::uint8_t value) { c.Serial1.SendByte(value); }
 
-void WriteCommandFrame(RunContext& c, std::string_view address, std::string_view command, bool framed) {
-  c.v.RxText.clear();
-  std::string text;
-  if (framed) {
-    text.append("<").append(address).append("/");
-  }
-  text.append(command).append("\r");
-  c.CaptureWrite(text, "[out]");
-  for (const char ch : text) WriteByte(c, static_cast<std::uint8_t>(ch));
+void SendBareCommand(RunContext& c, std::string_view command) {
+  std::string text(command);
+  text.append("\r");
+  SendText(c, text);
 }
 
-void SendCommand(RunContext& c, std::string_view address, std::string_view command, bool framed) {
-  WriteCommandFrame(c, address, command, framed);
-  c.v.ReplyWaitTicks = 0;
-  ++c.v.RunState;
+void SendFramedCommand(RunContext& c, std::string_view address, std::string_view command) {
+  std::string text("<");
+  text.append(address).append("/").append(command).append("\r");
+  SendText(c, text);
 }
 
-ShortText AwaitReply(RunContext& c, std::string_view expected, std::int16_t timeout_state, std::int16_t ok_state) {
-  return Await(c, expected, '\r', timeout_state, ok_state);
-}
+AwaitResult AwaitReply(RunContext& c, std::string_view expected) { return Await(c, expected, '\r'); }
 
-ShortText AwaitReplyLF(RunContext& c, std::string_view expected, std::int16_t timeout_state,
-                       std::int16_t ok_state) {
-  return Await(c, expected, '\n', timeout_state, ok_state);
+AwaitResult AwaitReplyLF(RunContext& c, std::string_view expected) { return Await(c, expected, '\n'); }
+
+void ReportWaiting(RunContext& c, std::string_view waiting_for, int ticks, int limit_ticks) {
+  if (ticks <= 0 || ticks % kTicksPerSecond != 0) return;
+  c.Events().Waiting(waiting_for, ticks / kTicksPerSecond, limit_ticks / kTicksPerSecond);
 }
 
 }  // namespace tvu

@@ -1,6 +1,7 @@
 #pragma once
 // Commands to the unit, bare ("GO" + CR) or in the remote-control frame ("<" + address + "/" +
 // command + CR), and the tick-by-tick wait for a reply line that contains an expected word.
+// These routines report; the state that calls them decides where the run goes.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,14 +11,32 @@
 namespace tvu {
 
 void WriteByte(RunContext& c, std::uint8_t value);
-void WriteCommandFrame(RunContext& c, std::string_view address, std::string_view command, bool framed);
-// Sends the command, ReplyWaitTicks := 0, RunState one up.
-void SendCommand(RunContext& c, std::string_view address, std::string_view command, bool framed);
-// One call per tick. Returns the reply line up to and including its CR (everything in RxText
-// before the word belongs to it) and stores ok_state; stores timeout_state once ReplyWaitTicks
-// reaches ReplyTimeoutTicks; returns empty while waiting.
-ShortText AwaitReply(RunContext& c, std::string_view expected, std::int16_t timeout_state, std::int16_t ok_state);
+
+// Sends `command` + CR (RxText emptied first, the text logged with "[out]"); ReplyWaitTicks := 0.
+void SendBareCommand(RunContext& c, std::string_view command);
+// Sends "<" + `address` + "/" + `command` + CR the same way; ReplyWaitTicks := 0.
+void SendFramedCommand(RunContext& c, std::string_view address, std::string_view command);
+
+enum class WaitStatus : std::uint8_t {
+  Waiting,   // no whole reply line yet; call again next tick
+  Received,  // the reply line was taken out of RxText
+  TimedOut,  // ReplyWaitTicks reached ReplyTimeoutTicks (RxText was not looked at)
+};
+
+struct AwaitResult {
+  WaitStatus status = WaitStatus::Waiting;
+  ShortText reply;  // the reply line, empty unless Received
+};
+
+// One call per tick: ReplyWaitTicks one up, then looks for `expected` in RxText and for the CR
+// behind it. A found line (everything in RxText before the word belongs to it) is taken out of
+// RxText, of which at most 125 characters behind it are kept.
+AwaitResult AwaitReply(RunContext& c, std::string_view expected);
 // The same with LF as the end of the line (remote-control replies end in CR LF).
-ShortText AwaitReplyLF(RunContext& c, std::string_view expected, std::int16_t timeout_state, std::int16_t ok_state);
+AwaitResult AwaitReplyLF(RunContext& c, std::string_view expected);
+
+// Tells the observer, once a whole second of a wait has passed with no answer, what the run
+// waits for and for how long it has waited (`ticks` of `limit_ticks`).
+void ReportWaiting(RunContext& c, std::string_view waiting_for, int ticks, int limit_ticks);
 
 }  // namespace tvu

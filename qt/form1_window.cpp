@@ -49,6 +49,8 @@ Form1Window::Form1Window(TForm1& form, QWidget* parent)
   form2_ = std::make_unique<Form2Dialog>(*form_.Form2, [this](const std::string& m) { ShowError(m); }, this);
 
   form_.ShowError = [this](const std::string& m) { ShowError(m); };
+  form_.ShowWarning = [this](const std::string& m) { ShowWarning(m); };
+  form_.AskYesNo = [this](const std::string& q) { return AskYesNo(q); };
   form_.ShowForm2Modal = [this] { form2_->Exec(scale_); };
   form_.ShowHelp = [this](int context) { help_->ShowTopic(context); };
   form_.CloseWindow = [this] {
@@ -71,6 +73,8 @@ Form1Window::~Form1Window() {
   timer_.stop();
   // The logic outlives the window: its hooks must not reach a destroyed view.
   form_.ShowError = nullptr;
+  form_.ShowWarning = nullptr;
+  form_.AskYesNo = nullptr;
   form_.ShowForm2Modal = nullptr;
   form_.ShowHelp = nullptr;
   form_.CloseWindow = nullptr;
@@ -203,6 +207,21 @@ void Form1Window::ShowError(const std::string& message) {
   QMessageBox::critical(isVisible() ? this : nullptr, kApplicationTitle, Q(message));
 }
 
+void Form1Window::ShowWarning(const std::string& message) {
+  if (warning_box) {
+    warning_box(message);
+    return;
+  }
+  QMessageBox::warning(isVisible() ? this : nullptr, kApplicationTitle, Q(message));
+}
+
+bool Form1Window::AskYesNo(const std::string& question) {
+  if (question_box) return question_box(question);
+  // No is the default: Enter or Esc pressed by chance must not stop an upload.
+  return QMessageBox::warning(isVisible() ? this : nullptr, kApplicationTitle, Q(question),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 void Form1Window::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   Relayout();
@@ -222,10 +241,15 @@ void Form1Window::Relayout() {
 
 void Form1Window::closeEvent(QCloseEvent* e) {
   if (!close_requested_) {
-    // Closed by the window's close box: the same as "&Close", so the capture log is closed.
+    // Closed by the window's close box: the same as "&Close", so the capture log is closed and,
+    // during an upload, the operator is asked first.
     in_close_event_ = true;
-    form_.Guarded([this] { form_.BtnCloseClick(); });
+    const bool handled = form_.Guarded([this] { form_.BtnCloseClick(); });
     in_close_event_ = false;
+    if (handled && !close_requested_) {
+      e->ignore();  // the operator chose to let the upload go on
+      return;
+    }
   }
   timer_.stop();
   help_->close();

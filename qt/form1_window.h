@@ -32,6 +32,10 @@ class Form1Window final : public QWidget {
 
   // Shows an error in a modal message box (the window framework's error report). Tests replace it.
   std::function<void(const std::string& message)> error_box;
+  // Shows a warning in a modal message box. Tests replace it.
+  std::function<void(const std::string& message)> warning_box;
+  // Asks a Yes/No question in a modal message box; true for Yes. Tests replace it.
+  std::function<bool(const std::string& question)> question_box;
   // Runs once the window's start-up (FormActivate) is done, before the first tick.
   std::function<void()> on_activated;
 
@@ -59,6 +63,8 @@ class Form1Window final : public QWidget {
   void Click(void (TForm1::*handler)());
   void Tick();
   void ShowError(const std::string& message);
+  void ShowWarning(const std::string& message);
+  bool AskYesNo(const std::string& question);
   void Relayout();
   void RenderCapture();
   void RenderCaptureTips();

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "app/tform1.h"
+#include "qt/system_drives.h"
 
 namespace tvu::gui {
 namespace {
@@ -68,10 +69,8 @@ Form2Dialog::Form2Dialog(TForm2& form, std::function<void(const std::string&)> r
   // Enter presses OK while it is shown; Esc is Cancel (reject()).
   ok_->button()->setDefault(true);
 
-#ifdef _WIN32
-  // The drive selector lists the drives the system has.
-  for (const QFileInfo& drive : QDir::drives()) form_.DriveComboBox1.items.push_back(drive.path().left(2).toStdString());
-#endif
+  // The drive selector lists the drives the system has (none without drive letters).
+  for (const std::string& drive : SystemDrives()) form_.DriveComboBox1.items.push_back(drive);
 }
 
 Form2Dialog::~Form2Dialog() = default;

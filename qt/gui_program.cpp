@@ -1,9 +1,19 @@
 #include "qt/gui_program.h"
 
+#include <QApplication>
+#include <QIcon>
+
 #include "qt/form1_window.h"
+#include "qt/glyphs.h"
 #include "sim/pty_unit.h"
 
 namespace tvu::gui {
+
+void SetUpApplication() {
+  QApplication::setApplicationName(kApplicationTitle);
+  QApplication::setDesktopFileName("tvuflash");
+  QApplication::setWindowIcon(QIcon(kAppIconResource));
+}
 
 std::string GuiUsage() {
   return "Usage: tvuflash-gui [options]\n"

@@ -29,6 +29,11 @@ struct GuiOptions {
 
 // Parses the command line; on a mistake returns false with the text to show in `error`.
 // `help` is set for --help.
+// The application object's settings: its name, desktop entry and icon. No display name is
+// set: the platform would append it to every window title, and the window's caption is exactly
+// the one the window logic gives.
+void SetUpApplication();
+
 bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std::string& error, bool& help);
 std::string GuiUsage();
 

@@ -1,6 +1,5 @@
 // tvuflash-gui: the operator's desktop window.
 #include <QApplication>
-#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <exception>
@@ -31,10 +30,7 @@ int main(int argc, char** argv) {
   options.program_path = ProgramFilePath(argv[0]);
 
   QApplication app(argc, argv);
-  QApplication::setApplicationName(kApplicationTitle);
-  QApplication::setApplicationDisplayName(kApplicationTitle);
-  QApplication::setDesktopFileName("tvuflash");
-  QApplication::setWindowIcon(QIcon(gui::kAppIconResource));
+  gui::SetUpApplication();
 
   try {
     gui::GuiProgram program(options);

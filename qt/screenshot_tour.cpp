@@ -168,6 +168,8 @@ int Tour::Run() {
   Save(help.grab(), "help.png");
   help.close();
 
+  // A run that did not end in time must not leave the tour waiting at the question box.
+  window_.question_box = [](const std::string&) { return true; };
   window_.Button("BtnClose")->click();
   Settle(100);
   return ok_ ? 0 : 3;

@@ -91,7 +91,8 @@ class TSerial {
   void FlushRxQueue();
   void SendByte(std::uint8_t value);
   void SendString(std::string_view s);
-  // One byte into c; returns the driver's count (1, 0 when nothing waits, negative on a line error).
+  // One byte into c (a byte kept behind a zero byte first); returns 1, 0 when nothing waits,
+  // negative on a line error.
   std::int16_t ReadChar(char& c);
   // Up to 255 bytes; the text up to the first zero byte, cut to `max_len`, goes into s. The bytes
   // behind a zero byte are kept for the next read (ReadString or ReadChar), which takes them

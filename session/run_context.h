@@ -25,6 +25,12 @@ struct RunContext {
   // The front end's observer of the run (may be null: nobody listens).
   RunEvents* events = nullptr;
 
+  // The observer, or one that ignores everything when nobody listens.
+  RunEvents& Events() {
+    static RunEvents nobody;
+    return events != nullptr ? *events : nobody;
+  }
+
   bool CaptureOn() const { return capture.On(); }
   void CaptureWrite(std::string_view text, std::string_view tag) {
     if (capture.On()) capture.CaptureWrite(text, tag);

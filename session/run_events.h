@@ -13,6 +13,7 @@ namespace tvu {
 enum class ResendReason : std::uint8_t {
   Requested,  // the unit asked for the block again ("RESEND BLOCK")
   NoAnswer,   // the unit did not ask for the next block in time
+  Unknown,    // the unit answered with a line the program does not know
 };
 
 class RunEvents {

@@ -9,9 +9,13 @@
 #include "base/byte_file.h"
 #include "base/short_text.h"
 #include "base/text_reader.h"
+#include "session/run_events.h"
 #include "session/run_outcome.h"
 
 namespace tvu {
+
+// The window's timer fires every 50 ms: limits are counted in ticks.
+inline constexpr int kTicksPerSecond = 20;
 
 struct RunVars {
   // Run control.
@@ -69,8 +73,11 @@ struct RunVars {
   // Empty when BinFile is the only copy.
   std::vector<std::uint8_t> ImageBuffer;
 
-  // How the last run ended (RunEnd::None while one is under way).
+  // How the last run ended (RunEnd::None while one is under way); the counts and checksums
+  // fill in as the run goes.
   RunOutcome Outcome;
+  // Why state 999 sends the current block again.
+  ResendReason ResendWhy = ResendReason::NoAnswer;
 };
 
 }  // namespace tvu

@@ -60,12 +60,9 @@ std::string QtCommDriver::DeviceFor(int n) const {
 
 bool QtCommDriver::Mine(std::int16_t id) const { return open_ && id == id_; }
 
-// Everything QSerialPort read goes into the receive queue as far as it has room; the rest is lost
-// as on a full queue of the old driver. So a flooding line costs at most the queue.
-void QtCommDriver::TakeArrivals() {
-  if (!open_ || lost_) return;
-  const QByteArray got = port_->readAll();
-  if (got.isEmpty()) return;
+// Bytes go into the receive queue as far as it has room; the rest is lost, as on a full queue of
+// the old driver. So a flooding line costs at most the queue.
+void QtCommDriver::Enqueue(const QByteArray& got) {
   const auto size = static_cast<std::size_t>(got.size());
   const std::size_t room = rx_limit_ > rx_.size() ? rx_limit_ - rx_.size() : 0;
   const std::size_t keep = std::min(room, size);
@@ -74,6 +71,14 @@ void QtCommDriver::TakeArrivals() {
     overrun_bytes_ += size - keep;
     error_word_ |= CE_RXOVER;
   }
+}
+
+// Everything QSerialPort read leaves its buffer at once, so that buffer never grows either.
+void QtCommDriver::TakeArrivals() {
+  if (!open_ || lost_) return;
+  const QByteArray got = port_->readAll();
+  if (got.isEmpty()) return;
+  Enqueue(got);
   Raise(EV_RXCHAR);
 }
 
@@ -94,9 +99,7 @@ void QtCommDriver::LoseLine() {
   lost_ = true;
   error_word_ |= CE_IOE;
   // What arrived before the line went can still be read.
-  const QByteArray rest = port_->readAll();
-  const std::size_t room = rx_limit_ > rx_.size() ? rx_limit_ - rx_.size() : 0;
-  rx_.insert(rx_.end(), rest.begin(), rest.begin() + static_cast<qsizetype>(std::min<std::size_t>(room, rest.size())));
+  Enqueue(port_->readAll());
   // Closing the device ends its notifications: a hung-up descriptor is always "readable".
   port_->close();
   port_->clearError();

@@ -19,6 +19,7 @@
 
 #include "serial/comm_driver.h"
 
+class QByteArray;
 class QSerialPort;
 
 namespace tvu {
@@ -58,6 +59,7 @@ class QtCommDriver final : public CommDriver {
  private:
   bool Mine(std::int16_t id) const;
   void Raise(std::uint16_t event);
+  void Enqueue(const QByteArray& got);
   void TakeArrivals();
   void OnPortError(int error);
   void LoseLine();

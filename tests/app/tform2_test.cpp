@@ -458,3 +458,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, MaskTest,
 
 }  // namespace
 }  // namespace tvu
+
+namespace tvu {
+namespace {
+
+// The command line names its files in full and leaves the window's remembered directory alone.
+TEST_F(Form2Test, OkWithoutRememberingLeavesTheSettingsFileAsItWas) {
+  const std::string d = Dir("work/fw");
+  Touch(d + "/unit.tvu");
+  for (const std::optional<std::string>& before : {std::optional<std::string>(), std::optional<std::string>(home_ + "\r\n")}) {
+    if (before) WriteSettings(*before);
+    TForm2& f = Start();
+    f.RememberDirectory = false;
+    f.OpenDirectory(d);
+    f.FileNameBox.SetText(d + "/unit.tvu");
+    f.BtnOKClick();
+    EXPECT_EQ(f.ModalResult, kModalOK);
+    EXPECT_EQ(Settings(), before);
+  }
+}
+
+// A home that is no directory (a service account's "/nonexistent"): the dialog still opens,
+// on a directory that exists, and a start-up does not fail on it.
+TEST_F(Form2Test, MissingHomeStillOpensADirectory) {
+  ScopedEnv home("HOME", "/nonexistent");
+  TForm2& f = Start();
+  EXPECT_NE(f.DirectoryListBox1.directory, "/nonexistent");
+  EXPECT_TRUE(fs::is_directory(f.DirectoryListBox1.directory)) << f.DirectoryListBox1.directory;
+  EXPECT_EQ(fs::current_path().string(), f.DirectoryListBox1.directory);
+}
+
+}  // namespace
+}  // namespace tvu

@@ -130,6 +130,54 @@ TEST_F(CaptureLogTest, CloseCaptureFlushesEveryLine) {
   EXPECT_EQ(content.substr(content.size() - 18), "12:00:00[pn]1999\r\n");
 }
 
+// What another reader of the file (an operator's `tail -f`) sees while capture is on.
+TEST_F(CaptureLogTest, LinesReachTheFileWithinASecond) {
+  log_.ToggleCapture(dir_);
+  log_.CaptureWrite("resend", "[out]");
+  clock_.AdvanceSeconds(0.9);
+  log_.FlushIfDue();
+  EXPECT_EQ(ReadLog().find("resend"), std::string::npos) << "lines are not flushed one by one";
+  clock_.AdvanceSeconds(0.1);
+  log_.FlushIfDue();
+  EXPECT_EQ(ReadLog(), "[start]\r\n12:00:00[out]resend\r\n");
+
+  // A line written a second after the last flush goes out with its own write.
+  clock_.AdvanceSeconds(0.5);
+  log_.CaptureWrite("resend again", "[out]");
+  EXPECT_EQ(ReadLog().find("resend again"), std::string::npos);
+  clock_.AdvanceSeconds(0.6);
+  log_.CaptureWrite("67", "[pn]");
+  EXPECT_NE(ReadLog().find("[pn]67\r\n"), std::string::npos);
+  log_.CloseCapture();
+}
+
+TEST_F(CaptureLogTest, FlushAfterMidnightIsNotPutOff) {
+  clock_.Set(1.0 - 0.5 / 86400.0);  // 23:59:59.5
+  log_.ToggleCapture(dir_);
+  log_.CaptureWrite("U", "[out]");
+  clock_.Set(0.2 / 86400.0);  // 00:00:00.2
+  log_.FlushIfDue();
+  EXPECT_NE(ReadLog().find("[out]U"), std::string::npos);
+  log_.CloseCapture();
+}
+
+TEST_F(CaptureLogTest, FailingFlushIsReportedOnceAndSwitchesCaptureOff) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fs::create_symlink("/dev/full", LogPath());
+  std::vector<std::string> reports;
+  log_.on_write_error = [&](const std::string& m) { reports.push_back(m); };
+  log_.ToggleCapture(dir_);
+  log_.CaptureWrite("U", "[out]");
+  ASSERT_TRUE(log_.On());
+  clock_.AdvanceSeconds(1);
+  log_.FlushIfDue();
+  EXPECT_FALSE(log_.On());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find(LogPath()), std::string::npos) << reports[0];
+  log_.FlushIfDue();
+  EXPECT_EQ(reports.size(), 1u);
+}
+
 TEST_F(CaptureLogTest, BytesAreWrittenAsHeld) {
   const std::string text("\x06\x00\x7f\x80\xff\t\x1b", 7);
   const std::string content = Capture([&] { log_.CaptureWrite(text, "[in]"); });

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command line's exit statuses: 0 for a completed upload, 1 when the run ended in a failure,
-# 2 for usage or input errors; Ctrl-C stops cleanly with the files and the port closed.
+# 2 for usage or input errors; Ctrl-C stops cleanly with the files and the port closed, and during
+# the transfer says where it stopped.
 # Usage: exit_statuses.sh TVUFLASH TVUFLASH_SIM
 set -uo pipefail
 tvuflash=$1 sim=$2
@@ -55,6 +56,22 @@ up=$!
 for _ in $(seq 100); do grep -q "POWER UP THE UNIT, NOW" "$work/int.out" && break; sleep 0.1; done
 kill -INT "$up"; wait "$up"; rc=$?
 [ "$rc" -eq 130 ] || { cat "$work/int.out"; fail "Ctrl-C: exit status $rc, expected 130"; }
+# Nothing was erased yet: no word about the unit's firmware.
+if grep -q "no working firmware" "$work/int.out"; then cat "$work/int.out"; fail "Ctrl-C in the handshake: firmware said lost"; fi
+
+# Ctrl-C while the blocks go (the unit paced at the line rate): where it stopped, then 130.
+{ for ((a = 0; a < 100 * 128; a += 16)); do record 0 "$a" 00112233445566778899AABBCCDDEEFF; done
+  record 1 0 ""; } > "$work/big.h86"
+"$sim" --link "$work/paced" > /dev/null 2>&1 & pids+=($!)
+for _ in $(seq 100); do [ -e "$work/paced" ] && break; sleep 0.1; done
+"$tvuflash" upload "$work/big.h86" --port "$work/paced" --data-dir "$work" > "$work/stop.out" 2>&1 &
+up=$!
+for _ in $(seq 200); do grep -q "Sending FlashCode" "$work/stop.out" && break; sleep 0.05; done
+sleep 0.3
+kill -INT "$up"; wait "$up"; rc=$?
+[ "$rc" -eq 130 ] || { cat "$work/stop.out"; fail "Ctrl-C in the transfer: exit status $rc, expected 130"; }
+grep -Eq "^stopped at block [0-9]+ of 100; the unit has no working firmware; run the upload again$" "$work/stop.out" \
+  || { cat "$work/stop.out"; fail "Ctrl-C in the transfer: no word of where it stopped"; }
 # Ctrl-C while the factory command waits for Enter after the jumper instructions: status 130.
 mkfifo "$work/stdin"
 sleep 60 > "$work/stdin" & pids+=($!)

@@ -45,6 +45,7 @@ class FactoryStates : public ::testing::Test {
   // As BtnGoOnClick leaves the run.
   void Proceed() {
     f.v.TryCount = 0;
+    f.ui.Label16.caption = "DO NOT INTERRUPT UPLOAD";
     f.ui.FUpHist.lines = {"Establishing comms with the C161 chip..."};
     f.v.RunState = 544;
   }
@@ -151,6 +152,8 @@ TEST_F(FactoryStates, AWrongIdentificationStops) {
   f.Tick();
   EXPECT_EQ(f.v.RunState, 0);
   EXPECT_EQ(LastHist(), "Got C161 response: " + Byte(0xA5) + "x");
+  EXPECT_EQ(f.ui.Label16.caption, "");
+  EXPECT_EQ(f.v.Outcome.end, RunEnd::UnexpectedResponse);
 }
 
 TEST_F(FactoryStates, LoadersGoOutAsTheImagesHoldThem) {
@@ -211,6 +214,11 @@ TEST_P(LoaderFaults, StopWithTheLoadersMessage) {
   if (*t.answer) f.Receive(t.answer);
   EXPECT_EQ(TickUntil(0), t.ticks);
   EXPECT_EQ(LastHist(), t.message);
+  // The run has ended: the warning goes; the outcome records the end and its message.
+  EXPECT_EQ(f.ui.Label16.caption, "");
+  EXPECT_EQ(f.v.Outcome.end, *t.answer ? RunEnd::UnexpectedResponse : RunEnd::TimedOut);
+  EXPECT_EQ(f.v.Outcome.state, t.state);
+  EXPECT_EQ(f.v.Outcome.message, t.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

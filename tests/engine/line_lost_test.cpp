@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/line_lost.h"
 #include "tests/support/run_fixture.h"
@@ -66,12 +67,11 @@ TEST_F(LineLost, DuringTheTransferTheRunEndsOnceWithWhereItStood) {
 
   f.driver.LoseLine();
   f.Tick();
-  const std::string message =
-      "Port lost on Com 1 at block 3 of 10: the unit has no working firmware; reconnect and run the upload again";
+  const std::string message = "Port lost on Com 1 at block 3 of 10: the unit has no working firmware";
   EXPECT_EQ(f.v.RunState, 0);
   EXPECT_EQ(f.ui.Label12.caption, message);
   EXPECT_EQ(f.ui.Label12.font.color, kRed);
-  EXPECT_EQ(f.ui.Label2.caption, message);
+  EXPECT_TRUE(f.ui.Label2.caption.empty());  // no "Sending block 3 of 10" left behind
   EXPECT_TRUE(f.ui.BtnBackToStart.visible);
   EXPECT_TRUE(f.ui.Label10.caption.empty());  // no warning of an upload under way
   EXPECT_FALSE(f.v.BlockFile.IsOpen());
@@ -88,6 +88,20 @@ TEST_F(LineLost, DuringTheTransferTheRunEndsOnceWithWhereItStood) {
   EXPECT_EQ(f.ui.FUpHist.lines, history);
   EXPECT_EQ(f.TakeWritten(), "");
   EXPECT_TRUE(f.errors.empty());
+}
+
+// The observer hears of the end once, as a lost port, not as the error path it goes through.
+TEST_F(LineLost, TheObserverHearsOfALostPortOnce) {
+  testing::RecordingEvents events;
+  f.c.events = &events;
+  StartUpload(10);
+  SendBlocks(2);
+  f.driver.LoseLine();
+  f.Ticks(3);
+  ASSERT_EQ(events.finished.size(), 1u);
+  EXPECT_EQ(events.finished[0].end, RunEnd::PortLost);
+  EXPECT_EQ(events.finished[0].blocks_sent, 2);
+  EXPECT_EQ(events.With("finished "), std::vector<std::string>{"finished port-lost"});
 }
 
 TEST_F(LineLost, ABlockAnswerThatCameBeforeTheLossIsStillReadButTheRunEnds) {
@@ -154,7 +168,7 @@ TEST_P(LineLostIn, StateSaysWhatTheUnitHasLeft) {
   }
 }
 
-const std::string kNoFirmware = ": the unit has no working firmware; reconnect and run the upload again";
+const std::string kNoFirmware = ": the unit has no working firmware";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineLostIn,
@@ -164,10 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"Blocks", true, 67, "Port lost on Com 1 at block 40 of 2112" + kNoFirmware},
         StageCase{"Resend", true, 999, "Port lost on Com 1 at block 40 of 2112" + kNoFirmware},
         StageCase{"ChecksumQuery", true, 80,
-                  "Port lost on Com 1 after the upload (block 2112 of 2112): the unit's memory checksum was not checked"},
+                  "Port lost on Com 1 after the upload: the unit's memory checksum was not checked"},
         StageCase{"FactoryBootstrap", false, 552,
-                  "Port lost on Com 1 during the bootstrap upload: the unit has no working firmware; run the factory "
-                  "upload again"},
+                  "Port lost on Com 1 during the bootstrap: the unit has no working firmware"},
         StageCase{"FactoryHandshake", false, 45, "Port lost on Com 1 at block 40 of 2112" + kNoFirmware},
         StageCase{"FactoryBlocks", false, 67, "Port lost on Com 1 at block 40 of 2112" + kNoFirmware},
         StageCase{"Idle", true, 0, ""},

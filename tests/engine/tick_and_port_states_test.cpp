@@ -69,6 +69,8 @@ TEST_P(PortFails, ReportedOnTheTwentiethTickOfState6) {
   EXPECT_EQ(f.v.RunState, 0);
   EXPECT_EQ(f.save_port_calls, 0);
   EXPECT_TRUE(f.boxes.empty());  // errors reported as events, without a handler: no box
+  EXPECT_EQ(f.v.Outcome.end, RunEnd::PortNotOpened);
+  EXPECT_EQ(f.v.Outcome.state, GetParam().main_upload ? 10 : 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, PortFails,
@@ -100,6 +102,9 @@ TEST(PortStates, PortBoxThatIsNotANumberEndsTheRunOnce) {
   ASSERT_EQ(f.errors.size(), 1u);
   EXPECT_NE(f.errors[0].find("'x'"), std::string::npos);
   EXPECT_EQ(f.ui.Label12.caption, f.errors[0]);
+  EXPECT_EQ(f.v.Outcome.end, RunEnd::Error);
+  EXPECT_EQ(f.v.Outcome.state, 5);
+  EXPECT_EQ(f.v.Outcome.message, f.errors[0]);
 }
 
 TEST(PortStates, FactoryFailureOfAStepGoesToTheHistory) {
@@ -128,6 +133,9 @@ TEST(States, TimeOutReportShowsWhatWasAwaited) {
     EXPECT_TRUE(f.ui.Label10.caption.empty());
     EXPECT_TRUE(f.ui.BtnBackToStart.visible);
     EXPECT_EQ(f.ui.BtnRepeatUpload.visible, main);  // a factory time-out offers no repeat
+    EXPECT_EQ(f.v.Outcome.end, RunEnd::TimedOut);
+    EXPECT_EQ(f.v.Outcome.waiting_for, "waiting for Thank You");
+    EXPECT_EQ(f.v.Outcome.message, "Timed out waiting for Thank You");
   }
 }
 
@@ -137,6 +145,7 @@ TEST(States, FileReportsAndUnknownState) {
   f.Tick();
   EXPECT_EQ(f.ui.Label12.caption, "File does not exist, choose another file");
   EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.Outcome.end, RunEnd::Refused);
   f.v.FileExt = "TXT";
   f.v.RunState = 102;
   f.Tick();

@@ -2,7 +2,9 @@
 // handshake, erase, the block dialogue, the closing words, the checksum queries and completion.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "image/block_file.h"
 #include "tests/support/run_fixture.h"
@@ -10,6 +12,7 @@
 namespace tvu {
 namespace {
 
+using testing::RecordingEvents;
 using testing::RunFixture;
 using testing::TempDir;
 
@@ -133,6 +136,56 @@ TEST_F(UploadStates, BlockDialogueResendsOnResendUnknownLineAndSilence) {
   EXPECT_EQ(f.ui.Label2.caption, "Sending block 2 of 2...");
 }
 
+// The observer hears of every block as it goes and of every resend with its reason, of the
+// replies, and once a second of a wait that gets no answer.
+TEST_F(UploadStates, EventsTellEachBlockEachResendAndWhyAndTheSilence) {
+  RecordingEvents events;
+  f.c.events = &events;
+  Prepare(2);
+  ToBlockDialogue();
+  EXPECT_EQ(events.With("reply "), (std::vector<std::string>{"reply READY\r", "reply ERASING...\r",
+                                                             "reply ERASE COMPLETE\r"}));
+  events.events.clear();
+  f.Receive("SEND BLOCK\r");
+  f.Tick();
+  f.Receive("RESEND BLOCK\r");
+  f.Tick();
+  f.Receive("BLOCK SLOW\r");
+  f.Ticks(2);  // 67 -> 999 -> 67
+  TickUntil(999, 2000);
+  f.Tick();
+  f.Receive("SEND BLOCK\r");
+  f.Tick();
+  EXPECT_EQ(events.With("sent ").size() + events.With("resent ").size(), 5u);
+  std::vector<std::string> blocks;
+  for (const auto& e : events.events) {
+    if (e.rfind("sent ", 0) == 0 || e.rfind("resent ", 0) == 0) blocks.push_back(e);
+  }
+  EXPECT_EQ(blocks, (std::vector<std::string>{"sent 1/2", "resent 1/2 requested", "resent 1/2 unknown",
+                                              "resent 1/2 no-answer", "sent 2/2"}));
+  // 1000 ticks of silence: one report for each whole second before the limit.
+  const auto waits = events.With("waiting ");
+  ASSERT_EQ(waits.size(), 49u);
+  EXPECT_EQ(waits.front(), "waiting waiting for SEND BLOCK message 1/50");
+  EXPECT_EQ(waits.back(), "waiting waiting for SEND BLOCK message 49/50");
+  EXPECT_EQ(f.v.Outcome.resends, 3);
+  EXPECT_EQ(f.v.Outcome.blocks_sent, 2);
+  EXPECT_EQ(f.v.Outcome.blocks_total, 2);
+  EXPECT_TRUE(events.finished.empty());
+}
+
+// The observer hears of each change of state once, whoever made it, however long the stay.
+TEST_F(UploadStates, StateEnteredOncePerChange) {
+  RecordingEvents events;
+  f.c.events = &events;
+  Prepare(0);
+  f.Ticks(5);  // 44, then four ticks of 45 without "READY"
+  f.Receive("READY\r");
+  f.Ticks(2);
+  EXPECT_EQ(events.With("state "), (std::vector<std::string>{"state 0>44", "state 44>45", "state 45>54",
+                                                             "state 54>55"}));
+}
+
 // The unit's first request was lost: there is no block to send again yet, so the silence is
 // answered with the first block (the old buffer held the block file's trailer, which the unit
 // would refuse without end).
@@ -236,6 +289,7 @@ TEST_F(UploadStates, EraseErrorIsShownThenTheEraseGoesOn) {
 
 TEST_F(UploadStates, UnexpectedEraseLineStopsWithoutEndButtons) {
   Prepare(0);
+  f.ui.Label10.caption = "DO NOT INTERRUPT UPLOAD";  // as Start Upload left it
   f.Tick();
   f.Receive("READY\r");
   f.Ticks(2);
@@ -247,6 +301,50 @@ TEST_F(UploadStates, UnexpectedEraseLineStopsWithoutEndButtons) {
   EXPECT_EQ(f.ui.Label2.caption, "unexpected response: ERASE BLOCK TIMEOUT: 3\r");
   EXPECT_FALSE(f.ui.BtnRepeatUpload.visible);
   EXPECT_FALSE(f.ui.BtnBackToStart.visible);
+  // The run has ended: no warning says an upload is under way.
+  EXPECT_EQ(f.ui.Label10.caption, "");
+  EXPECT_EQ(f.v.Outcome.end, RunEnd::UnexpectedResponse);
+  EXPECT_EQ(f.v.Outcome.state, 58);
+  EXPECT_EQ(f.v.Outcome.message, "unexpected response: ERASE BLOCK TIMEOUT: 3\r");
+}
+
+// State 56 judges the line the erase wait took; one without "ERASING" stops the run the same way.
+TEST_F(UploadStates, UnexpectedFirstEraseLineClearsTheWarning) {
+  f.ui.Label10.caption = "DO NOT INTERRUPT UPLOAD";
+  f.v.LastReply = "GARBLED\r";
+  f.v.RunState = 56;
+  f.Tick();
+  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.ui.Label2.caption, "unexpected response: GARBLED\r");
+  EXPECT_EQ(f.ui.Label10.caption, "");
+  EXPECT_EQ(f.v.Outcome.end, RunEnd::UnexpectedResponse);
+  EXPECT_EQ(f.v.Outcome.state, 56);
+}
+
+// A capture log that cannot be closed when the unit reports a failed upload is the log's own
+// failure, reported once; the upload's failure text, its halt and its outcome stand.
+TEST_F(UploadStates, CaptureThatCannotBeClosedDoesNotHideTheFailedUpload) {
+  std::filesystem::create_symlink("/dev/full", dir.File("Capture.txt"));  // every flush fails
+  std::vector<std::string> log_errors;
+  f.capture.on_write_error = [&log_errors](const std::string& m) { log_errors.push_back(m); };
+  f.capture.ToggleCapture(dir.path());
+  ASSERT_TRUE(f.capture.On());
+  Prepare(1);
+  ToBlockDialogue();
+  f.Receive("UPLOAD FAILED\r");
+  f.Tick();
+  EXPECT_EQ(f.v.RunState, 83);
+  EXPECT_EQ(f.ui.Label2.caption, "Upload failed");
+  EXPECT_FALSE(f.capture.On());
+  EXPECT_EQ(log_errors.size(), 1u);
+  f.Tick();
+  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.ui.Label15.caption, "Software upload halted");
+  EXPECT_EQ(f.ui.Label10.caption, "Click on <Close> button");
+  EXPECT_NE(f.ui.Label12.caption, log_errors.empty() ? "" : log_errors[0]);
+  EXPECT_TRUE(f.errors.empty()) << f.errors.front();
+  EXPECT_EQ(f.v.Outcome.end, RunEnd::UploadFailed);
+  EXPECT_EQ(f.v.Outcome.message, "Upload failed");
 }
 
 class ChecksumQuery : public UploadStates {
@@ -301,6 +399,43 @@ TEST_F(ChecksumQuery, DifferentChecksumIsRedAndReplyWithoutMainTakesPositionFive
   EXPECT_EQ(f.ui.Label15.caption, "Checksums different, Upload failed");
   EXPECT_EQ(f.ui.Label15.font.color, kRed);
 }
+
+// The unit's checksum and the file's trailer are four hexadecimal digits in either case and are
+// compared as numbers; a text that is not four hexadecimal digits never matches.
+struct CompareCase {
+  const char* name;
+  const char* trailer;
+  const char* reply;
+  bool match;
+};
+void PrintTo(const CompareCase& t, std::ostream* os) { *os << t.name; }
+
+class ChecksumCompare : public UploadStates, public ::testing::WithParamInterface<CompareCase> {};
+
+TEST_P(ChecksumCompare, State81ComparesFourHexDigitsAsANumber) {
+  const CompareCase& t = GetParam();
+  f.v.BlockTotal = 2000;
+  f.v.FileChecksum = t.trailer;
+  f.v.LastReply = t.reply;
+  f.v.RunState = 81;
+  f.Ticks(2);  // 81, 82
+  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.ui.Label15.caption, t.match ? "Checksums match, Upload successful" : "Checksums different, Upload failed");
+  EXPECT_EQ(f.ui.Label15.font.color, t.match ? kGreen : kRed);
+  EXPECT_EQ(f.v.Outcome.end, t.match ? RunEnd::ChecksumsMatch : RunEnd::ChecksumsDifferent);
+  EXPECT_EQ(f.ui.Label8.caption, std::string("Upload file checksum: ") + t.trailer);  // shown as the file has it
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChecksumCompare,
+    ::testing::Values(CompareCase{"SameUpperCase", "EE72", ">0000/FCS=Boot:1A2B Main:EE72\r\n", true},
+                      CompareCase{"LowerCaseTrailer", "ee72", ">0000/FCS=Boot:1A2B Main:EE72\r\n", true},
+                      CompareCase{"LowerCaseReply", "EE72", ">0000/FCS=Boot:1a2b Main:ee72\r\n", true},
+                      CompareCase{"MixedCaseOtherValue", "ee72", ">0000/FCS=Boot:1A2B Main:EE73\r\n", false},
+                      CompareCase{"ReplyCutShort", "EE72", ">0000/FCS=Boot:1A2B Main:EE7\r\n", false},
+                      CompareCase{"SameTextButNotHex", "WXYZ", ">0000/FCS=Boot:1A2B Main:WXYZ\r\n", false},
+                      CompareCase{"ShortTrailer", "E72", ">0000/FCS=Boot:1A2B Main:E72\r\n\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChecksumQuery, TwentiethSwrQueryTimingOutEndsTheRun) {
   ToReboot();

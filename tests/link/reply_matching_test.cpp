@@ -29,10 +29,11 @@ TEST_P(ReplyMatching, TakesTheLineOrWaits) {
   f.v.RxText = t.rx;
   f.v.RunState = 55;
   f.v.ReplyTimeoutTicks = 1000;
-  const ShortText got = t.lf ? AwaitReplyLF(f.c, t.expected, 99, 56) : AwaitReply(f.c, t.expected, 99, 56);
-  EXPECT_EQ(got.str(), t.reply);
+  const AwaitResult got = t.lf ? AwaitReplyLF(f.c, t.expected) : AwaitReply(f.c, t.expected);
+  EXPECT_EQ(got.reply.str(), t.reply);
+  EXPECT_EQ(got.status, t.reply.empty() ? WaitStatus::Waiting : WaitStatus::Received);
   EXPECT_EQ(f.v.RxText.str(), t.rest);
-  EXPECT_EQ(f.v.RunState, t.reply.empty() ? 55 : 56);
+  EXPECT_EQ(f.v.RunState, 55) << "the wait reports; the state decides where the run goes";
 }
 
 const std::string k200(200, 'x');
@@ -62,30 +63,27 @@ TEST(ReplyTimeout, EighthCallTimesOutAndSeventhStillTakesAReply) {
   RunFixture f;
   f.v.ReplyTimeoutTicks = 8;
   f.v.ReplyWaitTicks = 0;
-  f.v.RunState = 57;
   for (int call = 1; call <= 7; ++call) {
-    EXPECT_TRUE(AwaitReply(f.c, "ERASE", 99, 58).empty());
-    EXPECT_EQ(f.v.RunState, 57) << "call " << call;
+    EXPECT_EQ(AwaitReply(f.c, "ERASE").status, WaitStatus::Waiting) << "call " << call;
   }
-  EXPECT_TRUE(AwaitReply(f.c, "ERASE", 99, 58).empty());
-  EXPECT_EQ(f.v.RunState, 99);
+  const AwaitResult eighth = AwaitReply(f.c, "ERASE");
+  EXPECT_EQ(eighth.status, WaitStatus::TimedOut);
+  EXPECT_TRUE(eighth.reply.empty());
 
   RunFixture g;
   g.v.ReplyTimeoutTicks = 8;
-  g.v.RunState = 57;
-  for (int call = 1; call <= 6; ++call) AwaitReply(g.c, "ERASE", 99, 58);
+  for (int call = 1; call <= 6; ++call) AwaitReply(g.c, "ERASE");
   g.v.RxText = "ERASE COMPLETE\r";
-  EXPECT_EQ(AwaitReply(g.c, "ERASE", 99, 58).str(), "ERASE COMPLETE\r");
-  EXPECT_EQ(g.v.RunState, 58);
+  const AwaitResult seventh = AwaitReply(g.c, "ERASE");
+  EXPECT_EQ(seventh.status, WaitStatus::Received);
+  EXPECT_EQ(seventh.reply.str(), "ERASE COMPLETE\r");
 }
 
 TEST(ReplyTimeout, TimeOutCallDoesNotLookAtRxText) {
   RunFixture f;
   f.v.ReplyTimeoutTicks = 1;
   f.v.RxText = "READY\r";
-  f.v.RunState = 45;
-  EXPECT_TRUE(AwaitReply(f.c, "READY", 99, 54).empty());
-  EXPECT_EQ(f.v.RunState, 99);
+  EXPECT_EQ(AwaitReply(f.c, "READY").status, WaitStatus::TimedOut);
   EXPECT_EQ(f.v.RxText.str(), "READY\r");
 }
 
@@ -95,15 +93,28 @@ TEST(Commands, FramedAndBareBytesOnTheLine) {
   f.v.RxText = "old text";
   f.v.RunState = 77;
   f.v.ReplyWaitTicks = 5;
-  SendCommand(f.c, "0000", "SWR?", true);
+  SendFramedCommand(f.c, "0000", "SWR?");
   EXPECT_EQ(f.TakeWritten(), "<0000/SWR?\r");
   EXPECT_TRUE(f.v.RxText.empty());
   EXPECT_EQ(f.v.ReplyWaitTicks, 0);
-  EXPECT_EQ(f.v.RunState, 78);
+  EXPECT_EQ(f.v.RunState, 77) << "sending leaves the state to the caller";
 
-  SendCommand(f.c, "", "GO", false);
+  f.v.RxText = "old text";
+  f.v.ReplyWaitTicks = 5;
+  SendBareCommand(f.c, "GO");
   EXPECT_EQ(f.TakeWritten(), "GO\r");
-  EXPECT_EQ(f.v.RunState, 79);
+  EXPECT_TRUE(f.v.RxText.empty());
+  EXPECT_EQ(f.v.ReplyWaitTicks, 0);
+  EXPECT_EQ(f.v.RunState, 77);
+}
+
+TEST(Commands, CaptureShowsTheFramedCommandWithItsCr) {
+  RunFixture f;
+  testing::TempDir dir;
+  f.OpenPort();
+  f.capture.ToggleCapture(dir.path());
+  SendFramedCommand(f.c, "0000", "FCS?");
+  EXPECT_EQ(f.capture.LastCaptureText(), "[out]<0000/FCS?[cr]");
 }
 
 TEST(ReadMessage, AppendsUpTo255AndLeavesOutZeroBytes) {

@@ -128,6 +128,8 @@ TEST_P(FactoryFaults, EndAsTheHistorySays) {
   EXPECT_EQ(completed, t.success) << h.back();
   if (!t.success) {
     EXPECT_EQ(h.back().substr(0, std::string(t.message).size()), t.message);
+    // Nothing is under way any more: no warning says so.
+    EXPECT_NE(run.form->ui.Label16.caption, "DO NOT INTERRUPT UPLOAD");
     // A failed bootstrap offers no way on: the operator closes the program.
     EXPECT_FALSE(run.form->ui.BtnGoOn.visible);
     EXPECT_FALSE(run.form->ui.BtnBackToStart.visible);
@@ -195,6 +197,7 @@ TEST(FactoryRun, ATimeOutInTheBlockDialogueOffersGoBackToStartOnly) {
   run.driver.on_write = nullptr;  // the cable comes off: "UPLOAD DONE" never arrives
   run.TicksUntilIdle(5000);
   EXPECT_EQ(run.form->ui.FUpHist.lines.back(), "Timed out waiting for Thank You");
+  EXPECT_EQ(run.form->ui.Label16.caption, "");  // the run has ended: no warning any more
   EXPECT_TRUE(run.form->ui.BtnBackToStart.visible);
   EXPECT_FALSE(run.form->ui.BtnRepeatUpload.visible);
 }

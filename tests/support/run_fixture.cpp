@@ -31,6 +31,38 @@ void TempDir::Write(const std::string& name, const std::string& content) const {
   out << content;
 }
 
+void RecordingEvents::StateEntered(std::int16_t from, std::int16_t to) {
+  events.push_back("state " + std::to_string(from) + ">" + std::to_string(to));
+}
+
+void RecordingEvents::BlockSent(std::int32_t number, std::int32_t total) {
+  events.push_back("sent " + std::to_string(number) + "/" + std::to_string(total));
+}
+
+void RecordingEvents::BlockResent(std::int32_t number, std::int32_t total, ResendReason why) {
+  const char* reason = why == ResendReason::Requested ? "requested" : why == ResendReason::NoAnswer ? "no-answer" : "unknown";
+  events.push_back("resent " + std::to_string(number) + "/" + std::to_string(total) + " " + reason);
+}
+
+void RecordingEvents::ReplyReceived(std::string_view reply) { events.push_back("reply " + std::string(reply)); }
+
+void RecordingEvents::Waiting(std::string_view waiting_for, int seconds, int limit) {
+  events.push_back("waiting " + std::string(waiting_for) + " " + std::to_string(seconds) + "/" + std::to_string(limit));
+}
+
+void RecordingEvents::Finished(const RunOutcome& outcome) {
+  events.push_back("finished " + std::string(RunEndName(outcome.end)));
+  finished.push_back(outcome);
+}
+
+std::vector<std::string> RecordingEvents::With(const std::string& prefix) const {
+  std::vector<std::string> out;
+  for (const auto& e : events) {
+    if (e.rfind(prefix, 0) == 0) out.push_back(e);
+  }
+  return out;
+}
+
 RunFixture::RunFixture()
     : serial(driver, [this](const std::string& m) { boxes.push_back(m); }),
       capture(clock),

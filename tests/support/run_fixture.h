@@ -13,6 +13,7 @@
 #include "serial/test_comm_driver.h"
 #include "serial/tserial.h"
 #include "session/run_context.h"
+#include "session/run_events.h"
 #include "session/run_vars.h"
 #include "ui/form1_controls.h"
 
@@ -30,6 +31,25 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// Keeps every run event, in order, as text ("state 44>45", "sent 1/3", "resent 2/3 requested",
+// "reply SEND BLOCK\r", "waiting waiting for response 1/12", "finished completed"), and the
+// outcome of each Finished.
+class RecordingEvents : public RunEvents {
+ public:
+  void StateEntered(std::int16_t from, std::int16_t to) override;
+  void BlockSent(std::int32_t number, std::int32_t total) override;
+  void BlockResent(std::int32_t number, std::int32_t total, ResendReason why) override;
+  void ReplyReceived(std::string_view reply) override;
+  void Waiting(std::string_view waiting_for, int seconds, int limit) override;
+  void Finished(const RunOutcome& outcome) override;
+
+  // The events whose text starts with `prefix`.
+  std::vector<std::string> With(const std::string& prefix) const;
+
+  std::vector<std::string> events;
+  std::vector<RunOutcome> finished;
 };
 
 struct RunFixture {

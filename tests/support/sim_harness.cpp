@@ -133,19 +133,19 @@ int SimulatedRun::Factory(int tick_limit) {
   return TicksUntilIdle(tick_limit);
 }
 
-bool SimulatedRun::Succeeded() const {
-  const Form1Controls& ui = form->ui;
-  if (ui.Label10.caption != "Program complete. <Go back to Start> or <Close>") return false;
-  if (ui.Label15.caption == "Checksums match, Upload successful") return ui.Label15.font.color == kGreen;
-  return ui.Label15.caption == "Software Upload complete" && form->v.BlockTotal < 2000;
-}
+bool SimulatedRun::Succeeded() const { return form->v.Outcome.succeeded(); }
 
 bool SimulatedRun::FailureShown() const {
+  const RunOutcome& o = form->v.Outcome;
+  if (!o.ended() || o.succeeded() || o.message.empty()) return false;
+  // The failure the outcome records is what the operator reads.
   const Form1Controls& ui = form->ui;
-  if (ui.Label15.caption == "Checksums different, Upload failed") return ui.Label15.font.color == kRed;
-  if (ui.Label15.caption == "Software upload halted") return true;
-  if (ui.Label2.caption.rfind("Timed out ", 0) == 0) return true;
-  if (ui.Label2.caption.rfind("unexpected response: ", 0) == 0) return true;
+  for (const TLabel* l : {&ui.Label2, &ui.Label12, &ui.Label15}) {
+    if (l->caption == o.message) return true;
+  }
+  for (const auto& line : ui.FUpHist.lines) {
+    if (line == o.message) return true;
+  }
   return false;
 }
 

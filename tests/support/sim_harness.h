@@ -44,7 +44,9 @@ class SimulatedRun {
   // "&Proceed" and ticks until the run ends (or `tick_limit`). Returns the ticks taken.
   int Factory(int tick_limit = 200'000);
 
-  bool Succeeded() const;  // the window reports a completed upload whose checks passed
+  // The run's outcome says the unit holds the firmware.
+  bool Succeeded() const;
+  // The run ended in a failure, and the outcome's failure text is on the screen.
   bool FailureShown() const;
 
   TempDir dir;

@@ -264,12 +264,13 @@ TEST_F(QtLine, FarSideClosingIsALostLineAndLeavesTheEventLoopIdle) {
   EXPECT_TRUE(serial->Open());
   // Nothing keeps polling a descriptor that always reads as ready.
   EXPECT_LT(CpuShareWhileIdle(1000), 0.3);
-  // Writing to the lost line fails quietly; the device cannot be opened again.
+  // Writing to the lost line fails quietly. (The freed pseudo-terminal's name may already belong
+  // to another test's line, so it is not opened again here.)
   serial->SendString("U");
   serial->SendByte(0x55);
-  serial->SetOpen(true);
-  EXPECT_FALSE(serial->Open());
-  EXPECT_EQ(serial->ErrorCode(), IE_HARDWARE);
+  EXPECT_EQ(serial->TxWaiting(), 0);
+  EXPECT_TRUE(serial->LineLost());
+  serial->SetOpen(false);
   EXPECT_TRUE(serial->LineLost());
   EXPECT_THAT(boxes, IsEmpty());
 }

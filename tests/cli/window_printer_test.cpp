@@ -1,0 +1,77 @@
+// What the command line prints: the progress line comes from the run's block events (plain lines
+// in a script, a bar on a terminal), an unanswered wait shows on a terminal, and the window's own
+// block counter is not printed again as a history line.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/window_printer.h"
+
+namespace tvu::testing {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+TEST(WindowPrinter, PlainProgressFromBlockEvents) {
+  std::ostringstream out;
+  WindowPrinter p(out, /*terminal=*/false);
+  for (int n = 1; n <= 1200; ++n) p.BlockSent(n, 1200);
+  p.Finish();
+  const auto lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 4u) << out.str();
+  EXPECT_EQ(lines[0], "  block 1 of 1200 (-- blocks/s, --:-- left)");
+  EXPECT_EQ(lines[1].rfind("  block 501 of 1200 (", 0), 0u);
+  EXPECT_EQ(lines[2].rfind("  block 1001 of 1200 (", 0), 0u);
+  EXPECT_EQ(lines[3].rfind("  block 1200 of 1200 (", 0), 0u);
+}
+
+TEST(WindowPrinter, TerminalBarAndWaitAreClearedByTheNextLine) {
+  std::ostringstream out;
+  WindowPrinter p(out, /*terminal=*/true);
+  Form1Controls ui;
+  p.Prime(ui);
+  p.BlockSent(3, 10);
+  EXPECT_NE(out.str().find("\r\033[K[#########"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("3/10 blocks"), std::string::npos);
+  p.Waiting("waiting for SEND BLOCK message", 4, 50);
+  EXPECT_NE(out.str().find("\r\033[K  waiting for SEND BLOCK message (4 s of 50 s)"), std::string::npos);
+  ui.FUpHist.Add("Upload failed");
+  p.Update(ui);
+  const std::string text = out.str();
+  EXPECT_EQ(text.substr(text.size() - std::string("\r\033[K  Upload failed\n").size()), "\r\033[K  Upload failed\n");
+}
+
+TEST(WindowPrinter, WaitsAreNotPrintedInAScript) {
+  std::ostringstream out;
+  WindowPrinter p(out, /*terminal=*/false);
+  p.Waiting("waiting for response", 1, 12);
+  p.Finish();
+  EXPECT_EQ(out.str(), "");
+}
+
+// The window's "Sending block n of m..." line is the progress line's business; the history
+// around it is printed as it comes.
+TEST(WindowPrinter, HistoryLeavesTheBlockCounterToTheProgressLine) {
+  std::ostringstream out;
+  WindowPrinter p(out, /*terminal=*/false);
+  Form1Controls ui;
+  p.Prime(ui);
+  ui.FUpHist.Add("Sending FlashCode...");
+  ui.FUpHist.Add("Sending Lines...");
+  p.Update(ui);
+  ui.FUpHist.ReplaceLast("Sending block 46 of 46...");
+  p.Update(ui);
+  ui.FUpHist.Add("FlashCode Upload complete");
+  p.Update(ui);
+  EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{"  Sending FlashCode...", "  FlashCode Upload complete"}));
+}
+
+}  // namespace
+}  // namespace tvu::testing
