@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "app/data_dir.h"
 #include "app/port_settings.h"
 #include "base/file_error.h"
+#include "base/hex_text.h"
 #include "firmware/unit_images.h"
-#include "image/input_file.h"
+#include "engine/input_preparation.h"
 #include "link/rx_text.h"
 
 namespace tvu {
@@ -15,13 +17,9 @@ namespace {
 
 // The text of a box read as a decimal integer; anything else is the error the operator sees.
 long DecimalFromText(const std::string& text, const char* what) {
-  char* end = nullptr;
-  errno = 0;
-  const long n = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || end == text.c_str() || *end != '\0' || errno == ERANGE) {
-    throw InputError("'" + text + "' is not a valid integer value for the " + what);
-  }
-  return n;
+  const std::optional<long> n = ParseDecimal(text);
+  if (!n) throw InputError("'" + text + "' is not a valid integer value for the " + what);
+  return *n;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/path_text.h"
 #include "base/short_text.h"
 #include "ui/controls.h"
 
@@ -65,7 +66,7 @@ class TForm2 {
   TButton BtnOK;
 
   // The text of FileNameBox at the last press of OK.
-  ShortText ChosenFileName;
+  PathText ChosenFileName;
   // The directory ReadDataFilesDir returned when the dialog was created; not changed later.
   ShortText DataFilesDir;
   // Whether OK remembers the directory in TVUflash.set. The command line chooses its files by

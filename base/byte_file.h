@@ -1,10 +1,18 @@
 #pragma once
 // A file of raw bytes (record size 1), opened by the routine that needs it and closed at a
-// later state. Every failure throws FileError naming the file and the system's reason.
+// later state. Every failure throws FileError naming the file and the system's reason. All
+// calls go through the file seam (base/file_system.h).
+//
+// An output is written whole or not at all: RewriteOutput writes to a temporary file in the
+// same directory and Commit flushes it, closes it and renames it into place, so the name holds
+// either the old file or the complete new one; a symbolic link of that name is replaced, never
+// written through.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "base/file_system.h"
 
 namespace tvu {
 
@@ -15,14 +23,29 @@ class ByteFile {
   ByteFile(const ByteFile&) = delete;
   ByteFile& operator=(const ByteFile&) = delete;
 
-  // Binds the file to a name (nothing is opened yet).
-  void Assign(const std::string& path) { path_ = path; }
+  // Binds the file to a name (nothing is opened yet) and forgets what was created before.
+  void Assign(const std::string& path);
   const std::string& path() const { return path_; }
 
   // Creates the file anew (replacing an old one), open for reading and writing.
   void Rewrite();
   // Opens an existing file for reading (and writing when `writable`), at its start.
   void Reset(bool writable = false);
+
+  // Starts an output under path(): a temporary file beside it, open for reading and writing.
+  // `input` names the file the output is made from (empty: none); an output name that is that
+  // very file (same device and inode) is refused.
+  void RewriteOutput(const std::string& input = "");
+  // Flushes the output to the disk, closes it and renames it to path(). Throws FileError when
+  // any of these fails; the temporary file is then removed and path() is as it was.
+  void Commit();
+  // An output not committed: closes it and removes the temporary file. Never throws.
+  void Discard() noexcept;
+  // An output is being written (RewriteOutput called, Commit or Discard not yet).
+  bool writing_output() const { return !temp_path_.empty(); }
+  // This object put the file under path() in place (Rewrite or Commit) since the last Assign.
+  bool created() const { return created_; }
+
   void Close();
   bool IsOpen() const { return f_ != nullptr; }
 
@@ -34,11 +57,16 @@ class ByteFile {
   // Reads at most n bytes and returns how many came.
   std::size_t ReadSome(void* buf, std::size_t n);
   void Write(const void* buf, std::size_t n);
+  // Hands what was written to the disk.
+  void Flush();
 
  private:
   void Require(const char* what) const;
+  void OpenAs(OpenMode mode, const char* what);
   std::string path_;
-  std::FILE* f_ = nullptr;
+  std::string temp_path_;
+  std::unique_ptr<FileHandle> f_;
+  bool created_ = false;
 };
 
 bool FileExists(const std::string& path);

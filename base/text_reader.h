@@ -1,29 +1,25 @@
 #pragma once
-#include <cstdio>
+// Reads a text file line by line; lines are taken whole, with CR LF or LF endings removed.
+// The reads go through the file seam.
 #include <string>
+
+#include "base/line_reader.h"
 
 namespace tvu {
 
-// Reads a text file line by line; lines are taken whole, with CR LF or LF endings removed.
 class TextReader {
  public:
-  TextReader() = default;
-  ~TextReader();
-  TextReader(const TextReader&) = delete;
-  TextReader& operator=(const TextReader&) = delete;
-  void Open(const std::string& path);   // throws FileError
-  void Close();
-  bool IsOpen() const { return f_ != nullptr; }
-  bool Eof();
+  void Open(const std::string& path);  // throws FileError
+  void Close() { reader_.Close(); }
+  bool IsOpen() const { return reader_.IsOpen(); }
+  bool Eof() { return !reader_.IsOpen() || reader_.AtEnd(); }
   // The next line; false at the end of the file.
   bool ReadLine(std::string& line);
-  int line_number() const { return line_number_; }
-  const std::string& path() const { return path_; }
+  int line_number() const { return static_cast<int>(reader_.line_number()); }
+  const std::string& path() const { return reader_.path(); }
 
  private:
-  std::FILE* f_ = nullptr;
-  std::string path_;
-  int line_number_ = 0;
+  LineReader reader_{LineReader::kNoLimit, 1 << 14};
 };
 
 }  // namespace tvu

@@ -14,7 +14,7 @@
 #include "capture/capture_log.h"
 #include "image/block_file.h"
 #include "image/file_names.h"
-#include "image/hex_image.h"
+#include "engine/conversion_steps.h"
 #include "serial/test_comm_driver.h"
 #include "serial/tserial.h"
 #include "session/run_context.h"

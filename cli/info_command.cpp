@@ -5,6 +5,7 @@
 
 #include "base/byte_file.h"
 #include "cli/commands.h"
+#include "image/block_file.h"
 #include "image/block_file_check.h"
 #include "image/upload_time.h"
 
@@ -22,6 +23,10 @@ int RunInfoCommand(const std::string& path) {
     std::cout << "Upload time at 57600 baud:" << UploadTimeText(report.blocks, 57600) << "\n";
     if (!report.sound) {
       std::cerr << "error: " << BlockFileRefusal(path, report) << std::endl;
+      return kExitUsage;
+    }
+    if (report.blocks == 0) {  // an upload would erase the unit and give it nothing
+      std::cerr << "error: " << NothingToUploadText(path) << std::endl;
       return kExitUsage;
     }
     return kExitOk;

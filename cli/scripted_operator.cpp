@@ -7,6 +7,8 @@
 #include <exception>
 #include <iostream>
 
+#include "engine/run_files.h"
+
 namespace tvu {
 
 std::atomic<bool> g_stop_requested{false};
@@ -98,14 +100,7 @@ void ScriptedOperator::ChooseFile(const std::string& path) {
 void ScriptedOperator::Shutdown() {
   RunVars& v = form_.v;
   v.RunState = 0;
-  v.HexTextFile.Close();
-  for (ByteFile* f : {&v.BinFile, &v.BlockFile}) {
-    try {
-      f->Close();
-    } catch (const std::exception& e) {
-      std::cerr << "error: " << e.what() << std::endl;
-    }
-  }
+  for (const std::string& e : CloseRunFiles(v, RunFilesEnd::RunEnded)) std::cerr << "error: " << e << std::endl;
   form_.Guarded([this] { form_.BtnCloseClick(); });
   form_.Serial1->SetOpen(false);
   printer_.Finish();

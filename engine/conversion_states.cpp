@@ -3,31 +3,18 @@
 #include <exception>
 #include <string>
 
-#include "base/byte_file.h"
+#include "engine/conversion_steps.h"
+#include "engine/run_files.h"
 #include "engine/states.h"
-#include "image/block_file.h"
-#include "image/hex_image.h"
 #include "image/upload_time.h"
 
 namespace tvu {
 namespace {
 
-// A conversion that failed must leave nothing that looks usable: the files this conversion
-// created — the ones it still holds open — are deleted. A file it could not create, or one an
-// earlier run left, stays as it was, and the operator's own input is never touched.
-void DiscardConversion(RunContext& c) {
-  RunVars& v = c.v;
-  const std::string& input = v.InputFileName.str();
-  const bool hex_input = v.FileExt.str() == "MCS" || v.FileExt.str() == "H86";
-  const bool made_image = hex_input && v.BinFile.IsOpen() && v.BinFileName.str() != input;
-  const bool made_blocks = v.BlockFile.IsOpen() && v.BlockFileName.str() != input;
-  v.HexTextFile.Close();
-  CloseQuietly(v.BinFile);
-  CloseQuietly(v.BlockFile);
-  ReleaseImage(v);
-  if (made_blocks) DeleteQuietly(v.BlockFileName);
-  if (made_image) DeleteQuietly(v.BinFileName);
-}
+// A conversion that failed must leave nothing that looks usable: the outputs still being
+// written are removed, and any file of their names that was there before stays as it was. The
+// operator's own input is never touched.
+void DiscardConversion(RunContext& c) { CloseRunFiles(c.v, RunFilesEnd::ConversionFailed); }
 
 void State104(RunContext& c) {
   CreateEmptyImage(c);
@@ -43,7 +30,7 @@ void State112(RunContext& c) {
 
 void State123(RunContext& c) {
   c.v.BlockFile.Assign(c.v.BlockFileName);
-  c.v.BlockFile.Rewrite();
+  c.v.BlockFile.RewriteOutput(c.v.InputFileName);
   c.v.RunState = 124;
 }
 
@@ -64,7 +51,7 @@ void State42(RunContext& c) {
   c.ui.BtnStartRun.visible = true;
   c.ui.Label4.font.color = kBlue;
   c.ui.Label4.font.size_pt = 12;
-  c.ui.Label8.caption = "Upload will be " + std::to_string(c.v.BlockTotal) + " blocks," + UploadTimeText(c);
+  c.ui.Label8.caption = "Upload will be " + std::to_string(c.v.BlockTotal) + " blocks," + UploadTimeText(c.v.BlockTotal, c.Serial1.Baudrate());
   c.ui.Label8.font.color = kBlue;
   c.v.RunState = 0;
 }
@@ -82,6 +69,10 @@ void Converting(RunContext& c, Step step) {
 }
 
 }  // namespace
+
+bool IsConversionState(std::int16_t state) {
+  return state == 104 || state == 112 || state == 123 || state == 124;
+}
 
 bool PerformConversionState(RunContext& c, std::int16_t state) {
   switch (state) {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "base/file_error.h"
 #include "engine/line_lost.h"
 #include "engine/run_end.h"
 #include "engine/states.h"
@@ -26,7 +27,9 @@ void Engine::Timer1Timer() {
     Perform();
   } catch (const std::exception& e) {
     // The run cannot go on the way it was: end it once, instead of failing again every tick.
-    EndRunWithError(c_, e.what());
+    // An unfit input file (a bad record, nothing to upload) is refused: nothing reached the unit.
+    const bool refused = IsConversionState(c_.v.RunState) && dynamic_cast<const InputError*>(&e) != nullptr;
+    EndRunWithError(c_, e.what(), refused ? RunEnd::Refused : RunEnd::Error);
     if (ReportError) ReportError(e.what());
   }
 }

@@ -7,11 +7,11 @@
 
 #include "base/byte_file.h"
 #include "base/elapsed_time.h"
+#include "engine/conversion_steps.h"
 #include "engine/run_end.h"
+#include "engine/run_files.h"
 #include "engine/states.h"
 #include "firmware/unit_images.h"
-#include "image/block_file.h"
-#include "image/hex_image.h"
 #include "link/bootstrap.h"
 #include "link/commands.h"
 
@@ -46,11 +46,7 @@ void ConversionStep(RunContext& c, Step step) {
   try {
     step();
   } catch (...) {
-    CloseQuietly(c.v.BinFile);
-    CloseQuietly(c.v.BlockFile);
-    ReleaseImage(c.v);
-    DeleteQuietly(ReservedImage(c.v));
-    DeleteQuietly(ReservedBlocks(c.v));
+    CloseRunFiles(c.v, RunFilesEnd::ConversionFailed);
     throw;
   }
 }
@@ -246,7 +242,7 @@ void State576(RunContext& c) {
   c.ui.FUpHist.Add("Processing .bin to .tvu format...");
   ConversionStep(c, [&c] {
     c.v.BlockFile.Assign(c.v.BlockFileName);
-    c.v.BlockFile.Rewrite();
+    c.v.BlockFile.RewriteOutput();
     BuildBlockFile(c);
   });
   c.ui.FUpHist.Add(".tvu complete");

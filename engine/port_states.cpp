@@ -1,8 +1,9 @@
 // Opening the port, the common time-out report and the two input-file error reports.
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "base/file_error.h"
+#include "base/hex_text.h"
 #include "engine/engine.h"
 #include "engine/run_end.h"
 #include "engine/states.h"
@@ -15,12 +16,9 @@ constexpr int kPortOpenTicks = 20;
 
 // The whole number written in CommPortBox; anything else is an error the operator must see.
 sPorts PortNumberFromBox(const std::string& text) {
-  char* end = nullptr;
-  const long n = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || end == text.c_str() || *end != '\0' || n < -128 || n > 127) {
-    throw InputError("'" + text + "' is not a valid integer value for the COM port");
-  }
-  return static_cast<sPorts>(n);
+  const std::optional<long> n = ParseDecimal(text);
+  if (!n || *n < -128 || *n > 127) throw InputError("'" + text + "' is not a valid integer value for the COM port");
+  return static_cast<sPorts>(*n);
 }
 
 std::string PortReport(RunContext& c, const std::string& word) {

@@ -1,14 +1,14 @@
 #include "engine/engine.h"
 #include "engine/run_end.h"
+#include "engine/run_files.h"
+#include "engine/states.h"
 
 namespace tvu {
 
 void EndRunWithError(RunContext& c, const std::string& message, RunEnd end) {
   RunVars& v = c.v;
-  const bool converting = v.RunState == 104 || v.RunState == 112 || v.RunState == 123 || v.RunState == 124;
-  v.HexTextFile.Close();
-  CloseQuietly(v.BinFile);
-  CloseQuietly(v.BlockFile);
+  const bool converting = IsConversionState(v.RunState);
+  CloseRunFiles(v, converting ? RunFilesEnd::ConversionFailed : RunFilesEnd::RunEnded);
   EndRun(c, end, message);
   v.RunState = 0;
   if (v.MainUpload) {

@@ -9,6 +9,8 @@ namespace tvu {
 
 bool PerformPortState(RunContext& c, std::int16_t state);        // 5, 6, 9, 10, 541, 99, 101, 102
 bool PerformConversionState(RunContext& c, std::int16_t state);  // 42, 104, 112, 123, 124
+// True for the states that build the run's image and block file (104, 112, 123, 124).
+bool IsConversionState(std::int16_t state);
 bool PerformUploadState(RunContext& c, std::int16_t state);      // 44 to 83, 999
 bool PerformFactoryState(RunContext& c, std::int16_t state);     // 544 to 599
 

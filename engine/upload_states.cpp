@@ -8,7 +8,7 @@
 #include "base/elapsed_time.h"
 #include "engine/run_end.h"
 #include "engine/states.h"
-#include "image/block_file.h"
+#include "engine/conversion_steps.h"
 #include "link/blocks.h"
 #include "link/commands.h"
 

@@ -2,19 +2,20 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <sstream>
 
+#include "base/block_layout.h"
 #include "base/byte_file.h"
+#include "base/hex_text.h"
 #include "base/file_error.h"
-#include "image/hex_conversion.h"
-#include "image/hex_record.h"
 
 namespace tvu {
 namespace {
 
-constexpr std::size_t kBlock = 135;
-constexpr std::size_t kTrailer = 4;
-constexpr std::uint32_t kFlashBytes = 4u << 20;
+constexpr std::size_t kBlock = kBlockSize;
+constexpr std::size_t kTrailer = kTrailerSize;
+constexpr auto kFlashBytes = static_cast<std::uint32_t>(kMainImageBytes);
 
 std::string Printable(const std::uint8_t* p, std::size_t n) {
   std::string s;
@@ -29,13 +30,9 @@ std::string Printable(const std::uint8_t* p, std::size_t n) {
 }
 
 bool ReadHex(const std::uint8_t* p, std::size_t n, std::uint32_t& value) {
-  value = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const int d = HexDigitValue(static_cast<char>(p[i]));
-    if (d < 0) return false;
-    value = value << 4 | static_cast<std::uint32_t>(d);
-  }
-  return true;
+  const std::optional<std::uint32_t> v = ParseHex(std::string_view(reinterpret_cast<const char*>(p), n));
+  value = v.value_or(0);
+  return v.has_value();
 }
 
 void Refuse(BlockFileReport& r, std::int32_t block, std::string why) {
@@ -77,15 +74,15 @@ BlockFileReport CheckBlockFile(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* b = bytes.data() + i * kBlock;
     const auto number = static_cast<std::int32_t>(i + 1);
     std::uint32_t address = 0;
-    if (!ReadHex(b, 6, address)) {
-      Refuse(r, number, "address " + Printable(b, 6) + " is not six hexadecimal digits");
+    if (!ReadHex(b, kBlockAddressSize, address)) {
+      Refuse(r, number, "address " + Printable(b, kBlockAddressSize) + " is not six hexadecimal digits");
       return r;
     }
-    if (address % 128 != 0) {
+    if (address % kRecordSize != 0) {
       Refuse(r, number, "address " + HexText(address, 6) + " is not on a 128-byte boundary");
       return r;
     }
-    if (address + 128 > kFlashBytes) {
+    if (address + kRecordSize > kFlashBytes) {
       Refuse(r, number, "address " + HexText(address, 6) + " lies beyond the 4 MiB flash");
       return r;
     }
@@ -96,19 +93,19 @@ BlockFileReport CheckBlockFile(std::span<const std::uint8_t> bytes) {
     }
     unsigned block_sum = 0;
     unsigned data_sum = 0;
-    for (std::size_t k = 0; k < 6; ++k) block_sum += b[k];
-    for (std::size_t k = 6; k < 134; ++k) data_sum += b[k];
+    for (std::size_t k = 0; k < kBlockAddressSize; ++k) block_sum += b[k];
+    for (std::size_t k = kBlockDataOffset; k < kBlockChecksumOffset; ++k) data_sum += b[k];
     block_sum += data_sum;
-    if (static_cast<std::uint8_t>(block_sum) != b[134]) {
-      Refuse(r, number, "block checksum is " + HexText(b[134], 2) + ", expected " +
+    if (static_cast<std::uint8_t>(block_sum) != b[kBlockChecksumOffset]) {
+      Refuse(r, number, "block checksum is " + HexText(b[kBlockChecksumOffset], 2) + ", expected " +
                             HexText(static_cast<std::uint8_t>(block_sum), 2));
       return r;
     }
     sum += data_sum;
     if (!r.ranges.empty() && r.ranges.back().end == address) {
-      r.ranges.back().end = address + 128;
+      r.ranges.back().end = address + kRecordSize;
     } else {
-      r.ranges.push_back({address, address + 128});
+      r.ranges.push_back({address, address + kRecordSize});
     }
     previous = address;
   }

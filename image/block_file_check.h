@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/block_layout.h"
+
 namespace tvu {
 
 struct AddressRange {
@@ -29,8 +31,6 @@ struct BlockFileReport {
   std::uint16_t image_checksum = 0;
 };
 
-// The largest block count a main upload file can have.
-inline constexpr std::int32_t kMaxBlocks = 32768;
 
 BlockFileReport CheckBlockFile(std::span<const std::uint8_t> bytes);
 

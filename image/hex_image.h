@@ -1,44 +1,42 @@
 #pragma once
-// Intel HEX to binary image: the image file BinFileName is created filled with erased flash
-// (0xFF) and the data records of the input are written into it. The image is kept in memory
-// (RunVars::ImageBuffer) from CreateEmptyImage to BuildBlockFile and the file is written from it
-// in one piece when the records are in, so the finished file is the same as record-by-record
-// writes would leave it, while the 4 MiB go to the disk only once.
+// Intel HEX to binary image: the records of a HEX file (or of lines held in memory) are written
+// into an image held in memory, erased beforehand (0xFF); the image file is then brought up to
+// the image in as few writes as the changed pages allow.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "session/run_context.h"
+#include "base/byte_file.h"
+#include "image/hex_conversion.h"
 
 namespace tvu {
 
-// Creates BinFileName anew for an image filled with 0xFF: 32,768 records of 128 bytes in the
-// main upload, 512 in the factory upload (MainUpload false). Sets RecordCount; BinFile stays
-// open. The erased image is held in memory; the file is written by ConvertHexToImage (or
-// SyncImageFile) and is empty until then.
-void CreateEmptyImage(RunContext& c);
+// The longest line a HEX file may hold. The longest record (255 data bytes) has 521 characters;
+// anything far longer is not Intel HEX, and is refused wherever it stands in the file.
+inline constexpr std::size_t kMaxHexLine = 4096;
 
-// Writes the data records of the Intel HEX input into the open image: the file InputFileName in
-// the main upload, the flash code memo in the factory upload (each line logged with "[fsh]").
-// Extended segment (02) and linear (04) addresses both apply, added, starting at 0. Reading
-// stops after the end record, or at the end of the input.
-// A line that is not a sound record (bad checksum, empty, cut short, not hexadecimal, no ':')
-// or data beyond the image throws InputError naming the input, the line and the fault; the
-// image is then incomplete and must not be used.
-void ConvertHexToImage(RunContext& c);
+// An erased image of `records` 128-byte records.
+std::vector<std::uint8_t> ErasedImage(std::int32_t records);
 
-// Writes one data record line at its address (with the current SegmentBase and LinearBase)
-// into the open image. Throws InputError as ConvertHexToImage does.
-void WriteDataRecord(RunContext& c, const std::string& line);
+// Reads the Intel HEX file `path` into `conv` up to its end record. Throws InputError for a line
+// that is not a sound record (as HexConversion::TakeLine), for a line longer than kMaxHexLine,
+// and for a file that ends without an end record ("<path>: no end record: the file may be
+// incomplete"); FileError when the file cannot be read.
+void ConvertHexFile(const std::string& path, HexConversion& conv);
 
-// The image that BinFile holds, as RunVars::ImageBuffer: loaded from the file when it is not in
-// memory yet (a file shorter than RecordCount records reads as erased past its end).
-std::vector<std::uint8_t>& HeldImage(RunContext& c);
+// Takes `lines` into `conv` up to the end record or the last line. `on_line` is called with each
+// line before it is taken (the caller decides whether and how to log it). Returns how many lines
+// were taken.
+std::size_t ConvertHexLines(const std::vector<std::string>& lines, HexConversion& conv,
+                            const std::function<void(const std::string&)>& on_line);
 
-// Writes the held image to BinFile if the file does not hold it yet.
-void SyncImageFile(RunContext& c);
+// `size` bytes of the file f from its start; past the end of a shorter file the flash is erased.
+void LoadImage(ByteFile& f, std::vector<std::uint8_t>& image, std::size_t size);
 
-// Lets go of the image held in memory.
-void ReleaseImage(RunVars& v);
+// Brings the image file f up to `image`: the whole image when the file is shorter (the first
+// time), else only the pages `conv` changed (none when conv is null).
+void StoreImage(ByteFile& f, const std::vector<std::uint8_t>& image, const HexConversion* conv);
 
 }  // namespace tvu

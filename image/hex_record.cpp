@@ -3,20 +3,7 @@
 namespace tvu {
 namespace {
 
-constexpr std::array<std::int8_t, 256> MakeHexTable() {
-  std::array<std::int8_t, 256> t{};
-  for (auto& x : t) x = -1;
-  for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::int8_t>(i);
-  for (int i = 0; i < 6; ++i) {
-    t['A' + i] = static_cast<std::int8_t>(10 + i);
-    t['a' + i] = static_cast<std::int8_t>(10 + i);
-  }
-  return t;
-}
-
-constexpr std::array<std::int8_t, 256> kHexTable = MakeHexTable();
-
-inline int Digit(char c) { return kHexTable[static_cast<unsigned char>(c)]; }
+inline int Digit(char c) { return HexDigitValue(c); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -29,18 +16,6 @@ std::size_t FirstNonHex(std::string_view s, std::size_t from, std::size_t to) {
 }
 
 }  // namespace
-
-int HexDigitValue(char c) { return Digit(c); }
-
-std::string HexText(std::uint32_t value, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string s(static_cast<std::size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i) {
-    s[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-    value >>= 4;
-  }
-  return s;
-}
 
 HexFault ParseHexRecord(std::string_view line, HexRecord& rec) {
   rec.column = 0;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/hex_text.h"
+
 namespace tvu {
 
 enum class HexRecordType : std::uint8_t {
@@ -50,11 +52,5 @@ HexFault ParseHexRecord(std::string_view line, HexRecord& rec);
 
 // Words for a fault, e.g. "record checksum is 3F, expected 40".
 std::string DescribeHexFault(HexFault fault, std::string_view line, const HexRecord& rec);
-
-// Upper-case hexadecimal text of `value` with `digits` digits (leading zeros).
-std::string HexText(std::uint32_t value, int digits);
-
-// 0..15 for a hexadecimal digit of either case, -1 otherwise.
-int HexDigitValue(char c);
 
 }  // namespace tvu

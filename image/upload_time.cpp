@@ -60,6 +60,5 @@ std::string UploadTimeText(std::int32_t blocks, unsigned baud) {
   return " about " + GeneralNumberText(w) + " minutes";
 }
 
-std::string UploadTimeText(RunContext& c) { return UploadTimeText(c.v.BlockTotal, c.Serial1.Baudrate()); }
 
 }  // namespace tvu

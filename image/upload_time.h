@@ -2,16 +2,15 @@
 // The estimate of an upload's duration shown with the block count.
 #include <string>
 
-#include "session/run_context.h"
+#include <cstdint>
 
 namespace tvu {
 
 // The factor of the estimate for a line speed (1.0 at 57600 baud, 1.1 at 38400 ...).
 double BaudFactor(unsigned baud);
 
-// " less than 1 minute", " about 1 minute" or " about " + minutes + " minutes", for BlockTotal
-// blocks at the rate Serial1 is set to.
-std::string UploadTimeText(RunContext& c);
+// " less than 1 minute", " about 1 minute" or " about " + minutes + " minutes", for `blocks`
+// blocks at `baud`.
 std::string UploadTimeText(std::int32_t blocks, unsigned baud);
 
 // w rounded to two significant digits (a halfway value rounds up), without trailing zeros and

@@ -2,23 +2,11 @@
 
 #include <string>
 
+#include "base/block_layout.h"
+#include "base/hex_text.h"
 #include "link/commands.h"
 
 namespace tvu {
-namespace {
-
-std::string HexDigits(const std::uint8_t* data, std::size_t n) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string s;
-  s.reserve(2 * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    s.push_back(kDigits[data[i] >> 4]);
-    s.push_back(kDigits[data[i] & 0x0F]);
-  }
-  return s;
-}
-
-}  // namespace
 
 void SendNextBlock(RunContext& c) {
   RunVars& v = c.v;
@@ -40,10 +28,12 @@ void WriteBlock(RunContext& c) {
 
 void LogBlock(RunContext& c) {
   const auto& b = c.v.BlockBuffer;
-  const std::string address(reinterpret_cast<const char*>(b.data()), 6);
-  c.CaptureWrite("  addr " + address + "  cksm " + HexDigits(&b[134], 1), "[info  ]");
-  c.CaptureWrite(HexDigits(&b[6], 64), "[B0-128]");
-  c.CaptureWrite(HexDigits(&b[70], 64), "[B128+ ]");
+  const std::string address(reinterpret_cast<const char*>(&b[kBlockAddressOffset]), kBlockAddressSize);
+  // The data goes to the log in two halves of 64 bytes.
+  constexpr std::size_t kHalf = kBlockDataSize / 2;
+  c.CaptureWrite("  addr " + address + "  cksm " + HexBytesText(&b[kBlockChecksumOffset], 1), "[info  ]");
+  c.CaptureWrite(HexBytesText(&b[kBlockDataOffset], kHalf), "[B0-128]");
+  c.CaptureWrite(HexBytesText(&b[kBlockDataOffset + kHalf], kHalf), "[B128+ ]");
 }
 
 }  // namespace tvu

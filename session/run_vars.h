@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/byte_file.h"
+#include "base/path_text.h"
 #include "base/short_text.h"
 #include "base/text_reader.h"
 #include "session/run_events.h"
@@ -53,11 +54,12 @@ struct RunVars {
   std::uint16_t LinearBase = 0;
 
   // Files and names.
-  ShortText InputFileName;
-  ShortText FileBaseName;
+  // File names are kept whole: a path is never cut.
+  PathText InputFileName;
+  PathText FileBaseName;
   ShortText FileExt;
-  ShortText BinFileName;
-  ShortText BlockFileName;
+  PathText BinFileName;
+  PathText BlockFileName;
   std::string DataDir;        // ends in the directory separator
   TextReader HexTextFile;
   ByteFile BinFile;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/conversion_steps.h"
 #include "image/block_file.h"
 #include "tests/support/run_fixture.h"
 

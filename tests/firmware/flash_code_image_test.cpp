@@ -8,7 +8,7 @@
 
 #include "firmware/unit_images.h"
 #include "image/block_file.h"
-#include "image/hex_image.h"
+#include "engine/conversion_steps.h"
 #include "tests/support/hex_expect.h"
 #include "tests/support/run_fixture.h"
 

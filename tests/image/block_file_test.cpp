@@ -7,6 +7,7 @@
 
 #include "image/block_file.h"
 #include "image/block_file_check.h"
+#include "engine/conversion_steps.h"
 #include "image/hex_image.h"
 #include "tests/support/run_fixture.h"
 
@@ -36,11 +37,14 @@ std::string Build(RunFixture& f, const TempDir& d, const std::string& image) {
 
 TEST(BlockFile, ErasedImagesGiveTheFourBytes0000) {
   for (std::size_t size : {std::size_t{4} << 20, std::size_t{64} << 10}) {
-    RunFixture f;
-    TempDir d;
-    EXPECT_EQ(Build(f, d, std::string(size, '\xFF')), "0000") << size;
-    EXPECT_EQ(f.v.BlockTotal, 0);
-    EXPECT_EQ(f.v.LastReply.str(), "0000");
+    const std::vector<std::uint8_t> image(size, 0xFF);
+    std::string out;
+    const BlockBuildResult r = BuildBlocks(image, [&out](const std::uint8_t* p, std::size_t n) {
+      out.append(reinterpret_cast<const char*>(p), n);
+    });
+    EXPECT_EQ(out, "0000") << size;
+    EXPECT_EQ(r.blocks, 0);
+    EXPECT_EQ(r.checksum, 0);
   }
 }
 

@@ -11,7 +11,8 @@
 #include "image/block_file.h"
 #include "image/block_file_check.h"
 #include "image/hex_image.h"
-#include "image/input_file.h"
+#include "engine/conversion_steps.h"
+#include "engine/input_preparation.h"
 #include "tests/image/hex_text.h"
 #include "tests/support/run_fixture.h"
 
@@ -164,10 +165,12 @@ TEST(ConversionStates, BlockFileThatCannotBeCreatedKeepsTheOperatorsBin) {
   s.Choose("FW.BIN", bin);
   RunFixture& f = s.f;
   ASSERT_EQ(f.v.RunState, 123);
-  f.Tick();
+  f.Ticks(2);  // the block file is built beside its name and cannot be put in place
   EXPECT_EQ(f.v.RunState, 0);
   ASSERT_EQ(f.errors.size(), 1u);
   EXPECT_NE(f.ui.Label12.caption.find("FW.TVU"), std::string::npos) << f.ui.Label12.caption;
+  EXPECT_TRUE(std::filesystem::is_directory(s.d.File("FW.TVU")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.d.path()), {}), 2);  // no temporary file left
   EXPECT_TRUE(f.ui.BtnChooseFile.visible);
   EXPECT_FALSE(f.v.BinFile.IsOpen());
   EXPECT_EQ(s.d.Read("FW.BIN"), bin);

@@ -3,12 +3,15 @@
 // stops the conversion (damaged records, data beyond the image), in the main and factory flows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "base/file_error.h"
 #include "image/hex_conversion.h"
+#include "engine/conversion_steps.h"
 #include "image/hex_image.h"
 #include "image/hex_record.h"
 #include "tests/image/hex_text.h"
@@ -36,7 +39,7 @@ std::string ConvertMain(RunFixture& f, const TempDir& d, const std::string& hex)
   f.v.BinFileName = d.File("MAIN.BIN");
   CreateEmptyImage(f.c);
   ConvertHexToImage(f.c);
-  f.v.BinFile.Close();
+  f.v.BinFile.Commit();
   return d.Read("MAIN.BIN");
 }
 
@@ -123,19 +126,40 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"RecordOf255BytesWhole", {Data(0x0100, Ramp(255)), End()}, 0x100, Ramp(255)},
         PlaceCase{"LowerCaseDigits", {Record(0, 0xabc0, {0xde, 0xad}, true), Record(1, 0, {}, true)}, 0xABC0,
                   {0xDE, 0xAD}},
-        PlaceCase{"LinesAfterTheEndRecordNotRead", {Data(0, {5}), End(), Data(0x40, {6}), "garbage"}, 0, {5}},
-        PlaceCase{"NoEndRecordReadToTheEnd", {Data(0, {1}), Data(1, {2})}, 0, {1, 2}}),
+        PlaceCase{"LinesAfterTheEndRecordNotRead", {Data(0, {5}), End(), Data(0x40, {6}), "garbage"}, 0, {5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HexImage, NoEndRecordReadsTheLastLineEvenWithoutLineEnd) {
+TEST(HexImage, TheLastLineIsReadEvenWithoutLineEnd) {
   RunFixture f;
   TempDir d;
-  const std::string bin = ConvertMain(f, d, Data(0, {1}) + "\n" + Data(0x80, {2}));
+  const std::string bin = ConvertMain(f, d, Data(0, {1}) + "\n" + Data(0x80, {2}) + "\n" + End());
   std::string want = Expected(kMain, 0, {1});
   want[0x80] = 2;
   EXPECT_TRUE(SameImage(bin, want));
-  EXPECT_TRUE(f.v.HexEof);
-  EXPECT_FALSE(f.v.HexEndSeen);
+  EXPECT_TRUE(f.v.HexEndSeen);
+}
+
+// A file cut short would give an image with the rest of the flash erased, and a trailer that
+// agrees with that image: it is refused, cut at a line end or inside a line.
+TEST(HexImage, AFileWithoutEndRecordIsRefusedNamingTheFile) {
+  for (const std::string& hex : {Data(0, {1}) + "\n" + Data(0x80, {2}) + "\n", Data(0, {1}) + "\n" + Data(0x80, {2}),
+                                 std::string(), Data(0, {1}) + "\n:0100800002"}) {
+    RunFixture f;
+    TempDir d;
+    try {
+      ConvertMain(f, d, hex);
+      ADD_FAILURE() << "accepted: " << hex;
+    } catch (const InputError& e) {
+      const std::string m = e.what();
+      const bool cut_record = hex.ends_with(":0100800002");
+      if (cut_record) {
+        EXPECT_NE(m.find("line 2: record cut short"), std::string::npos) << m;
+      } else {
+        EXPECT_EQ(m, d.File("MAIN.H86") + ": no end record: the file may be incomplete");
+      }
+    }
+    EXPECT_FALSE(std::filesystem::exists(d.File("MAIN.BIN"))) << hex;
+  }
 }
 
 TEST(HexImage, LfLineEndsReadAsCrLf) {
@@ -151,7 +175,7 @@ TEST(HexImage, LfLineEndsReadAsCrLf) {
 TEST(HexImage, BasesStartAtZeroForEveryConversion) {
   RunFixture f;
   TempDir d;
-  ConvertMain(f, d, Lines({Segment(0x1000), Linear(0x0002), Data(0, {1})}));  // no end record
+  ConvertMain(f, d, Lines({Segment(0x1000), Linear(0x0002), Data(0, {1}), End()}));
   EXPECT_EQ(f.v.SegmentBase, 0x1000);
   EXPECT_EQ(f.v.LinearBase, 0x0002);
   EXPECT_TRUE(SameImage(ConvertMain(f, d, Lines({Data(0, {0x42}), End()})), Expected(kMain, 0, {0x42})));
@@ -254,7 +278,7 @@ TEST(HexImage, WriteDataRecordWritesOneRecordIntoTheOpenImage) {
   f.v.SegmentBase = 0x0100;  // 0x1000
   WriteDataRecord(f.c, Data(0x0020, {0xCA, 0xFE}));
   WriteDataRecord(f.c, End());  // not a data record: nothing
-  f.v.BinFile.Close();
+  f.v.BinFile.Commit();
   EXPECT_TRUE(SameImage(d.Read("R.BIN"), Expected(64 * 1024, 0x1020, {0xCA, 0xFE})));
 }
 
@@ -273,7 +297,7 @@ TEST(HexImage, FactoryFlowConvertsTheMemoAndLogsEachLine) {
   EXPECT_EQ(f.v.RecordCount, 512);
   ConvertHexToImage(f.c);
   f.capture.CloseCapture();
-  f.v.BinFile.Close();
+  f.v.BinFile.Commit();
 
   const std::string bin = d.Read("Reserved.BIN");
   ASSERT_EQ(bin.size(), 65536u);
@@ -323,7 +347,7 @@ TEST(HexImage, ConverterEditionReadsItsOwnMemo) {
   f.v.BinFileName = d.File("Reserved.BIN");
   CreateEmptyImage(f.c);
   ConvertHexToImage(f.c);
-  f.v.BinFile.Close();
+  f.v.BinFile.Commit();
   EXPECT_TRUE(SameImage(d.Read("Reserved.BIN"), Expected(65536, 0, {2})));
 }
 

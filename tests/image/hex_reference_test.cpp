@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "image/hex_image.h"
+#include "engine/conversion_steps.h"
 #include "tests/support/run_fixture.h"
 
 namespace tvu {
@@ -187,12 +187,6 @@ const RefCase kCases[] = {
        w.End();
        w.Linear(0x8000, Random(g, 64), 16);
      }},
-    {"NoEndRecord",
-     [](HexWriter& w, Lcg& g) {
-       w.Linear(0x10000, Random(g, 1000), 32);
-       w.Linear(0x3FFFF0, Random(g, 16), 16);
-     },
-     false, "\n"},
 };
 
 class HexReference : public ::testing::TestWithParam<RefCase> {};
@@ -205,7 +199,7 @@ std::string Ours(const TempDir& d, const std::string& hex) {
   f.v.BinFileName = d.File("IN.BIN");
   CreateEmptyImage(f.c);
   ConvertHexToImage(f.c);
-  f.v.BinFile.Close();
+  f.v.BinFile.Commit();
   return d.Read("IN.BIN");
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/file_error.h"
 #include "image/file_names.h"
+#include "engine/input_preparation.h"
 #include "image/input_file.h"
 #include "tests/support/run_fixture.h"
 

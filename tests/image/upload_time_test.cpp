@@ -5,7 +5,6 @@
 #include <string>
 
 #include "image/upload_time.h"
-#include "tests/support/run_fixture.h"
 
 namespace tvu {
 namespace {
@@ -19,12 +18,8 @@ void PrintTo(const Estimate& e, std::ostream* os) { *os << e.blocks << " blocks 
 
 class UploadEstimate : public ::testing::TestWithParam<Estimate> {};
 
-TEST_P(UploadEstimate, AtTheRateSerial1IsSetTo) {
-  testing::RunFixture f;
-  f.serial.SetBaudrate(GetParam().baud);
-  ASSERT_EQ(f.serial.Baudrate(), GetParam().baud);
-  f.v.BlockTotal = GetParam().blocks;
-  EXPECT_EQ(UploadTimeText(f.c), GetParam().text);
+TEST_P(UploadEstimate, ForTheBlockCountAndTheRate) {
+  EXPECT_EQ(UploadTimeText(GetParam().blocks, GetParam().baud), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UploadEstimate,

@@ -41,7 +41,12 @@ TEST(FaultCampaign, NeverSuccessWithAWrongFlash) {
     const sim::UnitOptions faults = RandomFaults(rng, blocks);
     SimulatedRun run(faults);
     const Firmware fw = WriteHexFirmware(run.dir.File("fw.h86"), blocks, static_cast<std::uint32_t>(rng()));
-    ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86"), (rng() % 2) ? 38400 : 57600)) << "run " << i;
+    const bool prepared = run.PrepareUpload(run.dir.File("fw.h86"), (rng() % 2) ? 38400 : 57600);
+    if (blocks == 0) {  // nothing to write: refused before anything is sent
+      ASSERT_FALSE(prepared) << "run " << i;
+      continue;
+    }
+    ASSERT_TRUE(prepared) << "run " << i;
     run.Upload(200000);
     ASSERT_EQ(run.form->v.RunState, 0) << "run " << i << " did not end";
     if (run.Succeeded()) {

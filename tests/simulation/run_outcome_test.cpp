@@ -215,15 +215,16 @@ TEST(RunOutcome, PortThatDoesNotOpenEndsTheRun) {
   }
 }
 
-TEST(RunOutcome, InputThatFailsToConvertIsAnError) {
+// A conversion that meets an unfit record refuses the input: nothing reached the unit.
+TEST(RunOutcome, InputThatFailsToConvertIsRefused) {
   SimulatedRun run;
   run.dir.Write("bad.h86", ":0400000012345678E9\r\n:00000001FF\r\n");  // a wrong record checksum
   EXPECT_FALSE(run.PrepareUpload(run.dir.File("bad.h86")));
   const RunOutcome& out = run.form->v.Outcome;
-  EXPECT_EQ(out.end, RunEnd::Error);
+  EXPECT_EQ(out.end, RunEnd::Refused);
   EXPECT_EQ(out.state, 112);
   EXPECT_NE(out.message.find("record checksum is E9, expected E8"), std::string::npos) << out.message;
-  EXPECT_EQ(ExitStatusFor(out), kExitRunFailed);
+  EXPECT_EQ(ExitStatusFor(out), kExitUsage);
   EXPECT_TRUE(run.FailureShown());
 }
 

@@ -61,7 +61,6 @@ TEST_P(Runs, EndAsTheWindowSays) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Runs,
     ::testing::Values(
-        RunCase{"ZeroBlocks", 0, {}, 38400, true, "Software Upload complete", ""},
         RunCase{"OneBlock", 1, {}, 38400, true, "Software Upload complete", ""},
         RunCase{"OneBlockAt57600", 1, {}, 57600, true, "Software Upload complete", ""},
         RunCase{"Blocks1999NoQuery", 1999, {}, 38400, true, "Software Upload complete", ""},

@@ -1,0 +1,101 @@
+// The real file system on POSIX systems: the C library's streams, fsync for a flush that
+// reaches the disk, mkstemp for temporary files and rename, which replaces its target at once.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/file_system.h"
+
+namespace tvu {
+namespace {
+
+class StdioHandle : public FileHandle {
+ public:
+  explicit StdioHandle(std::FILE* f) : f_(f) {}
+  ~StdioHandle() override {
+    if (f_ != nullptr) std::fclose(f_);
+  }
+  std::size_t Read(void* buf, std::size_t n, bool& failed) override {
+    const std::size_t got = std::fread(buf, 1, n, f_);
+    failed = got != n && std::ferror(f_) != 0;
+    return got;
+  }
+  bool Write(const void* buf, std::size_t n) override { return std::fwrite(buf, 1, n, f_) == n; }
+  bool Seek(std::int64_t pos) override { return fseeko(f_, static_cast<off_t>(pos), SEEK_SET) == 0; }
+  std::int64_t Tell() override { return ftello(f_); }
+  std::int64_t Size() override {
+    if (std::fflush(f_) != 0) return -1;
+    struct stat st {};
+    if (fstat(fileno(f_), &st) != 0) return -1;
+    return st.st_size;
+  }
+  bool Flush() override { return std::fflush(f_) == 0 && fsync(fileno(f_)) == 0; }
+  bool Close() override {
+    std::FILE* f = f_;
+    f_ = nullptr;
+    return std::fclose(f) == 0;
+  }
+
+ private:
+  std::FILE* f_;
+};
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
+    const char* how = mode == OpenMode::Read ? "rb" : mode == OpenMode::ReadWrite ? "r+b" : "w+b";
+    std::FILE* f = std::fopen(path.c_str(), how);
+    if (f == nullptr) return nullptr;
+    return std::make_unique<StdioHandle>(f);
+  }
+
+  std::unique_ptr<FileHandle> CreateTemporary(const std::string& beside, std::string& temp_path) override {
+    // A short name of its own, so that a long output name does not make it too long.
+    std::string name = DirectoryOf(beside) + ".tvuflash-XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0) return nullptr;
+    // mkstemp makes the file readable by its owner only; an output gets the usual mode.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    std::FILE* f = fdopen(fd, "w+b");
+    if (f == nullptr) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(name.c_str());
+      errno = err;
+      return nullptr;
+    }
+    temp_path = name;
+    return std::make_unique<StdioHandle>(f);
+  }
+
+  bool Rename(const std::string& from, const std::string& to) override {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+  }
+
+  bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+};
+
+}  // namespace
+
+FileSystem& RealFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+bool IsSameFile(const std::string& output, const std::string& input) {
+  struct stat out {};
+  struct stat in {};
+  if (lstat(output.c_str(), &out) != 0 || stat(input.c_str(), &in) != 0) return false;
+  return out.st_dev == in.st_dev && out.st_ino == in.st_ino;
+}
+
+}  // namespace tvu

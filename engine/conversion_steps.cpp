@@ -1,0 +1,139 @@
+#include "engine/conversion_steps.h"
+
+#include <algorithm>
+#include <span>
+
+#include "base/block_layout.h"
+#include "base/file_error.h"
+#include "base/hex_text.h"
+#include "image/block_file.h"
+#include "image/hex_conversion.h"
+#include "image/hex_image.h"
+
+namespace tvu {
+namespace {
+
+std::size_t ImageBytes(const RunVars& v) {
+  return static_cast<std::size_t>(std::max<std::int32_t>(v.RecordCount, 0)) * kRecordSize;
+}
+
+// The operator's own .bin is only ever read; an image output is brought up to the held image.
+void WriteBack(RunVars& v, const HexConversion* conv) {
+  if (!v.BinFile.writing_output()) return;
+  StoreImage(v.BinFile, v.ImageBuffer, conv);
+}
+
+// The source of the HEX records, as messages name it.
+std::string HexSource(const RunVars& v) {
+  if (v.MainUpload) return v.InputFileName.str();
+  return std::string("the flash code image (") + (v.ConverterEdition ? "MemoConvFlash" : "MemoFlshCode") + ")";
+}
+
+}  // namespace
+
+void ReleaseImage(RunVars& v) { std::vector<std::uint8_t>().swap(v.ImageBuffer); }
+
+void SyncImageFile(RunContext& c) {
+  if (!c.v.ImageBuffer.empty()) WriteBack(c.v, nullptr);
+}
+
+std::vector<std::uint8_t>& HeldImage(RunContext& c) {
+  RunVars& v = c.v;
+  const std::size_t size = ImageBytes(v);
+  if (v.ImageBuffer.size() == size && size > 0) return v.ImageBuffer;
+  LoadImage(v.BinFile, v.ImageBuffer, size);
+  return v.ImageBuffer;
+}
+
+void CreateEmptyImage(RunContext& c) {
+  RunVars& v = c.v;
+  ReleaseImage(v);
+  v.BinFile.Assign(v.BinFileName);
+  v.BinFile.RewriteOutput(v.MainUpload ? v.InputFileName.str() : std::string());
+  v.RecordBuffer.fill(kErased);
+  v.RecordCount = v.MainUpload ? kMainImageRecords : kFactoryImageRecords;
+  // The erased image is held in memory; the file gets its bytes once, when the records are in.
+  v.ImageBuffer = ErasedImage(v.RecordCount);
+}
+
+void ConvertHexToImage(RunContext& c) {
+  RunVars& v = c.v;
+  v.HexEof = false;
+  v.HexEndSeen = false;
+  v.MemoLineIndex = 0;
+  v.SegmentBase = 0;
+  v.LinearBase = 0;
+  std::vector<std::uint8_t>& image = HeldImage(c);
+  HexConversion conv(image, HexSource(v));
+  if (v.MainUpload) {
+    ConvertHexFile(v.InputFileName, conv);
+  } else {
+    const TMemo& memo = v.ConverterEdition ? c.ui.MemoConvFlash : c.ui.MemoFlshCode;
+    const std::size_t taken =
+        ConvertHexLines(memo.lines, conv, [&c](const std::string& line) { c.CaptureWrite(line, "[fsh]"); });
+    v.MemoLineIndex = static_cast<std::int16_t>(taken);
+  }
+  v.SegmentBase = conv.segment_base();
+  v.LinearBase = conv.linear_base();
+  v.HexEndSeen = conv.end_seen();
+  WriteBack(v, &conv);
+}
+
+void WriteDataRecord(RunContext& c, const std::string& line) {
+  RunVars& v = c.v;
+  std::vector<std::uint8_t>& image = HeldImage(c);
+  HexConversion conv(image, HexSource(v));
+  conv.set_bases(v.SegmentBase, v.LinearBase);
+  HexRecord rec;
+  if (ParseHexRecord(line, rec) == HexFault::None && rec.type != 0x00) return;  // not a data record
+  conv.TakeLine(line, 0);
+  WriteBack(v, &conv);
+}
+
+void BuildBlockFile(RunContext& c) {
+  RunVars& v = c.v;
+  SyncImageFile(c);  // an image built in memory reaches its file first
+  const std::vector<std::uint8_t>& image = HeldImage(c);
+  const BlockBuildResult r = WriteBlockFile(image, v.BlockFile);
+  if (r.blocks == 0) {
+    throw InputError(NothingToUploadText(v.MainUpload ? v.InputFileName.str() : HexSource(v)));
+  }
+  v.BlockTotal = r.blocks;
+  v.LastReply = HexText(r.checksum, kTrailerSize);
+  // The buffers as the record-by-record build leaves them: the last record read, the last block
+  // written with the trailer's characters over its first four bytes.
+  v.RecordBuffer = r.last_record;
+  v.BlockBuffer = r.last_block;
+  const std::string& trailer = v.LastReply;
+  for (std::size_t i = 0; i < kTrailerSize; ++i) v.BlockBuffer[i] = static_cast<std::uint8_t>(trailer[i]);
+  ReleaseImage(v);
+  // Complete: both outputs are flushed and closed before either is renamed into place, so that a
+  // full disk or a failed close leaves both old files as they were. The transfer then reads the
+  // block file under its own name, not the temporary one.
+  for (ByteFile* f : {&v.BlockFile, &v.BinFile}) {
+    if (f->writing_output()) f->Flush();
+  }
+  v.BlockFile.Close();
+  v.BinFile.Close();
+  // A directory under an output's name would let the first rename through and stop the second.
+  for (ByteFile* f : {&v.BlockFile, &v.BinFile}) {
+    if (f->writing_output() && DirectoryExists(f->path())) {
+      throw FileError(f->path(), "cannot put the file in place: a directory of that name is in the way");
+    }
+  }
+  if (v.BinFile.writing_output()) v.BinFile.Commit();
+  if (v.BlockFile.writing_output()) v.BlockFile.Commit();
+  v.BlockFile.Reset();
+  v.BlockFile.Seek(v.BlockFile.Size());
+}
+
+std::uint8_t BlockChecksum(const RunVars& v) { return BlockChecksum(std::span<const std::uint8_t>(v.BlockBuffer)); }
+
+void ReadFileChecksum(RunContext& c) {
+  RunVars& v = c.v;
+  const std::string trailer = ReadTrailer(v.BlockFile);
+  for (std::size_t i = 0; i < kTrailerSize; ++i) v.BlockBuffer[i] = static_cast<std::uint8_t>(trailer[i]);
+  v.FileChecksum = trailer;
+}
+
+}  // namespace tvu

@@ -1,0 +1,56 @@
+#pragma once
+// The conversion steps as the states run them, on the run variables: the image file
+// (BinFileName) created and filled from the Intel HEX input or the flash code memo, then the
+// block file (BlockFileName) built from it. The work itself is image/'s; this is where the run
+// variables, the capture log and the window's memos meet it.
+//
+// Both files are outputs, written whole or not at all: each is written to a temporary file
+// beside its name and put in place by BuildBlockFile once the block file is complete, so a
+// conversion that fails leaves whatever files of those names there were exactly as they were.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "session/run_context.h"
+
+namespace tvu {
+
+// Starts the image output BinFileName, erased (0xFF): 32,768 records of 128 bytes in the main
+// upload, 512 in the factory upload (MainUpload false). Sets RecordCount; BinFile stays open.
+// The erased image is held in memory (ImageBuffer); the file gets its bytes from
+// ConvertHexToImage (or SyncImageFile). An output name that is the input file itself is refused.
+void CreateEmptyImage(RunContext& c);
+
+// Writes the data records of the Intel HEX input into the image: the file InputFileName in the
+// main upload, the flash code memo in the factory upload (each memo line logged with "[fsh]").
+// Extended segment (02) and linear (04) addresses both apply, added, starting at 0. Throws
+// InputError for a line that is not a sound record, data beyond the image, a line that is far
+// too long, and a file without an end record; the image must then not be used.
+void ConvertHexToImage(RunContext& c);
+
+// Writes one data record line at its address (with the current SegmentBase and LinearBase)
+// into the open image. Throws InputError as ConvertHexToImage does.
+void WriteDataRecord(RunContext& c, const std::string& line);
+
+// The image that BinFile holds, as RunVars::ImageBuffer: loaded from the file when it is not in
+// memory yet (a file shorter than RecordCount records reads as erased past its end).
+std::vector<std::uint8_t>& HeldImage(RunContext& c);
+// Writes the held image to BinFile if the file does not hold it yet.
+void SyncImageFile(RunContext& c);
+// Lets go of the image held in memory.
+void ReleaseImage(RunVars& v);
+
+// Writes the block file from the image (BinFile, RecordCount records) to the block output
+// BlockFile (started by the caller with RewriteOutput); sets BlockTotal and leaves the checksum
+// text in LastReply. An image with no block to send is refused (InputError) before anything is
+// put in place. Then both outputs are flushed and renamed into place, BinFile is closed, and
+// BlockFile is open for reading on the file now under BlockFileName, positioned at its end.
+void BuildBlockFile(RunContext& c);
+
+// The sum of BlockBuffer[0..133] modulo 256.
+std::uint8_t BlockChecksum(const RunVars& v);
+
+// Reads the four trailer bytes at BlockFile's position into BlockBuffer[0..3] and FileChecksum.
+void ReadFileChecksum(RunContext& c);
+
+}  // namespace tvu

@@ -1,0 +1,133 @@
+#include "engine/input_preparation.h"
+
+#include <string>
+
+#include "base/block_layout.h"
+#include "base/file_error.h"
+#include "engine/run_files.h"
+#include "image/block_file.h"
+#include "image/block_file_check.h"
+#include "image/file_names.h"
+#include "image/input_file.h"
+
+namespace tvu {
+namespace {
+
+// A refused file: nothing is left open, the run stays idle and the operator sees why and can
+// choose another file.
+void ShowRefusal(RunContext& c, const std::string& message) {
+  CloseRunFiles(c.v, RunFilesEnd::RunEnded);
+  c.v.RunState = 0;
+  c.ui.Label12.caption = message;
+  c.ui.Label12.font.color = kRed;
+  c.ui.Label8.caption.clear();
+  c.ui.BtnChooseFile.visible = true;
+}
+
+[[noreturn]] void Refuse(RunContext& c, const std::string& message) {
+  ShowRefusal(c, message);
+  throw InputError(message);
+}
+
+// Runs `step`; a FileError or InputError it throws refuses the file.
+template <typename Step>
+void RefusingOnError(RunContext& c, Step step) {
+  try {
+    step();
+  } catch (const FileError& e) {
+    ShowRefusal(c, e.what());
+    throw;
+  } catch (const InputError& e) {
+    ShowRefusal(c, e.what());
+    throw;
+  }
+}
+
+void PrepareBinInput(RunContext& c) {
+  RunVars& v = c.v;
+  v.ImageBuffer.clear();
+  v.BinFile.Assign(v.BinFileName);
+  std::int64_t size = 0;
+  RefusingOnError(c, [&] {
+    v.BinFile.Reset();
+    size = CheckBinInput(v.BinFile);
+  });
+  c.ui.Label12.caption = "Preparing input file, please wait ...";
+  c.ui.Label12.font.color = kBlue;
+  c.ui.Label8.caption = BinInputText(size);
+  v.RecordCount = kMainImageRecords;
+  v.RunState = 123;
+}
+
+}  // namespace
+
+void PrepareInputFile(RunContext& c) {
+  RunVars& v = c.v;
+  // A run that ended early (a time-out, a halted upload) leaves its block file open; a new
+  // choice starts from closed files, so that what is open later is this choice's own.
+  ForgetRunFiles(v);
+  c.ui.Gauge.visible = false;
+  const InputFileParts parts = SplitInputFileName(v.InputFileName.str());
+  v.FileExt = parts.ext;
+  v.FileBaseName = parts.base;
+
+  switch (ClassifyInput(v.FileExt.str())) {
+    case InputKind::IntelHex:
+      c.ui.RunBox.visible = false;
+      v.HelpTopic = 4;
+      v.BlockFileName = v.FileBaseName.str() + ".TVU";
+      v.BinFileName = v.FileBaseName.str() + ".BIN";
+      c.ui.Label12.caption = "Preparing input file, please wait ...";
+      c.ui.Label12.font.color = kBlue;
+      c.ui.Label8.caption = "Emptying binary file:  " + v.BinFileName.str() + " ...";
+      v.RunState = 104;
+      break;
+    case InputKind::BinaryImage:
+      c.ui.RunBox.visible = false;
+      v.HelpTopic = 4;
+      v.BinFileName = v.InputFileName;
+      v.BlockFileName = v.FileBaseName.str() + ".TVU";
+      PrepareBinInput(c);
+      break;
+    case InputKind::BlockFile:
+      v.BlockFileName = v.InputFileName;
+      v.BlockFile.Assign(v.BlockFileName);
+      OpenBlockFile(c);
+      break;
+    case InputKind::Other:
+      break;
+  }
+  if (v.RunState < 40) v.RunState = 102;
+}
+
+void OpenBlockFile(RunContext& c) {
+  RunVars& v = c.v;
+  if (v.BlockFile.path().empty()) v.BlockFile.Assign(v.BlockFileName);
+  const std::string path = v.BlockFile.path();
+  BlockFileReport report;
+  RefusingOnError(c, [&] {
+    CloseQuietly(v.BlockFile);
+    report = InspectBlockFile(path);
+  });
+  if (!report.sound) Refuse(c, BlockFileRefusal(path, report));
+  // A trailer alone: the unit would be erased and given nothing.
+  if (report.blocks == 0) Refuse(c, NothingToUploadText(path));
+
+  c.ui.Gauge.visible = false;
+  c.ui.Label10.visible = false;
+  c.ui.Label2.caption.clear();
+  c.ui.Label12.caption.clear();
+  c.ui.Label12.font.color = kBlack;
+  RefusingOnError(c, [&] { v.BlockFile.Reset(); });
+  c.ui.BtnRepeatUpload.visible = false;
+  c.ui.RunBox.visible = true;
+  c.ui.BtnStartRun.visible = true;
+  v.HelpTopic = 4;
+  std::int64_t size = 0;
+  RefusingOnError(c, [&] { size = v.BlockFile.Size(); });
+  v.BlockTotal = static_cast<std::int32_t>(size / static_cast<std::int64_t>(kBlockSize));
+  c.Serial1.SetBaudrate(v.UploadBaud);
+  v.RunState = 42;
+}
+
+}  // namespace tvu
