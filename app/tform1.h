@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/edition.h"
 #include "app/tform2.h"
 #include "base/clock.h"
 #include "capture/capture_log.h"
@@ -18,8 +19,6 @@
 
 namespace tvu {
 
-// Fixed when the program is built: false is the modem edition.
-inline constexpr bool kConverterEdition = false;
 inline constexpr const char* kApplicationTitle = "Tarvine Flash Device Upload";
 
 struct Form1Setup {

@@ -7,23 +7,11 @@ function(tvu_warnings target)
   endif()
 endfunction()
 
-# Drops the platform files of the other platform from a list of sources: *_win.cpp are built on
-# Windows only, *_posix.cpp everywhere else.
-function(tvu_platform_sources var)
-  set(sources ${${var}})
-  if(WIN32)
-    list(FILTER sources EXCLUDE REGEX "_posix\\.cpp$")
-  else()
-    list(FILTER sources EXCLUDE REGEX "_win\\.cpp$")
-  endif()
-  set(${var} ${sources} PARENT_SCOPE)
-endfunction()
-
-# A static library made of every .cpp in the current folder (not its sub-folders), the platform
-# files of this platform only.
+# A static library made of every .cpp in the current folder (not its sub-folders), less the
+# other platforms' and editions' files (build_variants.cmake).
 function(tvu_folder_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  tvu_platform_sources(sources)
+  tvu_keep_build_variants(sources)
   if(NOT sources)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
@@ -36,9 +24,11 @@ function(tvu_folder_library name)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
-# A GoogleTest executable made of every *_test.cpp in a tests/ sub-folder.
+# A GoogleTest executable made of every .cpp in a tests/ sub-folder (less the other platforms'
+# files).
 function(tvu_folder_tests name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  tvu_keep_build_variants(sources)
   if(NOT sources)
     return()
   endif()

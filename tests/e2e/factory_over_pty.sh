@@ -4,11 +4,14 @@
 #    the 19200 baud bootstrap (zero byte, loaders, boot block lines), the change to 38400 baud and
 #    the block dialogue, in that order, and no reserved files left behind;
 # 2. tvuflash factory against a separate tvuflash-sim with its jumpers fitted, whose flash is
-#    then compared with the flash code image (converted here by srec_cat, not by the program);
+#    then compared with the edition's flash code image (converted here by srec_cat, not by the
+#    program);
 # 3. a chip that never answers: exit status 1 after ten zero bytes.
-# Usage: factory_over_pty.sh TVUFLASH TVUFLASH_SIM UNIT_IMAGE_DIR
+# Usage: factory_over_pty.sh TVUFLASH TVUFLASH_SIM UNIT_IMAGE_DIR [FLASH_CODE_IMAGE]
+# (the flash code image the build's edition loads; the modem edition's by default)
 set -euo pipefail
 tvuflash=$1 sim=$2 images=$3
+flash_code=${4:-$images/flash_code_modem.h86}
 work=$(mktemp -d)
 # The file chooser remembers its directory in the settings directory: keep it out of the real one.
 export XDG_CONFIG_HOME="$work/config"
@@ -80,8 +83,8 @@ grep -q "Factory Upload completed in [0-9]* seconds$" "$work/b/out.txt" || fail 
 kill -INT "$sim_pid"; wait "$sim_pid" || true; sim_pid=""
 cat "$work/b/sim.err" | tail -3
 grep -q "$(( boot_lines - 1 )) boot block lines" "$work/b/sim.err" || fail "the unit did not take every boot block line"
-srec_cat "$images/flash_code_modem.h86" -intel -fill 0xFF 0 0x400000 -o "$work/b/expected.bin" -binary
-cmp "$work/b/flash.bin" "$work/b/expected.bin" || fail "the unit's flash differs from the flash code image"
+srec_cat "$flash_code" -intel -fill 0xFF 0 0x400000 -o "$work/b/expected.bin" -binary
+cmp "$work/b/flash.bin" "$work/b/expected.bin" || fail "the unit's flash differs from $flash_code"
 
 # --- 3. a chip that never answers: the run fails with exit status 1 -------------------------
 mkdir "$work/c"

@@ -41,15 +41,7 @@ class FactoryStates : public ::testing::Test {
     f.OpenPort(19200);
     f.TakeWritten();
   }
-  // Ticks until RunState is `state` (or the limit), returning the ticks taken.
-  int TickUntil(std::int16_t state, int limit = 5000) {
-    int n = 0;
-    while (f.v.RunState != state && n < limit) {
-      f.Tick();
-      ++n;
-    }
-    return n;
-  }
+  int TickUntil(std::int16_t state, int limit = 5000) { return f.TickUntil(state, limit); }
   // As BtnGoOnClick leaves the run.
   void Proceed() {
     f.v.TryCount = 0;

@@ -44,15 +44,7 @@ class UploadStates : public ::testing::Test {
     f.v.StartTime = f.clock.TimeOfDay();
     f.v.RunState = 44;
   }
-  // Ticks until RunState is `state` (or the limit), returning the ticks taken.
-  int TickUntil(std::int16_t state, int limit = 5000) {
-    int n = 0;
-    while (f.v.RunState != state && n < limit) {
-      f.Tick();
-      ++n;
-    }
-    return n;
-  }
+  int TickUntil(std::int16_t state, int limit = 5000) { return f.TickUntil(state, limit); }
   void ToBlockDialogue() {
     f.Tick();                 // 44: "U"
     f.Receive("READY\r");

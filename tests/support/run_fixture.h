@@ -66,6 +66,12 @@ struct RunFixture {
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) Tick();
   }
+  // Ticks until RunState is `state` (or `limit` ticks), returning the ticks taken.
+  int TickUntil(std::int16_t state, int limit = 5000) {
+    int n = 0;
+    for (; v.RunState != state && n < limit; ++n) Tick();
+    return n;
+  }
   std::vector<std::string> errors;   // what the engine reported
   int save_port_calls = 0;
 
