@@ -1,5 +1,4 @@
 // tvuflash factory: a scripted operator for the factory bootstrap upload.
-#include <QCoreApplication>
 #include <iostream>
 #include <string>
 #include <unistd.h>

@@ -1,11 +1,11 @@
 // tvuflash: the command line. A scripted operator of the same window logic the desktop window
 // drives, for scripts, production lines and a quick try against the virtual unit.
 #include <CLI/CLI.hpp>
-#include <QCoreApplication>
 #include <iostream>
 
 #include "app/data_dir.h"
 #include "cli/commands.h"
+#include "cli/event_loop.h"
 #include "cli/port_choice.h"
 #include "cli/ports_command.h"
 
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     // names no COM port the window could offer again, so commsUP.txt is left alone.
     up.common.remember_port = !up.simulate && ParsePortArgument(up.port).device.empty();
     up.sim_pacing = !up_no_pacing;
-    QCoreApplication qapp(argc, argv);
+    EventLoopOwner loop(argc, argv);
     return RunUploadCommand(up);
   }
   if (*factory) {
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     fa.common.program_path = common.program_path;
     fa.common.remember_port = !fa.simulate && ParsePortArgument(fa.port).device.empty();
     fa.sim_pacing = !fa_no_pacing;
-    QCoreApplication qapp(argc, argv);
+    EventLoopOwner loop(argc, argv);
     return RunFactoryCommand(fa);
   }
   if (*convert) {
@@ -87,6 +87,6 @@ int main(int argc, char** argv) {
     return RunConvertCommand(co);
   }
   if (*info) return RunInfoCommand(info_file);
-  QCoreApplication qapp(argc, argv);
+  EventLoopOwner loop(argc, argv);
   return RunPortsCommand(std::cout);
 }

@@ -1,12 +1,10 @@
 #include "cli/scripted_operator.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <csignal>
 #include <exception>
 #include <iostream>
 
+#include "cli/event_loop.h"
 #include "engine/run_files.h"
 
 namespace tvu {
@@ -40,9 +38,7 @@ ScriptedOperator::ScriptedOperator(TForm1& form, WindowPrinter& printer) : form_
   };
   // The command line names its files in full: the window's remembered directory stays as it is.
   form_.Form2->RememberDirectory = false;
-  form_.ProcessMessages = [] {
-    if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-  };
+  form_.ProcessMessages = [] { ProcessPendingEvents(); };
   form_.ShowForm2Modal = [this] {
     TForm2& dialog = *form_.Form2;
     dialog.Show();
@@ -67,21 +63,12 @@ bool ScriptedOperator::Click(void (TForm1::*handler)()) {
 }
 
 bool ScriptedOperator::RunTimerUntilIdle() {
-  QEventLoop loop;
-  QTimer timer;
-  timer.setInterval(50);
-  timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (g_stop_requested) {
-      loop.quit();
-      return;
-    }
+  RunTicks(std::chrono::milliseconds(50), [this] {
+    if (g_stop_requested) return false;
     form_.Timer1Timer();
     Refresh();
-    if (form_.v.RunState == 0) loop.quit();
+    return form_.v.RunState != 0;
   });
-  timer.start();
-  loop.exec();
   return !g_stop_requested;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The command line as a scripted operator: it clicks the window's handlers in the order an
-// operator would and lets the 50 ms timer run the states in between, on the Qt event loop.
+// operator would and lets the 50 ms timer run the states in between, on the command line's event loop.
 #include <atomic>
 #include <string>
 

@@ -1,5 +1,4 @@
 // tvuflash upload: a scripted operator for the main software upload.
-#include <QCoreApplication>
 #include <iostream>
 #include <unistd.h>
 
