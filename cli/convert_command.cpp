@@ -3,14 +3,16 @@
 
 #include "base/byte_file.h"
 #include "cli/commands.h"
+#include "cli/input_check.h"
 #include "cli/null_comm_driver.h"
 #include "cli/operator_session.h"
+#include "cli/run_exit_status.h"
 
 namespace tvu {
 
 int RunConvertCommand(const ConvertOptions& o) {
-  if (!FileExists(o.input)) {
-    std::cerr << "error: " << o.input << ": no such file" << std::endl;
+  if (const std::string problem = InputFileProblem(o.input); !problem.empty()) {
+    std::cerr << "error: " << o.input << ": " << problem << std::endl;
     return kExitUsage;
   }
   if (o.baud != 38400 && o.baud != 57600) {
@@ -33,12 +35,14 @@ int RunConvertCommand(const ConvertOptions& o) {
   session.op.ChooseFile(input);
   session.op.StepUntilIdle();
   const bool ready = form.ui.RunBox.visible && form.ui.BtnStartRun.visible && session.op.errors_reported() == 0;
+  // A refused input is an input error; an output that could not be written fails (1).
+  const int status = form.v.Outcome.ended() ? ExitStatusFor(form.v.Outcome) : kExitUsage;
   session.Finish(kExitOk);
   if (!ready) {
     if (session.op.errors_reported() == 0) {
       std::cerr << "error: " << o.input << ": " << form.ui.Label12.caption << std::endl;
     }
-    return kExitUsage;
+    return status == kExitOk ? kExitUsage : status;
   }
   std::cout << "Block file: " << form.v.BlockFileName.str() << std::endl;
   return kExitOk;

@@ -5,6 +5,7 @@
 
 #include "base/byte_file.h"
 #include "cli/commands.h"
+#include "cli/input_check.h"
 #include "image/block_file.h"
 #include "image/block_file_check.h"
 #include "image/upload_time.h"
@@ -12,8 +13,8 @@
 namespace tvu {
 
 int RunInfoCommand(const std::string& path) {
-  if (!FileExists(path)) {
-    std::cerr << "error: " << path << ": no such file" << std::endl;
+  if (const std::string problem = InputFileProblem(path); !problem.empty()) {
+    std::cerr << "error: " << path << ": " << problem << std::endl;
     return kExitUsage;
   }
   try {

@@ -5,6 +5,7 @@
 #include "app/tform1.h"
 #include "base/byte_file.h"
 #include "cli/commands.h"
+#include "cli/input_check.h"
 #include "cli/line_choice.h"
 #include "cli/operator_session.h"
 #include "cli/run_exit_status.h"
@@ -16,8 +17,8 @@ int RunUploadCommand(const UploadOptions& o) {
     std::cerr << "error: --baud must be 38400 or 57600" << std::endl;
     return kExitUsage;
   }
-  if (!FileExists(o.input)) {
-    std::cerr << "error: " << o.input << ": no such file" << std::endl;
+  if (const std::string problem = InputFileProblem(o.input); !problem.empty()) {
+    std::cerr << "error: " << o.input << ": " << problem << std::endl;
     return kExitUsage;
   }
   LineChoice line;
@@ -43,13 +44,13 @@ int RunUploadCommand(const UploadOptions& o) {
   if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
   if (!form.ui.BtnChooseFile.visible) return finish(kExitRunFailed);
 
-  // "Choose File": the conversion states run back to back (no unit is waiting yet). A file that
-  // was refused or failed to convert is an input error.
+  // "Choose File": the conversion states run back to back (no unit is waiting yet). A refused
+  // file is an input error, a file that could not be written a failed run (the outcome says
+  // which); a conversion that did not get to "Start Upload" is an input error.
   op.ChooseFile(input);
   op.StepUntilIdle();
-  if (form.v.Outcome.ended() || !form.ui.BtnStartRun.visible || !form.ui.RunBox.visible) {
-    return finish(kExitUsage);
-  }
+  if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
+  if (!form.ui.BtnStartRun.visible || !form.ui.RunBox.visible) return finish(kExitUsage);
 
   // "Start &Upload": the operator powers the unit up now.
   if (!op.Click(&TForm1::BtnStartRunClick)) return finish(kExitRunFailed);
