@@ -21,6 +21,7 @@ void WindowPrinter::Line(const std::string& text) {
 }
 
 void WindowPrinter::Prime(const Form1Controls& ui) {
+  // LblConvJP3 keeps one caption and only shows or hides: it is not primed, so it prints when shown.
   for (const TLabel* l : {&ui.Label12, &ui.Label8, &ui.Label15, &ui.Label2, &ui.Label4, &ui.Label10, &ui.Label19,
                           &ui.Label1, &ui.Label16}) {
     shown_[l->name] = l->caption;
@@ -54,7 +55,7 @@ void WindowPrinter::Update(const Form1Controls& ui) {
   const std::pair<const TLabel*, bool> labels[] = {
       {&ui.Label12, main}, {&ui.Label8, main},     {&ui.Label15, run}, {&ui.Label2, run},
       {&ui.Label4, run},   {&ui.Label10, run},     {&ui.Label19, factory}, {&ui.Label1, factory},
-      {&ui.Label16, factory}};
+      {&ui.LblConvJP3, factory}, {&ui.Label16, factory}};
   for (const auto& [l, panel_shown] : labels) {
     const std::string text = l->visible && panel_shown ? l->caption : std::string();
     auto& old = shown_[l->name];

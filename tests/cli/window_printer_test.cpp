@@ -73,5 +73,17 @@ TEST(WindowPrinter, HistoryLeavesTheBlockCounterToTheProgressLine) {
   EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{"  Sending FlashCode...", "  FlashCode Upload complete"}));
 }
 
+// The converter edition's JP3 hint is part of the factory panel the operator reads.
+TEST(WindowPrinter, FactoryPanelHintsArePrinted) {
+  std::ostringstream out;
+  WindowPrinter p(out, /*terminal=*/false);
+  Form1Controls ui;
+  p.Prime(ui);
+  ui.FactoryBox.visible = true;
+  ui.LblConvJP3.visible = true;
+  p.Update(ui);
+  EXPECT_EQ(Lines(out.str()), std::vector<std::string>{ui.LblConvJP3.caption});
+}
+
 }  // namespace
 }  // namespace tvu::testing
