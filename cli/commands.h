@@ -16,6 +16,7 @@ struct CommonOptions {
   std::string data_dir;       // --data-dir
   bool capture = false;       // --capture
   bool remember_port = true;  // false when the port is a device path or the virtual unit
+  bool fast_transfer = false; // --fast: each block request is answered when it arrives
 };
 
 struct UploadOptions {
