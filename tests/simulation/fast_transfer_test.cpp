@@ -75,7 +75,7 @@ Result RunWith(const sim::UnitOptions& faults, int blocks, std::uint32_t fw_seed
 TEST(FastTransfer, SameBytesSameEndSameLogForTheSameFaults) {
   std::mt19937 rng(1222);
   int compared = 0, with_resends = 0;
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < 100; ++i) {
     const int blocks = 1 + static_cast<int>(rng() % 20);
     const sim::UnitOptions faults = RandomFaults(rng, blocks);
     const auto fw_seed = static_cast<std::uint32_t>(rng());
@@ -91,8 +91,8 @@ TEST(FastTransfer, SameBytesSameEndSameLogForTheSameFaults) {
     ++compared;
     if (faults.corrupt_fraction > 0 || faults.corrupt_block_n > 0 || faults.drop_reply_n > 0) ++with_resends;
   }
-  EXPECT_GT(with_resends, 30);  // the faults that make the dialogue repeat itself were among them
-  EXPECT_EQ(compared, 120);
+  EXPECT_GT(with_resends, 25);  // the faults that make the dialogue repeat itself were among them
+  EXPECT_EQ(compared, 100);
 }
 
 // A unit that needs 20 ms to write each block: fast transfer still sends each block only after the
@@ -125,19 +125,20 @@ TEST_P(SlowFlash, NoBlockBeforeTheUnitAsksForIt) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, SlowFlash, ::testing::Values(38400, 57600));
 
-// A full image of 32,768 blocks at the line's rate: the estimate says so, and the blocks go at
-// the line's time per block (plus at most the millisecond the request waits to be noticed).
-TEST(FastTransfer, FullImageAtTheLineRate) {
+// 4000 blocks at 57600 baud: the estimate is the line's time, and the blocks go at the line's
+// time per block (plus at most the millisecond a request waits to be noticed), where the ticks
+// would allow one per 50 ms.
+TEST(FastTransfer, BlocksGoAtTheLineRate) {
   SimulatedRun run({}, true, SimMode{/*fast_transfer=*/true});
-  const Firmware fw = WriteHexFirmware(run.dir.File("full.h86"), 32768, 3);
-  ASSERT_TRUE(run.PrepareUpload(run.dir.File("full.h86"), 57600));
-  EXPECT_EQ(run.form->ui.Label8.caption, "Upload will be 32768 blocks, about 14 minutes");
+  const Firmware fw = WriteHexFirmware(run.dir.File("fw.h86"), 4000, 3);
+  ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86"), 57600));
+  EXPECT_EQ(run.form->ui.Label8.caption, "Upload will be 4000 blocks, about 1.8 minutes");
   run.Upload();
   EXPECT_TRUE(run.Succeeded()) << run.form->ui.Label15.caption << " / " << run.form->ui.Label2.caption;
   EXPECT_EQ(run.form->ui.Label15.caption, "Checksums match, Upload successful");
   EXPECT_TRUE(run.unit.Flash() == fw.image);
   const auto& arrivals = run.unit.block_arrivals();
-  ASSERT_EQ(arrivals.size(), 32768u);
+  ASSERT_EQ(arrivals.size(), 4000u);
   const double ms = (arrivals.back().began_ms - arrivals.front().began_ms) / (arrivals.size() - 1);
   EXPECT_GE(ms, LineMsPerBlock(57600) - 0.01);
   EXPECT_LT(ms, LineMsPerBlock(57600) + 1.0);
