@@ -26,6 +26,7 @@ struct UploadOptions {
   int baud = 38400;
   bool simulate = false;
   bool sim_pacing = true;
+  double sim_block_write_ms = 0;
 };
 
 struct FactoryOptions {
@@ -34,6 +35,7 @@ struct FactoryOptions {
   bool yes = false;
   bool simulate = false;
   bool sim_pacing = true;
+  double sim_block_write_ms = 0;
 };
 
 struct ConvertOptions {

@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
   upload->add_option("--data-dir", up.common.data_dir, "Directory of commsUP.txt and Capture.txt");
   bool up_no_pacing = false;
   upload->add_flag("--sim-no-pacing", up_no_pacing, "Virtual unit: bytes take no time on the line");
+  upload->add_option("--sim-block-write-ms", up.sim_block_write_ms, "Virtual unit: flash write time of each block")
+      ->check(CLI::Range(0.0, 60000.0));
 
   FactoryOptions fa;
   auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
   factory->add_option("--data-dir", fa.common.data_dir, "Directory of commsUP.txt, Capture.txt and the reserved files");
   bool fa_no_pacing = false;
   factory->add_flag("--sim-no-pacing", fa_no_pacing, "Virtual unit: bytes take no time on the line");
+  factory->add_option("--sim-block-write-ms", fa.sim_block_write_ms, "Virtual unit: flash write time of each block")
+      ->check(CLI::Range(0.0, 60000.0));
 
   ConvertOptions co;
   auto* convert = app.add_subcommand("convert", "Convert an input file into an upload block file (.TVU)");

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   cli.add_option("--restart-ms", o.restart_ms, "From THANK YOU to the application")->capture_default_str();
   cli.add_option("--block-write-ms", o.block_write_ms, "Flash write time of each block before the next is asked for")
       ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Range(0.0, 60000.0));
   cli.add_option("--version-text", o.software_version, "Software version the application reports")
       ->capture_default_str();
   cli.add_option("--seed", o.seed, "Seed of the fault injection")->capture_default_str();
