@@ -31,6 +31,7 @@ void VirtualUnit::StartBootBlock() {
   command_.clear();
   block_answers_ = 0;
   request_done_ = -1;
+  block_arrivals_.clear();  // one record per start of the boot block, so a long session stays small
 }
 
 void VirtualUnit::BootBlockByte(std::uint8_t value, bool garbled, std::uint32_t baud) {

@@ -127,7 +127,8 @@ class VirtualUnit {
   std::uint32_t unit_baud() const { return unit_baud_; }
   double now_ms() const { return now_; }
   const UnitStats& stats() const { return stats_; }
-  // Every block (or piece of one) that began to arrive at the boot block, in order.
+  // Every block (or piece of one) that began to arrive at the boot block since it last started
+  // (power-up or bootstrap), in order.
   const std::vector<BlockArrival>& block_arrivals() const { return block_arrivals_; }
   const UnitOptions& options() const { return options_; }
 
