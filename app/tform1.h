@@ -30,6 +30,9 @@ struct Form1Setup {
   // Whether an opened port is remembered in commsUP.txt. The command line reaching a device by
   // its path (through COM1 of the port map) has no COM number to remember.
   bool remember_port = true;
+  // Fast transfer (--fast): in the block dialogue each request of the unit is answered when it
+  // arrives instead of at the next 50 ms tick. Off, as the program always worked.
+  bool fast_transfer = false;
 };
 
 class TForm1 {
@@ -70,7 +73,13 @@ class TForm1 {
   void BtnCloseClick();
   void BtnCaptureFileClick();
   void Timer1Timer();
+  // The serial component's receive notification: takes what arrived into RxText and, with fast
+  // transfer, lets the block dialogue act on a whole request line at once.
   void ReadMessage();
+
+  // Fast transfer on or off (the setup's fast_transfer); takes effect from the next line.
+  bool FastTransfer() const { return ctx->fast_transfer; }
+  void SetFastTransfer(bool on) { ctx->fast_transfer = on; }
 
   void LoadPortSettings();
   // Rewrites commsUP.txt when the port changed; throws FileError when it cannot be written.

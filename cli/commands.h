@@ -16,6 +16,7 @@ struct CommonOptions {
   std::string data_dir;       // --data-dir
   bool capture = false;       // --capture
   bool remember_port = true;  // false when the port is a device path or the virtual unit
+  bool fast_transfer = false; // --fast: each block request is answered when it arrives
 };
 
 struct UploadOptions {
@@ -25,6 +26,7 @@ struct UploadOptions {
   int baud = 38400;
   bool simulate = false;
   bool sim_pacing = true;
+  double sim_block_write_ms = 0;
 };
 
 struct FactoryOptions {
@@ -33,6 +35,7 @@ struct FactoryOptions {
   bool yes = false;
   bool simulate = false;
   bool sim_pacing = true;
+  double sim_block_write_ms = 0;
 };
 
 struct ConvertOptions {

@@ -81,24 +81,28 @@ void WindowPrinter::BlockSent(std::int32_t n, std::int32_t total) {
     first_block_time_ = now;
   }
   const double secs = std::chrono::duration<double>(now - first_block_time_).count();
-  const double rate = secs > 0.5 ? (n - first_block_) / secs : 0.0;
+  // Until half a second of blocks has gone, the rate is not known yet; the last block gives the
+  // measured rate of the whole transfer.
+  const bool last = n == total && n > first_block_;
+  const double rate = secs > 0.5 || (last && secs > 0) ? (n - first_block_) / secs : 0.0;
   const double left = rate > 0 ? (total - n) / rate : 0.0;
-  // Until half a second of blocks has gone, the rate is not known yet.
-  char rate_text[48] = "-- blocks/s, --:-- left";
-  if (rate > 0) {
-    std::snprintf(rate_text, sizeof rate_text, "%.1f blocks/s, %d:%02d left", rate, static_cast<int>(left) / 60,
-                  static_cast<int>(left) % 60);
+  char rate_text[80] = "-- blocks/s, --:-- left";
+  if (rate > 0 && last) {
+    std::snprintf(rate_text, sizeof rate_text, "%.1f blocks/s, %.1f ms/block", rate, 1000.0 / rate);
+  } else if (rate > 0) {
+    std::snprintf(rate_text, sizeof rate_text, "%.1f blocks/s, %.1f ms/block, %d:%02d left", rate, 1000.0 / rate,
+                  static_cast<int>(left) / 60, static_cast<int>(left) % 60);
   }
   if (terminal_) {
     const int width = 30;
     const int filled = total > 0 ? n * width / total : 0;
-    char buf[160];
+    char buf[200];
     std::snprintf(buf, sizeof buf, "[%-*s] %d/%d blocks  %s", width,
                   std::string(static_cast<std::size_t>(filled), '#').c_str(), static_cast<int>(n),
                   static_cast<int>(total), rate_text);
     Transient(buf);
   } else if (n == total || n - last_plain_block_ >= 500 || last_plain_block_ < 0) {
-    char buf[120];
+    char buf[160];
     std::snprintf(buf, sizeof buf, "  block %d of %d (%s)", static_cast<int>(n), static_cast<int>(total), rate_text);
     Line(buf);
     last_plain_block_ = n;

@@ -20,6 +20,7 @@ std::string GuiUsage() {
          "  --data-dir DIR        directory of commsUP.txt, Capture.txt and the factory's reserved files\n"
          "  --simulate            COM1 is a virtual unit started inside the program (demos, training)\n"
          "  --simulate-jumpers    the same, with the bootstrap jumpers fitted (factory upload)\n"
+         "  --fast                send each block as soon as the unit asks for it, not at the next tick\n"
          "  --help                this text\n";
 }
 
@@ -53,6 +54,8 @@ bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std:
     } else if (a == "--simulate-jumpers") {
       out.simulate = true;
       out.simulate_jumpers = true;
+    } else if (a == "--fast") {
+      out.fast_transfer = true;
     } else if (a == "--help" || a == "-h") {
       help = true;
     } else if (a.rfind("--", 0) == 0) {
@@ -72,6 +75,7 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
   setup.program_path = options_.program_path;
   setup.data_dir_override = options_.data_dir;
   setup.settings_dir = options_.settings_dir;
+  setup.fast_transfer = options_.fast_transfer;
   form_ = std::make_unique<TForm1>(setup);
   window_ = std::make_unique<Form1Window>(*form_);
   if (options_.simulate) {

@@ -30,6 +30,9 @@ TEST(WindowPrinter, PlainProgressFromBlockEvents) {
   EXPECT_EQ(lines[1].rfind("  block 501 of 1200 (", 0), 0u);
   EXPECT_EQ(lines[2].rfind("  block 1001 of 1200 (", 0), 0u);
   EXPECT_EQ(lines[3].rfind("  block 1200 of 1200 (", 0), 0u);
+  // The last line gives the measured rate of the whole transfer and the time per block.
+  EXPECT_NE(lines[3].find(" ms/block)"), std::string::npos) << lines[3];
+  EXPECT_EQ(lines[3].find("left"), std::string::npos) << lines[3];
 }
 
 TEST(WindowPrinter, TerminalBarAndWaitAreClearedByTheNextLine) {

@@ -30,7 +30,8 @@ std::vector<std::uint8_t> WriteHexFile(const std::string& path, int blocks, std:
 
 class GuiFixture {
  public:
-  explicit GuiFixture(bool jumpers_fitted = false);
+  // `fast`: the program is started with --fast.
+  explicit GuiFixture(bool jumpers_fitted = false, bool fast = false);
   ~GuiFixture();
 
   gui::GuiProgram& program() { return *program_; }
@@ -64,6 +65,7 @@ class GuiFixture {
   void Make();
   QTemporaryDir root_;
   bool jumpers_;
+  bool fast_;
   QString old_cwd_;
   std::vector<std::pair<const char*, QByteArray>> old_env_;
   std::unique_ptr<gui::GuiProgram> program_;

@@ -20,8 +20,10 @@ namespace {
 
 // Uploads a generated file of `blocks` blocks and checks the end the window shows and what
 // the unit's flash holds. QVERIFY in a helper returns from the helper only; it is the whole test.
-void Upload(int blocks, const QString& expected_result, const QColor& expected_color, int timeout_ms) {
-  GuiFixture f;
+void Upload(int blocks, const QString& expected_result, const QColor& expected_color, int timeout_ms,
+            bool fast = false) {
+  GuiFixture f(/*jumpers_fitted=*/false, fast);
+  QCOMPARE(f.form().FastTransfer(), fast);
   const std::string file = f.firmware_dir().toStdString() + "/firmware.h86";
   const std::vector<std::uint8_t> data = WriteHexFile(file, blocks);
   QVERIFY(!data.empty());
@@ -79,6 +81,8 @@ class UploadTest : public QObject {
 
  private slots:
   void smallUploadCompletes() { Upload(40, "Software Upload complete", QColor(0, 0, 0), 60000); }
+  // With --fast each block goes as soon as the unit asks for it, not one per 50 ms tick.
+  void fastUploadCompletes() { Upload(400, "Software Upload complete", QColor(0, 0, 0), 60000, /*fast=*/true); }
 };
 
 // A full image of 2000 blocks or more ends with the unit's checksum compared with the file's.
