@@ -90,5 +90,5 @@ int main(int argc, char** argv) {
   }
   if (*info) return RunInfoCommand(info_file);
   QCoreApplication qapp(argc, argv);
-  return RunPortsCommand(std::cout);
+  return RunPortsCommand(std::cout, common.program_path);
 }
