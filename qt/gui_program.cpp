@@ -1,13 +1,29 @@
 #include "qt/gui_program.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
+#include <QList>
+#include <QSerialPortInfo>
 
 #include "qt/form1_window.h"
 #include "qt/glyphs.h"
 #include "sim/pty_unit.h"
 
 namespace tvu::gui {
+namespace {
+
+// Looked up by name only, never opened: a device file (Linux, macOS) or a port the system lists.
+bool DevicePresent(const std::string& device) {
+  const QString name = QString::fromStdString(device);
+  if (QFileInfo::exists(name)) return true;
+  for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts()) {
+    if (p.systemLocation() == name || p.portName() == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void SetUpApplication() {
   QApplication::setApplicationName(kApplicationTitle);
@@ -77,6 +93,13 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
   setup.settings_dir = options_.settings_dir;
   form_ = std::make_unique<TForm1>(setup);
   window_ = std::make_unique<Form1Window>(*form_);
+  window_->describe_port = [this](int n) {
+    PortDevice d;
+    d.device = driver_.DeviceFor(n);
+    d.present = !d.device.empty() && DevicePresent(d.device);
+    return d;
+  };
+  window_->port_problem = [this] { return PortProblemLines(driver_.LastOpenProblem()); };
   if (options_.simulate) {
     // The virtual unit answers on COM1; the port box shows it once the start-up has run.
     window_->on_activated = [this] { form_->ui.CommPortBox.SelectText("1"); };
