@@ -42,11 +42,13 @@ lintian "${lintian_args[@]}" "$deb" || fail "lintian reports errors"
 # The programs are stripped, and run from the unpacked package.
 dpkg -x "$deb" "$work/root"
 for p in tvuflash tvuflash-gui tvuflash-sim; do
-  if objdump -h "$work/root/usr/bin/$p" | grep -q '\.debug_info'; then fail "$p is not stripped"; fi
+  sections=$(objdump -h "$work/root/usr/bin/$p")
+  if grep -q '\.debug_info' <<< "$sections"; then fail "$p is not stripped"; fi
 done
 bin="$work/root/usr/bin"
-"$bin/tvuflash" --version | grep -qx "tvuflash $version" || fail "tvuflash --version"
-"$bin/tvuflash-sim" --version | grep -qx "tvuflash-sim $version" || fail "tvuflash-sim --version"
+[ "$("$bin/tvuflash" --version)" = "tvuflash $version" ] || fail "tvuflash --version"
+[ "$("$bin/tvuflash-sim" --version)" = "tvuflash-sim $version" ] || fail "tvuflash-sim --version"
+[ "$(QT_QPA_PLATFORM=offscreen "$bin/tvuflash-gui" --version)" = "tvuflash-gui $version" ] || fail "tvuflash-gui --version"
 cp "$work/root/usr/share/tvuflash/samples/demo-firmware.h86" "$work/sample.h86"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 "$bin/tvuflash" convert "$work/sample.h86" --data-dir "$work" > "$work/convert.out" \

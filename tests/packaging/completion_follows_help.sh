@@ -25,7 +25,7 @@ complete_words() {
 offers() {  # offers WHAT WANTED OFFERED...
   local what=$1 wanted=$2
   shift 2
-  printf '%s\n' "$@" | grep -qxF -- "$wanted" || fail "$what: '$wanted' is not offered (offered: $*)"
+  grep -qxF -- "$wanted" <<< "$(printf '%s\n' "$@")" || fail "$what: '$wanted' is not offered (offered: $*)"
 }
 
 main_help=$("$tvuflash" --help)
@@ -53,10 +53,10 @@ mkdir "$work/sub"
 touch "$work/a.h86" "$work/b.MCS" "$work/c.bin" "$work/d.tvu" "$work/notes.txt" "$work/x.TVU"
 mapfile -t got < <(complete_words tvuflash upload "$work/")
 for f in a.h86 b.MCS c.bin d.tvu x.TVU sub; do offers "upload <TAB>" "$work/$f" "${got[@]}"; done
-if printf '%s\n' "${got[@]}" | grep -q 'notes.txt'; then fail "upload <TAB> offers notes.txt"; fi
+if grep -q 'notes.txt' <<< "$(printf '%s\n' "${got[@]}")"; then fail "upload <TAB> offers notes.txt"; fi
 mapfile -t got < <(complete_words tvuflash info "$work/")
 offers "info <TAB>" "$work/d.tvu" "${got[@]}"
-if printf '%s\n' "${got[@]}" | grep -q 'a.h86'; then fail "info <TAB> offers a HEX file"; fi
+if grep -q 'a.h86' <<< "$(printf '%s\n' "${got[@]}")"; then fail "info <TAB> offers a HEX file"; fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "the completion offers every subcommand and option of --help"

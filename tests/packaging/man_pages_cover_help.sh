@@ -57,7 +57,9 @@ mapfile -t opts < <("$sim" --help | help_options)
 check_options tvuflash-sim.1 tvuflash-sim "${opts[@]}"
 
 # The pages render without a warning: groff with every warning on (-ww), and man -l.
-for page in tvuflash.1 tvuflash-gui.1 tvuflash-sim.1; do
+pages=(tvuflash.1 tvuflash-sim.1)
+[ -z "$gui" ] || pages+=(tvuflash-gui.1)
+for page in "${pages[@]}"; do
   warnings=$(groff -ww -man -z "$man_dir/$page" 2>&1)
   [ -z "$warnings" ] || fail "$page: groff -ww: $warnings"
   warnings=$(MANWIDTH=80 man --warnings -l "$man_dir/$page" 2>&1 > /dev/null)
