@@ -34,9 +34,8 @@ PortProblem NoDevice() {
   return p;
 }
 
-OpenAttempt Attempt(bool refused_before_open, bool permission_error, bool held_elsewhere, std::string reason) {
+OpenAttempt Attempt(bool permission_error, bool held_elsewhere, std::string reason) {
   OpenAttempt a;
-  a.refused_before_open = refused_before_open;
   a.permission_error = permission_error;
   a.held_elsewhere = held_elsewhere;
   a.reason = std::move(reason);
@@ -153,7 +152,7 @@ std::int16_t QtCommDriver::OpenComm(const std::string& name, std::uint16_t rx_qu
   const std::string device = DeviceFor(*number);
   if (device.empty()) return Refuse(IE_HARDWARE, name, NoDevice());
   if (const std::int16_t refused = CheckDeviceBeforeOpen(device); refused < 0) {
-    return Refuse(refused, name, DiagnoseOpenFailure(device, Attempt(true, false, false, {})));
+    return Refuse(refused, name, DiagnoseOpenFailure(device, Attempt(false, false, {})));
   }
   port_->setPortName(QString::fromStdString(device));
   if (!port_->open(QIODevice::ReadWrite)) {
@@ -161,12 +160,12 @@ std::int16_t QtCommDriver::OpenComm(const std::string& name, std::uint16_t rx_qu
     const std::string reason = port_->errorString().toStdString();
     port_->clearError();
     return Refuse(OpenFailureCode(error), name,
-                  DiagnoseOpenFailure(device, Attempt(false, error == QSerialPort::PermissionError, false, reason)));
+                  DiagnoseOpenFailure(device, Attempt(error == QSerialPort::PermissionError, false, reason)));
   }
   if (!HoldDeviceExclusively(*port_)) {
     port_->close();
     port_->clearError();
-    return Refuse(IE_OPEN, name, DiagnoseOpenFailure(device, Attempt(false, false, true, {})));
+    return Refuse(IE_OPEN, name, DiagnoseOpenFailure(device, Attempt(false, true, {})));
   }
   open_ = true;
   open_device_ = device;

@@ -21,7 +21,6 @@ bool HoldDeviceExclusively(const QSerialPort& port);
 
 // How an opening of `device` went wrong, for the words of the report.
 struct OpenAttempt {
-  bool refused_before_open = false;  // CheckDeviceBeforeOpen said no
   bool permission_error = false;     // QSerialPort said "permission" (also its word for busy)
   bool held_elsewhere = false;       // HoldDeviceExclusively said no
   std::string reason;                // QSerialPort's error text
