@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/line_choice.h"
 #include "cli/operator_session.h"
+#include "cli/port_problem_report.h"
 #include "cli/run_exit_status.h"
 
 namespace tvu {
@@ -30,7 +31,11 @@ int RunFactoryCommand(const FactoryOptions& o) {
   if (!op.Click(&TForm1::BtnBootClick)) return finish(kExitUsage);
   if (!op.RunTimerUntilIdle()) return finish(kExitStopped);
   // The port did not open (or opening it failed): the run has ended.
-  if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
+  if (form.v.Outcome.ended()) {
+    session.printer.Finish();
+    ReportPortProblem(form.v.Outcome, driver, std::cerr);
+    return finish(ExitStatusFor(form.v.Outcome));
+  }
   if (!form.ui.BtnGoOn.visible) return finish(kExitRunFailed);
 
   if (!o.yes) {
