@@ -17,6 +17,7 @@ struct CommonOptions {
   bool capture = false;       // --capture
   bool remember_port = true;  // false when the port is a device path or the virtual unit
   bool fast_transfer = false; // --fast: each block request is answered when it arrives
+  std::string port_name;      // a device given by its path: named so in the port reports
 };
 
 struct UploadOptions {

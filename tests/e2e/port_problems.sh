@@ -32,7 +32,7 @@ grep -q "POWER UP THE UNIT, NOW" "$work/first.out" || { cat "$work/first.out"; f
 "$tvuflash" upload "$work/small.h86" --port "$work/unit" --data-dir "$work" > "$work/second.out" 2>&1
 rc=$?
 [ "$rc" -eq 1 ] || { cat "$work/second.out"; fail "second upload through the link: exit status $rc, expected 1"; }
-has_line "$work/second.out" "Port did not open on Com 1 at 38400 baud"
+has_line "$work/second.out" "Port did not open on $work/unit at 38400 baud"
 grep -qE "^Device $work/unit: busy: another program has it open \(process .*\b$first tvuflash\b.*\)\.$" "$work/second.out" \
   || { cat "$work/second.out"; fail "the holder of the device is not named"; }
 kill -INT "$first"; wait "$first"
@@ -50,7 +50,7 @@ setpriv --reuid=nobody --regid=nogroup --clear-groups \
   "$tvuflash" upload "$work/small.h86" --port "$work/unit" --data-dir "$work/nobody" > "$work/denied.out" 2>&1
 rc=$?
 [ "$rc" -eq 1 ] || { cat "$work/denied.out"; fail "upload as nobody: exit status $rc, expected 1"; }
-has_line "$work/denied.out" "Port did not open on Com 1 at 38400 baud"
+has_line "$work/denied.out" "Port did not open on $work/unit at 38400 baud"
 has_line "$work/denied.out" "Device $work/unit: permission denied (owner root, group dialout, mode 0660)."
 has_line "$work/denied.out" "Members of the group dialout may use it; to become one: sudo usermod -aG dialout \$USER"
 has_line "$work/denied.out" "The new group counts from the next login: log out and in again."
