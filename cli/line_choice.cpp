@@ -26,4 +26,10 @@ void MapLine(const LineChoice& line, QtCommDriver& driver) {
   if (!line.port.device.empty()) driver.SetPortOverride(line.port.number, line.port.device);
 }
 
+std::unique_ptr<CommDriver> MakeLineDriver(const LineChoice& line) {
+  auto driver = std::make_unique<QtCommDriver>();
+  MapLine(line, *driver);
+  return driver;
+}
+
 }  // namespace tvu

@@ -22,4 +22,7 @@ bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted
 // Maps the chosen device, if any, onto its COM number of the driver.
 void MapLine(const LineChoice& line, QtCommDriver& driver);
 
+// A driver of its own for the chosen line, with the device mapped (a station has one per port).
+std::unique_ptr<CommDriver> MakeLineDriver(const LineChoice& line);
+
 }  // namespace tvu

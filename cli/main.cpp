@@ -8,6 +8,7 @@
 #include "cli/event_loop.h"
 #include "cli/port_choice.h"
 #include "cli/ports_command.h"
+#include "cli/station/station_options.h"
 
 
 int main(int argc, char** argv) {
@@ -45,6 +46,20 @@ int main(int argc, char** argv) {
   convert->add_option("--baud", co.baud, "Line speed for the time estimate (38400 or 57600)");
   convert->add_option("--data-dir", co.common.data_dir, "Directory of commsUP.txt and Capture.txt");
 
+  StationOptions st;
+  auto* station = app.add_subcommand("station", "Production station: unit after unit on several ports at once");
+  station->add_option("input", st.input, "Input file")->required();
+  station->add_option("--port", st.ports, "COM1..COM9 or a device path; give it once per port");
+  station->add_option("--simulate", st.simulate, "Virtual units started in this process, one per port");
+  station->add_option("--count", st.count, "Units per port (default 1); 0: until Ctrl-C");
+  station->add_option("--baud", st.baud, "Line speed: 38400 (default) or 57600");
+  station->add_flag("--capture", st.common.capture, "Write each port's capture log Capture.txt");
+  station->add_option("--data-dir", st.common.data_dir, "Directory holding one directory per port");
+  bool st_no_pacing = false;
+  station->add_flag("--sim-no-pacing", st_no_pacing, "Virtual units: bytes take no time on the line");
+  station->add_option("--tick-ms", st.tick_ms,
+                      "Timer period in ms (default 50); shorter only against virtual units without pacing");
+
   std::string info_file;
   auto* info = app.add_subcommand("info", "Describe an upload block file (.tvu)");
   info->add_option("file", info_file, "Block file")->required();
@@ -81,6 +96,12 @@ int main(int argc, char** argv) {
     fa.sim_pacing = !fa_no_pacing;
     EventLoopOwner loop(argc, argv);
     return RunFactoryCommand(fa);
+  }
+  if (*station) {
+    st.common.program_path = common.program_path;
+    st.sim_pacing = !st_no_pacing;
+    EventLoopOwner loop(argc, argv);
+    return RunStationCommand(st);
   }
   if (*convert) {
     co.common.program_path = common.program_path;
