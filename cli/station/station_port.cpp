@@ -155,8 +155,11 @@ void StationPort::StartUnit() {
   status_.resends = 0;
   first_block_ = 0;
   last_plain_block_ = 0;
-  if (status_.phase != PortPhase::Waiting) Event("waiting for a unit");
   status_.phase = PortPhase::Waiting;
+  if (announced_unit_ != status_.unit) {
+    announced_unit_ = status_.unit;
+    Event("waiting for a unit");
+  }
   // "Start &Upload": the unit is switched on (or connected) whenever it comes.
   if (!q_->op.Click(&TForm1::BtnStartRunClick)) {
     listener_.PortError(status_, "the upload could not be started");

@@ -116,6 +116,7 @@ class StationPort : public RunEvents {
   std::unique_ptr<QuietOperator> q_;
   PortStatus status_;
   bool started_ = false;
+  int announced_unit_ = 0;     // the unit whose wait the log has told of
   bool unit_found_ = false;    // the unit in progress answered the handshake
   bool reopening_ = false;     // the port was lost and is being opened again
   bool errors_quiet_ = false;  // while reopening, the failed openings are not news
