@@ -36,6 +36,8 @@ class Station : public StationListener {
                                   ? "ok, unit checksum " + o.unit_checksum + " matches the file"
                                   : "ok (the unit's flash checksum is not asked under 2000 blocks)";
       display_.Event(port.status(), how, true);
+    } else if (o.end == RunEnd::Interrupted) {
+      display_.Event(port.status(), o.message, true);
     } else {
       any_failed_ = true;
       display_.Event(port.status(), "FAILED (" + result + "): " + o.message, true);

@@ -256,7 +256,6 @@ void StationPort::Stop() {
     } else {
       stopped.message = "stopped";
     }
-    Event(stopped.message, true);
     FinishUnit(stopped);
   }
   Finish();
