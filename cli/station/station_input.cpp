@@ -9,6 +9,9 @@ namespace tvu {
 
 StationInput PrepareStationInput(const std::string& input, const CommonOptions& common, int baud) {
   StationInput result;
+  // The window's file chooser makes its own directory the current one as the form is made: a
+  // relative name is resolved first.
+  const std::string path = AbsolutePath(input);
   NullCommDriver driver;
   QuietOperator q(driver, common);
   std::string first_error;
@@ -22,7 +25,7 @@ StationInput PrepareStationInput(const std::string& input, const CommonOptions& 
   q.form.Serial1->SetBaudrate(q.form.v.UploadBaud);
   q.form.ui.OpeningBox.visible = false;
   q.form.ui.MainBox.visible = true;
-  q.op.ChooseFile(AbsolutePath(input));
+  q.op.ChooseFile(path);
   q.op.StepUntilIdle();
   const bool ready = q.form.ui.RunBox.visible && q.form.ui.BtnStartRun.visible && first_error.empty();
   if (ready) {

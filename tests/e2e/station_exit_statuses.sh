@@ -27,8 +27,10 @@ record() {  # record TYPE ADDRESS DATA-HEX
   record 1 0 ""; } > "$work/small.h86"
 fast=(--sim-no-pacing --tick-ms 5)
 
-# Every unit succeeded: 0. Two virtual units, two units each (power-cycled between them).
-expect_rc 0 simulate "$tvuflash" station "$work/small.h86" --simulate 2 --count 2 "${fast[@]}" --data-dir "$work/d0"
+# Every unit succeeded: 0. Two virtual units, two units each (power-cycled between them); the
+# input and the data directory named relative to where the station was started.
+( cd "$work" && expect_rc 0 simulate "$tvuflash" station small.h86 --simulate 2 --count 2 "${fast[@]}" --data-dir d0 ) \
+  || exit 1
 grep -Eq "^all +4 +4 +0$" "$work/simulate.out" || { cat "$work/simulate.out"; fail "simulate: not 4 units ok"; }
 [ -d "$work/d0/sim1" ] && [ -d "$work/d0/sim2" ] || fail "simulate: no directory per port"
 
