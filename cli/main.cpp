@@ -8,12 +8,14 @@
 #include "cli/event_loop.h"
 #include "cli/port_choice.h"
 #include "cli/ports_command.h"
+#include "tvu_build_info.h"
 
 
 int main(int argc, char** argv) {
   using namespace tvu;
   CLI::App app{"TVUflash: writes new firmware into a unit's flash memory over a serial line"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("tvuflash ") + kProgramVersion);
 
   CommonOptions common;
   common.program_path = ProgramFilePath(argv[0]);
