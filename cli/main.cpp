@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   using namespace tvu;
   CLI::App app{"TVUflash: writes new firmware into a unit's flash memory over a serial line"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", std::string("tvuflash ") + kProgramVersion);
+  app.set_version_flag("--version", VersionLine("tvuflash"));
 
   CommonOptions common;
   common.program_path = ProgramFilePath(argv[0]);
