@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "serial/tserial.h"
 #include "session/run_context.h"
+#include "session/run_limits.h"
 #include "session/run_vars.h"
 #include "ui/form1_controls.h"
 
@@ -30,6 +31,8 @@ struct Form1Setup {
   // Whether an opened port is remembered in commsUP.txt. The command line reaching a device by
   // its path (through COM1 of the port map) has no COM number to remember.
   bool remember_port = true;
+  // Limits on the block transfer; the window sets none.
+  RunLimits limits{};
 };
 
 class TForm1 {

@@ -9,12 +9,14 @@
 #include "cli/port_choice.h"
 #include "cli/ports_command.h"
 #include "cli/station/station_options.h"
+#include "tvu_build_info.h"
 
 
 int main(int argc, char** argv) {
   using namespace tvu;
   CLI::App app{"TVUflash: writes new firmware into a unit's flash memory over a serial line"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", VersionLine("tvuflash"));
 
   CommonOptions common;
   common.program_path = ProgramFilePath(argv[0]);

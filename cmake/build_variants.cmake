@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Platform files and edition files: the build chooses the file, so portable code has no #ifdef.
 #
 #   foo_posix.cpp, foo_win.cpp          one is built: foo_win.cpp on Windows, foo_posix.cpp

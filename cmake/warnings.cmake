@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Warnings for every target of the project: call tvu_warnings(target).
 function(tvu_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic

@@ -20,6 +20,7 @@ std::string GuiUsage() {
          "  --data-dir DIR        directory of commsUP.txt, Capture.txt and the factory's reserved files\n"
          "  --simulate            COM1 is a virtual unit started inside the program (demos, training)\n"
          "  --simulate-jumpers    the same, with the bootstrap jumpers fitted (factory upload)\n"
+         "  --version             the program's version\n"
          "  --help                this text\n";
 }
 
@@ -53,6 +54,8 @@ bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std:
     } else if (a == "--simulate-jumpers") {
       out.simulate = true;
       out.simulate_jumpers = true;
+    } else if (a == "--version") {
+      out.version = true;
     } else if (a == "--help" || a == "-h") {
       help = true;
     } else if (a.rfind("--", 0) == 0) {

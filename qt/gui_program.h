@@ -25,6 +25,7 @@ struct GuiOptions {
   std::string settings_dir;       // where TVUflash.set lives (empty: the per-user settings directory)
   std::string program_path;       // the program file (for the portable data directory)
   std::string screenshot_dir;     // hidden: drive a tour of the window and save its pictures here
+  bool version = false;           // --version: print the version and end
 };
 
 // Parses the command line; on a mistake returns false with the text to show in `error`.

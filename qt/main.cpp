@@ -11,6 +11,7 @@
 #include "qt/glyphs.h"
 #include "qt/gui_program.h"
 #include "qt/screenshot_tour.h"
+#include "tvu_build_info.h"
 
 
 int main(int argc, char** argv) {
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
   }
   if (help) {
     std::cout << gui::GuiUsage();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << VersionLine("tvuflash-gui") << "\n";
     return 0;
   }
   options.program_path = ProgramFilePath(argv[0]);

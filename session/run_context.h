@@ -9,6 +9,7 @@
 #include "capture/capture_log.h"
 #include "serial/tserial.h"
 #include "session/run_events.h"
+#include "session/run_limits.h"
 #include "session/run_vars.h"
 #include "ui/form1_controls.h"
 
@@ -24,6 +25,8 @@ struct RunContext {
   std::function<void()> SavePortSettings;
   // The front end's observer of the run (may be null: nobody listens).
   RunEvents* events = nullptr;
+  // Limits on the block transfer (none unless the front end sets them).
+  RunLimits limits{};
 
   // The observer, or one that ignores everything when nobody listens.
   RunEvents& Events() {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "sim/pty_unit.h"
+#include "tvu_build_info.h"
 #include "sim/unit_block.h"
 
 namespace {
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   bool ident_b5 = false, no_pacing = false;
 
   CLI::App cli{"A virtual unit on a pseudo-terminal: boot block, application and bootstrap loader"};
+  cli.set_version_flag("--version", tvu::VersionLine("tvuflash-sim"));
   cli.add_option("--link", link, "Also make this symbolic link to the device");
   cli.add_flag("--jumpers", o.jumpers_fitted, "Power up into the C161 bootstrap loader");
   cli.add_flag("--ident-b5", ident_b5, "The chip identifies itself with 0xB5 instead of 0xD5");

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Which files tvu_keep_build_variants() keeps, for each platform and edition: the other
 # platforms' and editions' files go, every other file stays (names that merely contain a
 # platform's or an edition's word included). Run with cmake -P.
