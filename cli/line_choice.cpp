@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "serial/qt/port_map.h"
+
 namespace tvu {
 
 bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line) {
@@ -30,6 +32,10 @@ std::unique_ptr<CommDriver> MakeLineDriver(const LineChoice& line) {
   auto driver = std::make_unique<QtCommDriver>();
   MapLine(line, *driver);
   return driver;
+}
+
+std::string LineDevice(const LineChoice& line) {
+  return line.port.device.empty() ? ResolveComPort(line.port.number).device : line.port.device;
 }
 
 }  // namespace tvu

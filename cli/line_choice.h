@@ -25,4 +25,7 @@ void MapLine(const LineChoice& line, QtCommDriver& driver);
 // A driver of its own for the chosen line, with the device mapped (a station has one per port).
 std::unique_ptr<CommDriver> MakeLineDriver(const LineChoice& line);
 
+// The device the line reaches: the chosen device, or the one the port map gives its COM number.
+std::string LineDevice(const LineChoice& line);
+
 }  // namespace tvu

@@ -12,7 +12,7 @@
 namespace tvu {
 
 struct QuietOperator {
-  QuietOperator(CommDriver& driver, const CommonOptions& common);
+  QuietOperator(CommDriver& driver, const CommonOptions& common, RunLimits limits = {});
 
   SystemClock clock;
   TForm1 form;
@@ -21,7 +21,7 @@ struct QuietOperator {
   ScriptedOperator op{form, printer};
 
  private:
-  static Form1Setup Setup(CommDriver& driver, Clock& clock, const CommonOptions& common);
+  static Form1Setup Setup(CommDriver& driver, Clock& clock, const CommonOptions& common, RunLimits limits);
 };
 
 }  // namespace tvu

@@ -1,14 +1,18 @@
 // tvuflash station: one window logic per port, all stepped by one timer on one event loop. The
-// input is converted once; every port then uploads the same block file to unit after unit.
+// input is converted once; every port then uploads the same block file to unit after unit, and
+// each unit's run is recorded as it ends.
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 #include "app/data_dir.h"
 #include "base/byte_file.h"
+#include "base/file_error.h"
 #include "cli/event_loop.h"
+#include "cli/operator_session.h"
 #include "cli/scripted_operator.h"
 #include "cli/station/port_labels.h"
 #include "cli/station/station_display.h"
@@ -16,41 +20,58 @@
 #include "cli/station/station_options.h"
 #include "cli/station/station_port.h"
 #include "cli/station/terminal_width.h"
+#include "record/record_file.h"
+#include "record/record_platform.h"
+#include "record/run_record.h"
+#include "record/sha256.h"
+#include "tvu_build_info.h"
 
 namespace tvu {
 namespace {
 
+// Follows the ports: shows what they report and records each unit as its run ends, before the
+// next unit on that port starts.
 class Station : public StationListener {
  public:
-  explicit Station(StationDisplay& display) : display_(display) {}
+  Station(StationDisplay& display, RecordFile* record, bool json, RecordSetup base)
+      : display_(display), record_(record), json_(json), base_(std::move(base)) {}
 
   void PortEvent(const PortStatus& port, const std::string& text, bool lasting) override {
     display_.Event(port, text, lasting);
   }
   void PortError(const PortStatus& port, const std::string& text) override { display_.Error(port, text); }
+
   void UnitEnded(StationPort& port, const RunOutcome& o) override {
-    const std::string result(RunEndName(o.end));
-    results_[&port].push_back(result);
-    if (o.succeeded()) {
-      const std::string how = o.end == RunEnd::ChecksumsMatch
-                                  ? "ok, unit checksum " + o.unit_checksum + " matches the file"
-                                  : "ok (the unit's flash checksum is not asked under 2000 blocks)";
-      display_.Event(port.status(), how, true);
-    } else if (o.end == RunEnd::Interrupted) {
-      display_.Event(port.status(), o.message, true);
-    } else {
-      any_failed_ = true;
-      display_.Event(port.status(), "FAILED (" + result + "): " + o.message, true);
+    results_[&port].push_back(std::string(ResultWord(o.end)));
+    if (!o.succeeded() && o.end != RunEnd::Interrupted) any_failed_ = true;
+    RecordSetup setup = base_;
+    setup.port = port.setup().label;
+    setup.device = LineDevice(port.line());
+    const nlohmann::ordered_json r = RunRecord(setup, o, {port.unit_started(), std::chrono::system_clock::now()});
+    if (record_ != nullptr) {
+      try {
+        record_->Append(r);
+      } catch (const FileError& e) {
+        // A station must not lose its records silently: said at once, and the status fails.
+        record_failed_ = true;
+        display_.Error(port.status(), e.what());
+      }
     }
+    if (json_) std::cout << r.dump() << std::endl;
+    display_.Event(port.status(), ResultLine(o, "main"), true);
   }
 
-  bool any_failed() const { return any_failed_; }
+  bool any_failed() const { return any_failed_ || record_failed_; }
   const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
 
  private:
   StationDisplay& display_;
+  RecordFile* record_;
+  bool json_;
+  RecordSetup base_;
   std::map<StationPort*, std::vector<std::string>> results_;
   bool any_failed_ = false;
+  bool record_failed_ = false;
 };
 
 bool Usage(const std::string& text) {
@@ -63,6 +84,8 @@ bool CheckOptions(const StationOptions& o) {
   if (o.baud != 38400 && o.baud != 57600) return Usage("--baud must be 38400 or 57600");
   if (o.count < 0) return Usage("--count must be 0 (no end) or more");
   if (o.tick_ms < 1 || o.tick_ms > 1000) return Usage("--tick-ms must be 1 to 1000");
+  if (o.give_up_after < 0) return Usage("--give-up-after must be 0 (never) or more seconds");
+  if (o.max_resends < 0) return Usage("--max-resends must be 0 (no limit) or more");
   if (!FileExists(o.input)) return Usage(o.input + ": no such file");
   return true;
 }
@@ -74,6 +97,25 @@ int RunStationCommand(const StationOptions& o) {
   std::string label_error;
   const std::vector<std::string> labels = o.simulate > 0 ? VirtualUnitLabels(o.simulate) : PortLabels(o.ports, label_error);
   if (labels.empty()) return Usage(label_error), kExitUsage;
+  // The window's file chooser changes the current directory: every name is made whole first.
+  const std::string input_path = AbsolutePath(o.input);
+
+  // The record file is opened before anything is sent: one that cannot be written stops the
+  // station before its first unit.
+  std::optional<RecordFile> record;
+  RecordSetup base;
+  base.program = "tvuflash";
+  base.version = kProgramVersion;
+  base.host = HostName();
+  base.baud = o.baud;
+  base.kind = "main";
+  base.input = input_path;
+  try {
+    if (!o.record.empty()) record.emplace(AbsolutePath(o.record));
+    base.input_sha256 = FileSha256(input_path);
+  } catch (const FileError& e) {
+    return Usage(e.what()), kExitUsage;
+  }
 
   // Each port works in a directory of its own under the station's data directory.
   const std::string data = ResolveDataDir(o.common.data_dir, DirectoryPart(o.common.program_path));
@@ -83,23 +125,39 @@ int RunStationCommand(const StationOptions& o) {
     if (ec) return Usage(data + label + ": " + ec.message()), kExitUsage;
   }
 
-  const StationInput input = PrepareStationInput(o.input, o.common, o.baud);
+  const bool chatty = !o.quiet && !o.json;
+  const StationInput input = PrepareStationInput(input_path, o.common, o.baud);
   if (input.block_file.empty()) return Usage(input.error), kExitUsage;
-  std::cout << "Block file: " << input.block_file << " (" << input.blocks << " blocks, checksum " << input.checksum
-            << ")" << std::endl;
-
-  std::vector<std::unique_ptr<LineChoice>> lines;
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    auto line = std::make_unique<LineChoice>();
-    if (!ChooseLine(o.simulate > 0 ? std::string() : o.ports[i], o.simulate > 0, false, o.sim_pacing, *line)) {
-      return kExitUsage;
-    }
-    lines.push_back(std::move(line));
+  if (chatty) {
+    std::cout << "Block file: " << input.block_file << " (" << input.blocks << " blocks, checksum " << input.checksum
+              << ")" << std::endl;
   }
 
-  const bool terminal = isatty(STDOUT_FILENO) != 0;
-  StationDisplay display(std::cout, std::cerr, terminal, terminal ? TerminalColumns() : 80);
-  Station station(display);
+  std::vector<std::unique_ptr<LineChoice>> lines;
+  {
+    // The virtual units say where they are; not in a quiet run.
+    std::streambuf* out = std::cout.rdbuf();
+    if (!chatty) std::cout.rdbuf(nullptr);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      auto line = std::make_unique<LineChoice>();
+      const bool ok = ChooseLine(o.simulate > 0 ? std::string() : o.ports[i], o.simulate > 0, false, o.sim_pacing, *line);
+      if (!ok) {
+        std::cout.rdbuf(out);
+        return kExitUsage;
+      }
+      lines.push_back(std::move(line));
+    }
+    std::cout.clear();
+    std::cout.rdbuf(out);
+  }
+
+  // The display: live lines on a terminal, a plain log when piped; nothing of it in a quiet run,
+  // and on the error stream when standard output carries the JSON lines.
+  std::ostream nowhere(nullptr);
+  std::ostream& shown = o.quiet ? nowhere : o.json ? std::cerr : std::cout;
+  const bool terminal = !o.quiet && isatty(o.json ? STDERR_FILENO : STDOUT_FILENO) != 0;
+  StationDisplay display(shown, std::cerr, terminal, terminal ? TerminalColumns() : 80);
+  Station station(display, record ? &*record : nullptr, o.json, base);
   std::vector<std::unique_ptr<StationPort>> ports;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     StationPortSetup setup;
@@ -111,6 +169,8 @@ int RunStationCommand(const StationOptions& o) {
     setup.block_file = input.block_file;
     setup.baud = o.baud;
     setup.count = o.count;
+    setup.limits.give_up_after_seconds = o.give_up_after;
+    setup.limits.max_resends = o.max_resends;
     ports.push_back(std::make_unique<StationPort>(setup, *lines[i], station));
   }
   std::vector<const PortStatus*> statuses;
@@ -143,8 +203,9 @@ int RunStationCommand(const StationOptions& o) {
     s.results = station.results(*p);
     summary.push_back(std::move(s));
   }
-  std::cout << "\n";
-  PrintSummary(std::cout, summary);
+  std::ostream& table = o.json ? std::cerr : std::cout;
+  if (chatty) table << "\n";
+  PrintSummary(table, summary);
   if (g_stop_requested) return kExitStopped;
   return station.any_failed() ? kExitRunFailed : kExitOk;
 }

@@ -46,7 +46,7 @@ const char* PortPhaseName(PortPhase phase) {
 
 StationPort::StationPort(StationPortSetup setup, LineChoice& line, StationListener& listener)
     : setup_(std::move(setup)), line_(line), listener_(listener), driver_(MakeLineDriver(line)),
-      q_(std::make_unique<QuietOperator>(*driver_, setup_.common)) {
+      q_(std::make_unique<QuietOperator>(*driver_, setup_.common, setup_.limits)) {
   status_.label = setup_.label;
   TForm1& f = q_->form;
   f.ShowError = [this](const std::string& m) {
@@ -73,6 +73,7 @@ void StationPort::Start() {
 }
 
 void StationPort::OpenPort() {
+  unit_started_ = std::chrono::system_clock::now();
   status_.phase = reopening_ ? PortPhase::Reopening : PortPhase::Opening;
   // "&Software Upload": the port states open the port.
   if (!q_->op.Click(&TForm1::Btn2UploadClick)) {
@@ -148,6 +149,7 @@ void StationPort::ChooseBlockFile() {
 
 void StationPort::StartUnit() {
   unit_found_ = false;
+  unit_started_ = std::chrono::system_clock::now();
   status_.unit = status_.ok + status_.failed + 1;
   status_.block = 0;
   status_.blocks = q_->form.v.BlockTotal;
@@ -251,10 +253,10 @@ void StationPort::Stop() {
     stopped.state = f.v.RunState;
     stopped.end_time = q_->clock.TimeOfDay();
     if (f.FlashBeingWritten()) {
-      stopped.message = "stopped at block " + std::to_string(f.v.BlockNumber) + " of " +
+      stopped.message = "Stopped at block " + std::to_string(f.v.BlockNumber) + " of " +
                         std::to_string(f.v.BlockTotal) + "; the unit has no working firmware";
     } else {
-      stopped.message = "stopped";
+      stopped.message = "Stopped before the upload began: the unit's firmware is unchanged";
     }
     FinishUnit(stopped);
   }
@@ -270,6 +272,7 @@ void StationPort::Event(const std::string& text, bool lasting) { listener_.PortE
 void StationPort::StateEntered(std::int16_t from, std::int16_t to) {
   if (from == 45 && to == 54) {
     unit_found_ = true;
+    unit_started_ = std::chrono::system_clock::now();
     Event("unit answered; erasing its flash");
   }
   const PortPhase before = status_.phase;

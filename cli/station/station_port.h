@@ -65,6 +65,7 @@ struct StationPortSetup {
   std::string block_file;     // the upload block file every unit gets
   int baud = 38400;
   int count = 1;              // units to do on this port; 0: no end
+  RunLimits limits;           // on each unit's block transfer
 };
 
 class StationPort : public RunEvents {
@@ -89,6 +90,8 @@ class StationPort : public RunEvents {
   TForm1& form() { return q_->form; }
   // Milliseconds per block over this port's completed transfers (0 before the first).
   double MsPerBlock() const;
+  // When the unit in progress (or the last one) began: the unit answered, or the port was opened.
+  std::chrono::system_clock::time_point unit_started() const { return unit_started_; }
 
   // Run events of this port's engine.
   void StateEntered(std::int16_t from, std::int16_t to) override;
@@ -126,6 +129,7 @@ class StationPort : public RunEvents {
   std::int32_t last_plain_block_ = 0;
   double transfer_ms_ = 0;
   std::int64_t transfer_blocks_ = 0;
+  std::chrono::system_clock::time_point unit_started_{};
 };
 
 }  // namespace tvu

@@ -51,10 +51,11 @@ done
 for _ in $(seq 100); do [ -e "$work/good" ] && break; sleep 0.05; done
 expect_rc 1 noport "$tvuflash" station "$work/small.h86" --port "$work/no-such-device" --port "$work/good" \
   --tick-ms 5 --data-dir "$work/d2"
-grep -Eq "^no-such-device +1 +0 +1 .* port-not-opened$" "$work/noport.out" || { cat "$work/noport.out"; fail "noport: no failed port"; }
+grep -Eq "^no-such-device +1 +0 +1 .* port-not-open$" "$work/noport.out" || { cat "$work/noport.out"; fail "noport: no failed port"; }
 grep -Eq "^good +1 +1 +0 " "$work/noport.out" || { cat "$work/noport.out"; fail "noport: the good port was not done"; }
 
-# Usage and input errors: 2, before any port is touched.
+# Usage and input errors: 2, before any port is touched. A record file that cannot be written is
+# one of them: the station does not start a unit it could not record.
 printf ':0400000012345678E9\r\n:00000001FF\r\n' > "$work/bad.h86"
 expect_rc 2 noports "$tvuflash" station "$work/small.h86"
 expect_rc 2 both "$tvuflash" station "$work/small.h86" --port COM1 --simulate 1
@@ -63,6 +64,10 @@ expect_rc 2 count "$tvuflash" station "$work/small.h86" --simulate 1 --count -1
 expect_rc 2 missing "$tvuflash" station "$work/nothere.h86" --simulate 1
 expect_rc 2 twice "$tvuflash" station "$work/small.h86" --port COM3 --port com3
 grep -q "given twice" "$work/twice.out" || fail "twice: no reason given"
+mkdir "$work/adir"
+expect_rc 2 record "$tvuflash" station "$work/small.h86" --simulate 1 --record "$work/adir" --data-dir "$work/d5"
+grep -q "^error: .*adir" "$work/record.out" || { cat "$work/record.out"; fail "record: the file not named"; }
+grep -q "unit 1: waiting" "$work/record.out" && fail "record: a unit was started without a record file"
 expect_rc 2 badhex "$tvuflash" station "$work/bad.h86" --simulate 1 --data-dir "$work/d3"
 grep -q "line 1: record checksum is E9, expected E8" "$work/badhex.out" || { cat "$work/badhex.out"; fail "bad record not named"; }
 
@@ -72,9 +77,9 @@ st=$!
 for _ in $(seq 300); do grep -q "^sim2 unit 2: sending" "$work/int.out" && break; sleep 0.05; done
 kill -INT "$st"; wait "$st"; rc=$?
 [ "$rc" -eq 130 ] || { cat "$work/int.out"; fail "Ctrl-C: exit status $rc, expected 130"; }
-grep -Eq "^sim2 unit 2: stopped at block [0-9]+ of 40; the unit has no working firmware$" "$work/int.out" \
+grep -Eq "^sim2 unit 2: Result: stopped: Stopped at block [0-9]+ of 40; the unit has no working firmware$" "$work/int.out" \
   || { cat "$work/int.out"; fail "Ctrl-C: no word of where sim2 stopped"; }
-grep -Eq "^sim2 +2 +1 +1 .* (interrupted|stopped)$" "$work/int.out" || { cat "$work/int.out"; fail "Ctrl-C: no summary"; }
+grep -Eq "^sim2 +2 +1 +1 .* stopped$" "$work/int.out" || { cat "$work/int.out"; fail "Ctrl-C: no summary"; }
 # Each port's capture log was closed whole: its last line is complete.
 for p in sim1 sim2; do
   [ "$(tail -c 2 "$work/d4/$p/Capture.txt" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "$p: capture log not closed whole"
