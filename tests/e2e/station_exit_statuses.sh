@@ -54,6 +54,27 @@ expect_rc 1 noport "$tvuflash" station "$work/small.h86" --port "$work/no-such-d
 grep -Eq "^no-such-device +1 +0 +1 .* port-not-open$" "$work/noport.out" || { cat "$work/noport.out"; fail "noport: no failed port"; }
 grep -Eq "^good +1 +1 +0 " "$work/noport.out" || { cat "$work/noport.out"; fail "noport: the good port was not done"; }
 
+# --json: standard output holds each unit's record as one JSON line and nothing else; --quiet:
+# only the summary.
+"$tvuflash" station "$work/small.h86" --simulate 2 --count 2 "${fast[@]}" --data-dir "$work/d6" --json \
+  > "$work/json.out" 2> "$work/json.err" || { cat "$work/json.out" "$work/json.err"; fail "json: failed"; }
+[ "$(wc -l < "$work/json.out")" -eq 4 ] || { cat "$work/json.out"; fail "json: not one line per unit"; }
+jq -s -e 'length == 4 and all(.result == "success" and .blocks == 40 and .verified == false and .kind == "main")
+  and ([.[].port] | sort == ["sim1", "sim1", "sim2", "sim2"])' "$work/json.out" > /dev/null \
+  || { cat "$work/json.out"; fail "json: the records do not parse back as the units done"; }
+grep -Eq "^all +4 +4 +0$" "$work/json.err" || fail "json: no summary on standard error"
+expect_rc 0 quiet "$tvuflash" station "$work/small.h86" --simulate 1 "${fast[@]}" --data-dir "$work/d7" --quiet
+[ "$(head -1 "$work/quiet.out" | awk '{ print $1 }')" = port ] && [ "$(wc -l < "$work/quiet.out")" -eq 3 ] \
+  || { cat "$work/quiet.out"; fail "quiet: more than the summary"; }
+
+# A block the unit refuses every time is given up after --max-resends: that unit fails, 1.
+"$sim" --link "$work/noisy" --no-pacing --corrupt-fraction 1 > /dev/null 2>&1 & pids+=($!)
+for _ in $(seq 100); do [ -e "$work/noisy" ] && break; sleep 0.05; done
+expect_rc 1 resends "$tvuflash" station "$work/small.h86" --port "$work/noisy" --max-resends 3 --tick-ms 5 \
+  --data-dir "$work/d8"
+grep -q "^noisy unit 1: Result: upload-failed: Block 1 was sent again 3 times in a row" "$work/resends.out" \
+  || { cat "$work/resends.out"; fail "resends: not given up after 3"; }
+
 # Usage and input errors: 2, before any port is touched. A record file that cannot be written is
 # one of them: the station does not start a unit it could not record.
 printf ':0400000012345678E9\r\n:00000001FF\r\n' > "$work/bad.h86"
