@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/run_files.h"
+#include "record/run_record.h"
 
 namespace tvu {
 namespace {
@@ -227,7 +227,7 @@ void StationPort::FinishUnit(const RunOutcome& outcome) {
   } else {
     ++status_.failed;
   }
-  status_.last_result = std::string(RunEndName(outcome.end));
+  status_.last_result = std::string(ResultWord(outcome.end));
   unit_found_ = false;
 }
 
