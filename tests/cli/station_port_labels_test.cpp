@@ -14,6 +14,8 @@ struct LabelCase {
   const char* error_part;           // a part of the refusal
 };
 
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
+
 class StationPortLabels : public ::testing::TestWithParam<LabelCase> {};
 
 TEST_P(StationPortLabels, AreDistinctDirectoryNamesOrARefusal) {

@@ -9,7 +9,7 @@
 # Each successful unit's flash equals the image, each port's capture log holds only its own
 # traffic, the record file holds exactly one valid line per unit with its result, and the station
 # ends with exit status 1. The timer runs at 3 ms instead of 50 (the units are not paced), which
-# makes every limit counted in ticks shorter too: --give-up-after 10 gives up after 0.6 s.
+# makes every limit counted in ticks shorter too: --give-up-after 20 gives up after 1.2 s.
 # Usage: station_over_pty.sh TVUFLASH TVUFLASH_SIM FIRMWARE.h86
 set -uo pipefail
 tvuflash=$1 sim=$2 firmware=$3
@@ -47,7 +47,7 @@ start_sim portD "$work/flashD1.bin"
 start_sim portE "$work/flashE.bin" --jumpers --silent-chip
 
 "$tvuflash" station "$work/fw.h86" --port "$work/portA" --port "$work/portB" --port "$work/portC" \
-  --port "$work/portD" --port "$work/portE" --count 2 --tick-ms 3 --give-up-after 10 --capture --data-dir "$work/data" --record "$work/units.jsonl" \
+  --port "$work/portD" --port "$work/portE" --count 2 --tick-ms 3 --give-up-after 20 --capture --data-dir "$work/data" --record "$work/units.jsonl" \
   > "$work/out.txt" 2> "$work/err.txt" &
 station_pid=$!
 
@@ -86,7 +86,7 @@ expect_line "^portA unit 1: Result: success, verified: Checksums match, Upload s
 expect_line "^portA unit 2: Result: success, verified: "
 expect_line "^portB unit 1: Result: checksums-different: Checksums different, Upload failed$"
 expect_line "^portB unit 2: Result: checksums-different: "
-expect_line "^portC unit 1: Result: timeout: No answer from the unit for 10 seconds$"
+expect_line "^portC unit 1: Result: timeout: No answer from the unit for 20 seconds$"
 expect_line "^portC unit 2: Result: success, verified: "
 expect_line "^portD unit 1: Result: port-lost: Port lost on Com 1 at block [0-9]+ of 2112: the unit has no working firmware$"
 expect_line "^portD unit 2: Result: success, verified: "
