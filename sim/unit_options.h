@@ -30,6 +30,7 @@ struct UnitOptions {
   int fail_upload_at_block = 0;      // that block is answered "UPLOAD FAILED" and not written
   int unknown_line_at_block = 0;     // that block is answered with a line the program does not know
   bool silent_application = false;   // the application never answers
+  int silent_from_block = 0;         // from that block on the boot block answers nothing (it hung)
   // A babbling line: in place of everything it would say, the unit sends filler bytes ('~', never
   // a line end) without pause, as fast as the program's side takes them, whatever the pacing.
   bool flood = false;
