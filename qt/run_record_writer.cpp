@@ -1,6 +1,7 @@
 #include "qt/run_record_writer.h"
 
 #include <exception>
+#include <filesystem>
 
 #include "engine/states.h"
 #include "record/record_platform.h"
@@ -13,7 +14,13 @@ RunRecordWriter::RunRecordWriter(TForm1& form, RecordFile& file, std::function<s
     : form_(form), file_(file), device_for_(std::move(device_for)) {}
 
 void RunRecordWriter::StateEntered(std::int16_t from, std::int16_t /*to*/) {
-  if (from == 0) started_ = std::chrono::system_clock::now();
+  if (from != 0) return;
+  started_ = std::chrono::system_clock::now();
+  // The chooser gives the name relative to the directory it made the current one; it cannot
+  // change that directory again while the run goes on.
+  const std::string& name = form_.v.InputFileName.str();
+  std::error_code ec;
+  input_ = name.empty() ? std::string() : std::filesystem::absolute(name, ec).string();
 }
 
 void RunRecordWriter::Finished(const RunOutcome& o) {
@@ -29,8 +36,8 @@ void RunRecordWriter::Finished(const RunOutcome& o) {
   s.kind = v.MainUpload ? "main" : "factory";
   s.baud = v.MainUpload ? v.UploadBaud : 38400;  // a factory run's blocks go at 38400
   try {
-    if (v.MainUpload && o.end != RunEnd::PortNotOpened && !v.InputFileName.empty()) {
-      s.input = v.InputFileName.str();
+    if (v.MainUpload && o.end != RunEnd::PortNotOpened && !input_.empty()) {
+      s.input = input_;
       s.input_sha256 = FileSha256(s.input);
     }
     file_.Append(RunRecord(s, o, RecordTimes{started_, std::chrono::system_clock::now()}));

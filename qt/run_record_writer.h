@@ -26,6 +26,7 @@ class RunRecordWriter : public RunEvents {
   RecordFile& file_;
   std::function<std::string(int)> device_for_;
   std::chrono::system_clock::time_point started_ = std::chrono::system_clock::now();
+  std::string input_;  // the input's absolute path, taken as the run started
 };
 
 }  // namespace tvu::gui
