@@ -142,9 +142,23 @@ if grep -q "Opening Com Port" "$work/norecord.out"; then show_fail "$work/noreco
 [ "$rc" -eq 1 ] || show_fail "$work/full.out" "record on a full disk: exit status $rc, expected 1"
 grep -q "^error: /dev/full: the record could not be written" "$work/full.out" || show_fail "$work/full.out" "no report"
 
-# --- SIGKILL in the middle of a run: every finished unit, no partial line ------------------
+# --- Ctrl-C in the middle of a run: the run is recorded as stopped ------------------------
 hexfile 200 > "$work/big.h86"
 start_sim paced
+"$tvuflash" upload "$work/big.h86" --port "$work/paced" --data-dir "$work" --record "$work/stopped.jsonl" \
+  > "$work/int.out" 2>&1 &
+up=$!
+for _ in $(seq 200); do grep -q "Sending FlashCode" "$work/int.out" && break; sleep 0.05; done
+sleep 0.3
+kill -INT "$up"; wait "$up"; rc=$?
+[ "$rc" -eq 130 ] || show_fail "$work/int.out" "Ctrl-C: exit status $rc, expected 130"
+jq -e '.result == "stopped" and .verified == false' "$work/stopped.jsonl" > /dev/null ||
+  show_fail "$work/stopped.jsonl" "Ctrl-C: the record does not say stopped"
+# The unit was left mid-transfer: power it up afresh for the next run.
+kill -USR1 "${pids[-1]}"
+sleep 0.5
+
+# --- SIGKILL in the middle of a run: every finished unit, no partial line ------------------
 "$tvuflash" upload "$work/big.h86" --port "$work/paced" --data-dir "$work" --record "$work/units.jsonl" \
   > "$work/kill.out" 2>&1 &
 up=$!
