@@ -11,6 +11,27 @@
 #include "cli/station/station_options.h"
 #include "tvu_build_info.h"
 
+namespace {
+
+// What scripts need of a command: its result as a line or JSON, and on the commands that talk to
+// a unit the record file and the run limits.
+void AddScriptOptions(CLI::App* command, tvu::CommonOptions& c, bool unit_run) {
+  if (unit_run) {
+    command->add_option("--record", c.record, "Append one JSON line per unit run to this file");
+    command->add_option("--give-up-after", c.limits.give_up_after_seconds,
+                        "End the run when the unit sends nothing for this many seconds in the block transfer "
+                        "(default 300; 0: never)")
+        ->check(CLI::NonNegativeNumber);
+    command->add_option("--max-resends", c.limits.max_resends,
+                        "End the run when one block is sent again more than this many times in a row "
+                        "(default 25; 0: no limit)")
+        ->check(CLI::NonNegativeNumber);
+  }
+  command->add_flag("--quiet", c.quiet, "Print only errors and the result line");
+  command->add_flag("--json", c.json, "Print the result as one JSON object on standard output");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tvu;
@@ -31,6 +52,8 @@ int main(int argc, char** argv) {
   upload->add_option("--data-dir", up.common.data_dir, "Directory of commsUP.txt and Capture.txt");
   bool up_no_pacing = false;
   upload->add_flag("--sim-no-pacing", up_no_pacing, "Virtual unit: bytes take no time on the line");
+  upload->add_flag("--wait", up.wait, "Wait for Enter before starting the upload (the unit's power-up window)");
+  AddScriptOptions(upload, up.common, true);
 
   FactoryOptions fa;
   auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");
@@ -41,12 +64,14 @@ int main(int argc, char** argv) {
   factory->add_option("--data-dir", fa.common.data_dir, "Directory of commsUP.txt, Capture.txt and the reserved files");
   bool fa_no_pacing = false;
   factory->add_flag("--sim-no-pacing", fa_no_pacing, "Virtual unit: bytes take no time on the line");
+  AddScriptOptions(factory, fa.common, true);
 
   ConvertOptions co;
   auto* convert = app.add_subcommand("convert", "Convert an input file into an upload block file (.TVU)");
   convert->add_option("input", co.input, "Input file")->required();
   convert->add_option("--baud", co.baud, "Line speed for the time estimate (38400 or 57600)");
   convert->add_option("--data-dir", co.common.data_dir, "Directory of commsUP.txt and Capture.txt");
+  AddScriptOptions(convert, co.common, false);
 
   StationOptions st;
   auto* station = app.add_subcommand("station", "Production station: unit after unit on several ports at once");
@@ -72,6 +97,8 @@ int main(int argc, char** argv) {
   std::string info_file;
   auto* info = app.add_subcommand("info", "Describe an upload block file (.tvu)");
   info->add_option("file", info_file, "Block file")->required();
+  CommonOptions info_options;
+  AddScriptOptions(info, info_options, false);
 
   app.add_subcommand("ports", "List the serial devices and the COM1..COM9 map");
 
@@ -116,7 +143,7 @@ int main(int argc, char** argv) {
     co.common.program_path = common.program_path;
     return RunConvertCommand(co);
   }
-  if (*info) return RunInfoCommand(info_file);
+  if (*info) return RunInfoCommand(info_file, info_options);
   EventLoopOwner loop(argc, argv);
   return RunPortsCommand(std::cout);
 }

@@ -16,6 +16,7 @@ Form1Setup OperatorSession::Setup(CommDriver& driver, Clock& clock, const Common
   setup.program_path = common.program_path;
   setup.data_dir_override = AbsolutePath(common.data_dir);
   setup.remember_port = common.remember_port;
+  setup.limits = common.limits;
   return setup;
 }
 

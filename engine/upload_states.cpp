@@ -212,6 +212,18 @@ bool GaveUpOnSilence(RunContext& c) {
   return true;
 }
 
+// A block the unit refuses again and again (a bad cable) is given up under the front end's limit
+// instead of being sent for ever; true when the run was ended so.
+bool GaveUpOnResends(RunContext& c) {
+  const RunVars& v = c.v;
+  const int limit = c.limits.max_resends;
+  if (v.BlockNumber <= 0 || limit <= 0 || v.ResendsInARow < limit) return false;
+  GiveUp(c, RunEnd::UploadFailed,
+         "Block " + std::to_string(v.BlockNumber) + " was sent again " + std::to_string(v.ResendsInARow) +
+             " times in a row, upload given up");
+  return true;
+}
+
 // The next block of the file, for the first time.
 void SendBlock(RunContext& c) {
   c.v.ResendsInARow = 0;
@@ -226,16 +238,8 @@ void SendBlock(RunContext& c) {
 // words (73).
 std::int16_t SendAgain(RunContext& c, ResendReason why) {
   RunVars& v = c.v;
+  if (GaveUpOnResends(c)) return 0;
   if (v.BlockNumber > 0) {
-    // A block the unit refuses again and again (a bad cable) is given up under the front end's
-    // limit instead of being sent for ever.
-    const int limit = c.limits.max_resends;
-    if (limit > 0 && v.ResendsInARow >= limit) {
-      GiveUp(c, RunEnd::UploadFailed,
-             "Block " + std::to_string(v.BlockNumber) + " was sent again " + std::to_string(v.ResendsInARow) +
-                 " times in a row, upload given up");
-      return 0;
-    }
     ++v.ResendsInARow;
     WriteBlock(c);
     ++v.Outcome.resends;
@@ -294,7 +298,7 @@ void State67(RunContext& c) {
 }
 
 void State999(RunContext& c) {
-  if (GaveUpOnSilence(c)) return;
+  if (GaveUpOnSilence(c) || GaveUpOnResends(c)) return;
   c.v.RxText.clear();
   c.CaptureWrite("resend", "[out]");
   c.v.ReplyWaitTicks = 0;

@@ -75,10 +75,10 @@ std::string IsoLocalTime(std::chrono::system_clock::time_point t) {
 nlohmann::ordered_json RunRecord(const RecordSetup& s, const RunOutcome& o, const RecordTimes& times) {
   nlohmann::ordered_json r;
   r["program"] = s.version.empty() ? s.program : s.program + " " + s.version;
-  r["host"] = s.host;
-  r["port"] = s.port;
-  r["device"] = s.device;
-  r["baud"] = s.baud;
+  r["host"] = TextOrNull(s.host);
+  r["port"] = TextOrNull(s.port);
+  r["device"] = TextOrNull(s.device);
+  r["baud"] = s.baud > 0 ? nlohmann::ordered_json(s.baud) : nlohmann::ordered_json(nullptr);
   r["kind"] = s.kind;
   r["input"] = TextOrNull(s.input);
   r["input_sha256"] = TextOrNull(s.input_sha256);

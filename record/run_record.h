@@ -40,7 +40,7 @@ std::string ResultMessage(const RunOutcome& o, std::string_view kind);
 // The command line's final line: "Result: success, verified ..." / "Result: timeout: ...".
 std::string ResultLine(const RunOutcome& o, std::string_view kind);
 
-// The record's object. Fields: program, host, port, device, baud, kind, input, input_sha256,
+// The record's object (what the setup does not know is null). Fields: program, host, port, device, baud, kind, input, input_sha256,
 // blocks, file_checksum, unit_checksum, unit_version, verified, result, message, resends,
 // erase_errors, started, ended, seconds.
 nlohmann::ordered_json RunRecord(const RecordSetup& setup, const RunOutcome& outcome, const RecordTimes& times);

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
   cli.add_option("--unknown-line-at-block", o.unknown_line_at_block, "Answer this block with an unknown line");
   cli.add_option("--silent-at-block", o.silent_at_block, "Hang when this block arrives, until power-cycled (once)");
   cli.add_flag("--silent-application", o.silent_application, "The application never answers");
+  cli.add_option("--silent-from-block", o.silent_from_block, "From this block on, the boot block answers nothing");
   cli.add_flag("--flood", o.flood, "Send filler bytes without pause instead of any answer");
   cli.add_flag("--wrong-flash-checksum", o.wrong_flash_checksum, "FCS? reports a checksum off by one");
   cli.add_flag("--silent-chip", o.silent_chip, "The bootstrap loader never answers");
@@ -113,7 +114,13 @@ int main(int argc, char** argv) {
   cli.add_option("--loader1", loader1_hex, "Expected Loader 1 as hex digits (default: any 32 bytes)");
   cli.add_option("--loader2", loader2_hex, "Expected Loader 2 as hex digits (default: any 172 bytes)");
   cli.add_option("--dump-flash", dump_flash, "Write the 4 MiB flash to this file at the end");
-  CLI11_PARSE(cli, argc, argv);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end well; a usage mistake is status 2, as with tvuflash.
+    const int rc = cli.exit(e);
+    return rc == 0 ? 0 : 2;
+  }
 
   if (ident_b5) o.ident_byte = 0xB5;
   o.pacing = !no_pacing;

@@ -166,6 +166,10 @@ void VirtualUnit::TakeBlock() {
   std::vector<std::uint8_t> block;
   block.swap(frame_);
   const int n = ++stats_.blocks_received;
+  if (options_.silent_from_block > 0 && n >= options_.silent_from_block) {
+    if (n == options_.silent_from_block) Event("block " + std::to_string(n) + ": the unit hangs and answers nothing more");
+    return;
+  }
 
   const bool corrupt_this = (!corrupt_done_ && n == options_.corrupt_block_n) ||
                             Chance(options_.corrupt_fraction);
