@@ -86,13 +86,18 @@ int main(int argc, char** argv) {
   station->add_flag("--sim-no-pacing", st_no_pacing, "Virtual units: bytes take no time on the line");
   station->add_option("--tick-ms", st.tick_ms,
                       "Timer period in ms (default 50); shorter only against virtual units without pacing");
-  station->add_option("--give-up-after", st.give_up_after,
-                      "Seconds without an answer in the block transfer before a unit is given up (default 300; 0: never)");
-  station->add_option("--max-resends", st.max_resends,
-                      "Times one block may be sent again in a row before a unit is given up (default 25; 0: no limit)");
-  station->add_option("--record", st.record, "Append one JSON line per unit to this file");
-  station->add_flag("--quiet", st.quiet, "Only errors and the summary");
-  station->add_flag("--json", st.json, "Each unit's record as one JSON line on standard output; the rest on standard error");
+  station->add_option("--give-up-after", st.common.limits.give_up_after_seconds,
+                      "Give a unit up when it sends nothing for this many seconds in the block transfer "
+                      "(default 300; 0: never)")
+      ->check(CLI::NonNegativeNumber);
+  station->add_option("--max-resends", st.common.limits.max_resends,
+                      "Give a unit up when one block is sent again more than this many times in a row "
+                      "(default 25; 0: no limit)")
+      ->check(CLI::NonNegativeNumber);
+  station->add_option("--record", st.common.record, "Append one JSON line per unit to this file");
+  station->add_flag("--quiet", st.common.quiet, "Print only errors and the summary");
+  station->add_flag("--json", st.common.json,
+                    "Print each unit's record as one JSON line on standard output; the rest on standard error");
 
   std::string info_file;
   auto* info = app.add_subcommand("info", "Describe an upload block file (.tvu)");

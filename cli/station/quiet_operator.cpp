@@ -4,18 +4,18 @@
 
 namespace tvu {
 
-Form1Setup QuietOperator::Setup(CommDriver& driver, Clock& clock, const CommonOptions& common, RunLimits limits) {
+Form1Setup QuietOperator::Setup(CommDriver& driver, Clock& clock, const CommonOptions& common) {
   Form1Setup setup;
   setup.driver = &driver;
   setup.clock = &clock;
   setup.program_path = common.program_path;
   setup.data_dir_override = AbsolutePath(common.data_dir);
   setup.remember_port = common.remember_port;
-  setup.limits = limits;
+  setup.limits = common.limits;
   return setup;
 }
 
-QuietOperator::QuietOperator(CommDriver& driver, const CommonOptions& common, RunLimits limits)
-    : form(Setup(driver, clock, common, limits)) {}
+QuietOperator::QuietOperator(CommDriver& driver, const CommonOptions& common)
+    : form(Setup(driver, clock, common)) {}
 
 }  // namespace tvu

@@ -12,7 +12,8 @@
 namespace tvu {
 
 struct QuietOperator {
-  QuietOperator(CommDriver& driver, const CommonOptions& common, RunLimits limits = {});
+  // The run limits are the command line's (common.limits).
+  QuietOperator(CommDriver& driver, const CommonOptions& common);
 
   SystemClock clock;
   TForm1 form;
@@ -21,7 +22,7 @@ struct QuietOperator {
   ScriptedOperator op{form, printer};
 
  private:
-  static Form1Setup Setup(CommDriver& driver, Clock& clock, const CommonOptions& common, RunLimits limits);
+  static Form1Setup Setup(CommDriver& driver, Clock& clock, const CommonOptions& common);
 };
 
 }  // namespace tvu

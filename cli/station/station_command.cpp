@@ -21,10 +21,9 @@
 #include "cli/station/station_port.h"
 #include "cli/station/terminal_width.h"
 #include "record/record_file.h"
-#include "record/record_platform.h"
+#include "cli/run_report.h"
 #include "record/run_record.h"
 #include "record/sha256.h"
-#include "tvu_build_info.h"
 
 namespace tvu {
 namespace {
@@ -84,8 +83,6 @@ bool CheckOptions(const StationOptions& o) {
   if (o.baud != 38400 && o.baud != 57600) return Usage("--baud must be 38400 or 57600");
   if (o.count < 0) return Usage("--count must be 0 (no end) or more");
   if (o.tick_ms < 1 || o.tick_ms > 1000) return Usage("--tick-ms must be 1 to 1000");
-  if (o.give_up_after < 0) return Usage("--give-up-after must be 0 (never) or more seconds");
-  if (o.max_resends < 0) return Usage("--max-resends must be 0 (no limit) or more");
   if (!FileExists(o.input)) return Usage(o.input + ": no such file");
   return true;
 }
@@ -103,15 +100,12 @@ int RunStationCommand(const StationOptions& o) {
   // The record file is opened before anything is sent: one that cannot be written stops the
   // station before its first unit.
   std::optional<RecordFile> record;
-  RecordSetup base;
-  base.program = "tvuflash";
-  base.version = kProgramVersion;
-  base.host = HostName();
+  RecordSetup base = CommandLineRecordSetup();
   base.baud = o.baud;
   base.kind = "main";
   base.input = input_path;
   try {
-    if (!o.record.empty()) record.emplace(AbsolutePath(o.record));
+    if (!o.common.record.empty()) record.emplace(AbsolutePath(o.common.record));
     base.input_sha256 = FileSha256(input_path);
   } catch (const FileError& e) {
     return Usage(e.what()), kExitUsage;
@@ -125,7 +119,8 @@ int RunStationCommand(const StationOptions& o) {
     if (ec) return Usage(data + label + ": " + ec.message()), kExitUsage;
   }
 
-  const bool chatty = !o.quiet && !o.json;
+  const bool quiet = o.common.quiet, json = o.common.json && !quiet;
+  const bool chatty = !quiet && !json;
   const StationInput input = PrepareStationInput(input_path, o.common, o.baud);
   if (input.block_file.empty()) return Usage(input.error), kExitUsage;
   if (chatty) {
@@ -154,10 +149,10 @@ int RunStationCommand(const StationOptions& o) {
   // The display: live lines on a terminal, a plain log when piped; nothing of it in a quiet run,
   // and on the error stream when standard output carries the JSON lines.
   std::ostream nowhere(nullptr);
-  std::ostream& shown = o.quiet ? nowhere : o.json ? std::cerr : std::cout;
-  const bool terminal = !o.quiet && isatty(o.json ? STDERR_FILENO : STDOUT_FILENO) != 0;
+  std::ostream& shown = quiet ? nowhere : json ? std::cerr : std::cout;
+  const bool terminal = !quiet && isatty(json ? STDERR_FILENO : STDOUT_FILENO) != 0;
   StationDisplay display(shown, std::cerr, terminal, terminal ? TerminalColumns() : 80);
-  Station station(display, record ? &*record : nullptr, o.json, base);
+  Station station(display, record ? &*record : nullptr, json, base);
   std::vector<std::unique_ptr<StationPort>> ports;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     StationPortSetup setup;
@@ -169,8 +164,6 @@ int RunStationCommand(const StationOptions& o) {
     setup.block_file = input.block_file;
     setup.baud = o.baud;
     setup.count = o.count;
-    setup.limits.give_up_after_seconds = o.give_up_after;
-    setup.limits.max_resends = o.max_resends;
     ports.push_back(std::make_unique<StationPort>(setup, *lines[i], station));
   }
   std::vector<const PortStatus*> statuses;
@@ -203,7 +196,7 @@ int RunStationCommand(const StationOptions& o) {
     s.results = station.results(*p);
     summary.push_back(std::move(s));
   }
-  std::ostream& table = o.json ? std::cerr : std::cout;
+  std::ostream& table = json ? std::cerr : std::cout;
   if (chatty) table << "\n";
   PrintSummary(table, summary);
   if (g_stop_requested) return kExitStopped;

@@ -46,7 +46,7 @@ const char* PortPhaseName(PortPhase phase) {
 
 StationPort::StationPort(StationPortSetup setup, LineChoice& line, StationListener& listener)
     : setup_(std::move(setup)), line_(line), listener_(listener), driver_(MakeLineDriver(line)),
-      q_(std::make_unique<QuietOperator>(*driver_, setup_.common, setup_.limits)) {
+      q_(std::make_unique<QuietOperator>(*driver_, setup_.common)) {
   status_.label = setup_.label;
   TForm1& f = q_->form;
   f.ShowError = [this](const std::string& m) {

@@ -61,11 +61,10 @@ class StationListener {
 
 struct StationPortSetup {
   std::string label;
-  CommonOptions common;       // data_dir: the port's own directory
+  CommonOptions common;       // data_dir: the port's own directory; limits: on each unit's transfer
   std::string block_file;     // the upload block file every unit gets
   int baud = 38400;
   int count = 1;              // units to do on this port; 0: no end
-  RunLimits limits;           // on each unit's block transfer
 };
 
 class StationPort : public RunEvents {
