@@ -2,8 +2,6 @@
 
 #include <iostream>
 
-#include "serial/qt/port_map.h"
-
 namespace tvu {
 
 bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line) {
@@ -34,8 +32,8 @@ std::unique_ptr<CommDriver> MakeLineDriver(const LineChoice& line) {
   return driver;
 }
 
-std::string LineDevice(const LineChoice& line) {
-  return line.port.device.empty() ? ResolveComPort(line.port.number).device : line.port.device;
+void PowerCycleVirtualUnit(LineChoice& line) {
+  if (line.unit) line.unit->PowerCycle();
 }
 
 }  // namespace tvu

@@ -25,7 +25,8 @@ void MapLine(const LineChoice& line, QtCommDriver& driver);
 // A driver of its own for the chosen line, with the device mapped (a station has one per port).
 std::unique_ptr<CommDriver> MakeLineDriver(const LineChoice& line);
 
-// The device the line reaches: the chosen device, or the one the port map gives its COM number.
-std::string LineDevice(const LineChoice& line);
+// The operator switches the virtual unit off and on (the next unit on a station's port); nothing
+// when the line has no virtual unit.
+void PowerCycleVirtualUnit(LineChoice& line);
 
 }  // namespace tvu

@@ -24,9 +24,15 @@
 #include "cli/run_report.h"
 #include "record/run_record.h"
 #include "record/sha256.h"
+#include "serial/qt/port_map.h"
 
 namespace tvu {
 namespace {
+
+// The device a port reaches: its path, or the one the port map gives its COM number.
+std::string DeviceOf(const LineChoice& line) {
+  return line.port.device.empty() ? ResolveComPort(line.port.number).device : line.port.device;
+}
 
 // Follows the ports: shows what they report and records each unit as its run ends, before the
 // next unit on that port starts.
@@ -45,7 +51,7 @@ class Station : public StationListener {
     if (!o.succeeded() && o.end != RunEnd::Interrupted) any_failed_ = true;
     RecordSetup setup = base_;
     setup.port = port.setup().label;
-    setup.device = LineDevice(port.line());
+    setup.device = DeviceOf(port.line());
     const nlohmann::ordered_json r = RunRecord(setup, o, {port.unit_started(), std::chrono::system_clock::now()});
     if (record_ != nullptr) {
       try {

@@ -193,7 +193,7 @@ void StationPort::RunEnded() {
     return;
   }
   // The operator takes the unit off and connects the next one.
-  if (line_.unit) line_.unit->PowerCycle();
+  PowerCycleVirtualUnit(line_);
   NextUnit();
 }
 
