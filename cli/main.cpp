@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
   StationOptions st;
   auto* station = app.add_subcommand("station", "Production station: unit after unit on several ports at once");
   station->add_option("input", st.input, "Input file")->required();
-  station->add_option("--port", st.ports, "COM1..COM9 or a device path; give it once per port");
+  station->add_option("--port", st.ports, "COM1..COM9 or a device path; give it once per port")
+      ->allow_extra_args(false);
   station->add_option("--simulate", st.simulate, "Virtual units started in this process, one per port");
   station->add_option("--count", st.count, "Units per port (default 1); 0: until Ctrl-C");
   station->add_option("--baud", st.baud, "Line speed: 38400 (default) or 57600");

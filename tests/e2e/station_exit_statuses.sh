@@ -85,6 +85,8 @@ expect_rc 2 count "$tvuflash" station "$work/small.h86" --simulate 1 --count -1
 expect_rc 2 missing "$tvuflash" station "$work/nothere.h86" --simulate 1
 expect_rc 2 twice "$tvuflash" station "$work/small.h86" --port COM3 --port com3
 grep -q "given twice" "$work/twice.out" || fail "twice: no reason given"
+# Each --port takes one port: the input is not taken for a second one.
+expect_rc 2 oneport "$tvuflash" station --port "$work/good" "$work/other" "$work/small.h86"
 mkdir "$work/adir"
 expect_rc 2 record "$tvuflash" station "$work/small.h86" --simulate 1 --record "$work/adir" --data-dir "$work/d5"
 grep -q "^error: .*adir" "$work/record.out" || { cat "$work/record.out"; fail "record: the file not named"; }
