@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "serial/tserial.h"
 #include "session/run_context.h"
+#include "session/run_limits.h"
 #include "session/run_vars.h"
 #include "ui/form1_controls.h"
 
@@ -35,6 +36,8 @@ struct Form1Setup {
   bool fast_transfer = false;
   // The port's name in the port reports: empty for "Com N"; the command line's device path.
   std::string port_name;
+  // Limits on the block transfer; the window sets none.
+  RunLimits limits{};
 };
 
 class TForm1 {

@@ -4,12 +4,18 @@
 #include <cstdint>
 #include <string>
 
+#include "session/run_limits.h"
+
 namespace tvu {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitRunFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitStopped = 130;
+
+// The command line gives up on a unit silent for five minutes, or on a block refused more than
+// 25 times in a row; 0 is no limit (the window's way).
+inline constexpr RunLimits kCommandLineLimits{300, 25};
 
 struct CommonOptions {
   std::string program_path;   // argv[0] resolved
@@ -18,6 +24,12 @@ struct CommonOptions {
   bool remember_port = true;  // false when the port is a device path or the virtual unit
   bool fast_transfer = false; // --fast: each block request is answered when it arrives
   std::string port_name;      // a device given by its path: named so in the port reports
+  // For scripts: the record file (--record), the run limits (--give-up-after, --max-resends)
+  // and what is printed (--quiet: errors and the result line; --json: the result as JSON).
+  std::string record;
+  RunLimits limits{kCommandLineLimits};
+  bool quiet = false;
+  bool json = false;
 };
 
 struct UploadOptions {
@@ -28,6 +40,7 @@ struct UploadOptions {
   bool simulate = false;
   bool sim_pacing = true;
   double sim_block_write_ms = 0;
+  bool wait = false;          // --wait: Enter before "Start Upload"
 };
 
 struct FactoryOptions {
@@ -48,6 +61,6 @@ struct ConvertOptions {
 int RunUploadCommand(const UploadOptions& o);
 int RunFactoryCommand(const FactoryOptions& o);
 int RunConvertCommand(const ConvertOptions& o);
-int RunInfoCommand(const std::string& path);
+int RunInfoCommand(const std::string& path, const CommonOptions& common = {});
 
 }  // namespace tvu

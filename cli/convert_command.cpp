@@ -2,15 +2,21 @@
 #include <iostream>
 
 #include "base/byte_file.h"
+#include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/input_check.h"
 #include "cli/null_comm_driver.h"
 #include "cli/operator_session.h"
+#include "cli/input_check.h"
 #include "cli/run_exit_status.h"
+#include "cli/run_report.h"
+#include "cli/script_output.h"
+#include "record/sha256.h"
 
 namespace tvu {
 
 int RunConvertCommand(const ConvertOptions& o) {
+  ScriptOutput out(o.common.quiet, o.common.json);
   if (const std::string problem = InputFileProblem(o.input); !problem.empty()) {
     std::cerr << "error: " << o.input << ": " << problem << std::endl;
     return kExitUsage;
@@ -21,8 +27,14 @@ int RunConvertCommand(const ConvertOptions& o) {
   }
   const std::string input = AbsolutePath(o.input);
   NullCommDriver driver;
+  RecordSetup record = CommandLineRecordSetup();
+  record.baud = o.baud;
+  record.kind = "main";
+  record.input = input;
+  const auto started = std::chrono::system_clock::now();
   OperatorSession session(driver, o.common, false);
   TForm1& form = session.form;
+  session.printer.SetWords(ConvertWords());
   session.Start(false);
   // The main panel as "&Software Upload" shows it, without opening a port: the rate the operator
   // chose sets the estimate.
@@ -38,13 +50,28 @@ int RunConvertCommand(const ConvertOptions& o) {
   // A refused input is an input error; an output that could not be written fails (1).
   const int status = form.v.Outcome.ended() ? ExitStatusFor(form.v.Outcome) : kExitUsage;
   session.Finish(kExitOk);
+  // The result, for --json: the conversion's checksum and blocks, how it ended.
+  RunOutcome result = form.v.Outcome;
+  if (ready) {
+    result.end = RunEnd::Completed;
+    result.blocks_total = form.v.BlockTotal;
+    result.file_checksum = form.v.LastReply.str();
+    result.message = "Block file: " + form.v.BlockFileName.str();
+  } else {
+    if (!result.ended()) result.end = RunEnd::Error;
+    if (result.message.empty()) result.message = session.op.errors_reported() > 0 ? session.op.last_error() : form.ui.Label12.caption;
+  }
+  if (o.common.json) {
+    if (FileExists(input)) record.input_sha256 = FileSha256(input);
+    out.result() << RunRecord(record, result, RecordTimes{started, std::chrono::system_clock::now()}).dump() << std::endl;
+  }
   if (!ready) {
     if (session.op.errors_reported() == 0) {
       std::cerr << "error: " << o.input << ": " << form.ui.Label12.caption << std::endl;
     }
     return status == kExitOk ? kExitUsage : status;
   }
-  std::cout << "Block file: " << form.v.BlockFileName.str() << std::endl;
+  if (!o.common.json) out.result() << "Block file: " << form.v.BlockFileName.str() << std::endl;
   return kExitOk;
 }
 

@@ -4,28 +4,40 @@
 #include <unistd.h>
 
 #include "app/tform1.h"
+#include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/line_choice.h"
 #include "cli/operator_session.h"
 #include "cli/port_problem_report.h"
 #include "cli/run_exit_status.h"
+#include "cli/run_report.h"
+#include "cli/script_output.h"
 
 namespace tvu {
 
 int RunFactoryCommand(const FactoryOptions& o) {
+  ScriptOutput out(o.common.quiet, o.common.json);
   LineChoice line;
   if (!ChooseLine(o.port, o.simulate, true, o.sim_pacing, line, o.sim_block_write_ms)) return kExitUsage;
   const PortChoice& port = line.port;
   QtCommDriver driver;
   MapLine(line, driver);
-  OperatorSession session(driver, o.common, isatty(STDOUT_FILENO) != 0);
+  RecordSetup record = CommandLineRecordSetup();
+  record.port = PortLabel(port.device.empty() ? o.port : port.device);
+  record.device = port.device.empty() ? driver.DeviceFor(port.number) : port.device;
+  record.baud = 38400;  // the rate of the block transfer, after the loaders at 19200
+  record.kind = "factory";
+  RunReport report(o.common, record, out);
+  if (!report.Open()) return kExitUsage;
+  OperatorSession session(driver, o.common, out.terminal());
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;
   form.ctx->events = &session.printer;
+  session.printer.SetWords(FactoryWords(!o.yes));
   InstallStopHandler();
-  if (!session.Start(o.common.capture)) return session.Finish(kExitUsage);
+  auto finish = [&session, &report](int status) { return report.Finish(session.form.v.Outcome, session.Finish(status)); };
+  if (!session.Start(o.common.capture)) return finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));
-  auto finish = [&session](int status) { return session.Finish(status); };
 
   // "Factory Bootstrap Upload": the port opens at 19200 and the jumper instructions show.
   if (!op.Click(&TForm1::BtnBootClick)) return finish(kExitUsage);
@@ -39,10 +51,11 @@ int RunFactoryCommand(const FactoryOptions& o) {
   if (!form.ui.BtnGoOn.visible) return finish(kExitRunFailed);
 
   if (!o.yes) {
-    std::cout << "Press Enter to proceed (Ctrl-C to stop)..." << std::flush;
+    std::ostream& prompt = out.quiet() ? std::cerr : std::cout;
+    prompt << "Press Enter to proceed (Ctrl-C to stop)..." << std::flush;
     std::string line;
     if (g_stop_requested || !std::getline(std::cin, line)) {
-      std::cout << std::endl;
+      prompt << std::endl;
       if (g_stop_requested) return finish(kExitStopped);
       // Standard input ended before an Enter: nobody is there to fit the jumpers.
       std::cerr << "error: standard input ended before Enter was pressed; give --yes to proceed without waiting"
@@ -51,6 +64,7 @@ int RunFactoryCommand(const FactoryOptions& o) {
     }
   }
   // "&Proceed".
+  report.Started();
   if (!op.Click(&TForm1::BtnGoOnClick)) return finish(kExitRunFailed);
   if (!op.RunTimerUntilIdle()) return finish(kExitStopped);
   return finish(ExitStatusFor(form.v.Outcome));

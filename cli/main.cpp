@@ -8,14 +8,36 @@
 #include "cli/event_loop.h"
 #include "cli/port_choice.h"
 #include "cli/ports_command.h"
+#include "cli/station/station_options.h"
 #include "tvu_build_info.h"
 
+namespace {
+
+// What scripts need of a command: its result as a line or JSON, and on the commands that talk to
+// a unit the record file and the run limits.
+void AddScriptOptions(CLI::App* command, tvu::CommonOptions& c, bool unit_run) {
+  if (unit_run) {
+    command->add_option("--record", c.record, "Append one JSON line per unit run to this file");
+    command->add_option("--give-up-after", c.limits.give_up_after_seconds,
+                        "End the run when the unit sends nothing for this many seconds in the block transfer "
+                        "(default 300; 0: never)")
+        ->check(CLI::NonNegativeNumber);
+    command->add_option("--max-resends", c.limits.max_resends,
+                        "End the run when one block is sent again more than this many times in a row "
+                        "(default 25; 0: no limit)")
+        ->check(CLI::NonNegativeNumber);
+  }
+  command->add_flag("--quiet", c.quiet, "Print only errors and the result line");
+  command->add_flag("--json", c.json, "Print the result as one JSON object on standard output");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tvu;
   CLI::App app{"TVUflash: writes new firmware into a unit's flash memory over a serial line"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", std::string("tvuflash ") + kProgramVersion);
+  app.set_version_flag("--version", VersionLine("tvuflash"));
 
   CommonOptions common;
   common.program_path = ProgramFilePath(argv[0]);
@@ -34,6 +56,8 @@ int main(int argc, char** argv) {
   upload->add_flag("--sim-no-pacing", up_no_pacing, "Virtual unit: bytes take no time on the line");
   upload->add_option("--sim-block-write-ms", up.sim_block_write_ms, "Virtual unit: flash write time of each block")
       ->check(CLI::Range(0.0, 60000.0));
+  upload->add_flag("--wait", up.wait, "Wait for Enter before starting the upload (the unit's power-up window)");
+  AddScriptOptions(upload, up.common, true);
 
   FactoryOptions fa;
   auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");
@@ -48,16 +72,47 @@ int main(int argc, char** argv) {
   factory->add_flag("--sim-no-pacing", fa_no_pacing, "Virtual unit: bytes take no time on the line");
   factory->add_option("--sim-block-write-ms", fa.sim_block_write_ms, "Virtual unit: flash write time of each block")
       ->check(CLI::Range(0.0, 60000.0));
+  AddScriptOptions(factory, fa.common, true);
 
   ConvertOptions co;
   auto* convert = app.add_subcommand("convert", "Convert an input file into an upload block file (.TVU)");
   convert->add_option("input", co.input, "Input file")->required();
   convert->add_option("--baud", co.baud, "Line speed for the time estimate (38400 or 57600)");
   convert->add_option("--data-dir", co.common.data_dir, "Directory of commsUP.txt and Capture.txt");
+  AddScriptOptions(convert, co.common, false);
+
+  StationOptions st;
+  auto* station = app.add_subcommand("station", "Production station: unit after unit on several ports at once");
+  station->add_option("input", st.input, "Input file")->required();
+  station->add_option("--port", st.ports, "COM1..COM9 or a device path; give it once per port")
+      ->allow_extra_args(false);
+  station->add_option("--simulate", st.simulate, "Virtual units started in this process, one per port");
+  station->add_option("--count", st.count, "Units per port (default 1); 0: until Ctrl-C");
+  station->add_option("--baud", st.baud, "Line speed: 38400 (default) or 57600");
+  station->add_flag("--capture", st.common.capture, "Write each port's capture log Capture.txt");
+  station->add_option("--data-dir", st.common.data_dir, "Directory holding one directory per port");
+  bool st_no_pacing = false;
+  station->add_flag("--sim-no-pacing", st_no_pacing, "Virtual units: bytes take no time on the line");
+  station->add_option("--tick-ms", st.tick_ms,
+                      "Timer period in ms (default 50); shorter only against virtual units without pacing");
+  station->add_option("--give-up-after", st.common.limits.give_up_after_seconds,
+                      "Give a unit up when it sends nothing for this many seconds in the block transfer "
+                      "(default 300; 0: never)")
+      ->check(CLI::NonNegativeNumber);
+  station->add_option("--max-resends", st.common.limits.max_resends,
+                      "Give a unit up when one block is sent again more than this many times in a row "
+                      "(default 25; 0: no limit)")
+      ->check(CLI::NonNegativeNumber);
+  station->add_option("--record", st.common.record, "Append one JSON line per unit to this file");
+  station->add_flag("--quiet", st.common.quiet, "Print only errors and the summary");
+  station->add_flag("--json", st.common.json,
+                    "Print each unit's record as one JSON line on standard output; the rest on standard error");
 
   std::string info_file;
   auto* info = app.add_subcommand("info", "Describe an upload block file (.tvu)");
   info->add_option("file", info_file, "Block file")->required();
+  CommonOptions info_options;
+  AddScriptOptions(info, info_options, false);
 
   app.add_subcommand("ports", "List the serial devices and the COM1..COM9 map");
 
@@ -94,11 +149,17 @@ int main(int argc, char** argv) {
     EventLoopOwner loop(argc, argv);
     return RunFactoryCommand(fa);
   }
+  if (*station) {
+    st.common.program_path = common.program_path;
+    st.sim_pacing = !st_no_pacing;
+    EventLoopOwner loop(argc, argv);
+    return RunStationCommand(st);
+  }
   if (*convert) {
     co.common.program_path = common.program_path;
     return RunConvertCommand(co);
   }
-  if (*info) return RunInfoCommand(info_file);
+  if (*info) return RunInfoCommand(info_file, info_options);
   EventLoopOwner loop(argc, argv);
   return RunPortsCommand(std::cout, common.program_path);
 }

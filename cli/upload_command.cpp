@@ -4,16 +4,34 @@
 
 #include "app/tform1.h"
 #include "base/byte_file.h"
+#include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/input_check.h"
 #include "cli/line_choice.h"
 #include "cli/operator_session.h"
 #include "cli/port_problem_report.h"
 #include "cli/run_exit_status.h"
+#include "cli/run_report.h"
+#include "cli/script_output.h"
 
 namespace tvu {
+namespace {
+
+// --wait: the operator has the unit ready before the handshake window starts.
+bool WaitForEnter(ScriptOutput& out) {
+  std::ostream& prompt = out.quiet() ? std::cerr : std::cout;
+  prompt << "After Enter, power the unit up within " << kHandshakeWindowSeconds << " seconds." << std::endl;
+  prompt << "Press Enter to start the upload (Ctrl-C to stop)..." << std::flush;
+  std::string answer;
+  const bool go = static_cast<bool>(std::getline(std::cin, answer)) && !g_stop_requested;
+  if (!go) prompt << std::endl;
+  return go;
+}
+
+}  // namespace
 
 int RunUploadCommand(const UploadOptions& o) {
+  ScriptOutput out(o.common.quiet, o.common.json);
   if (o.baud != 38400 && o.baud != 57600) {
     std::cerr << "error: --baud must be 38400 or 57600" << std::endl;
     return kExitUsage;
@@ -28,15 +46,24 @@ int RunUploadCommand(const UploadOptions& o) {
   const std::string input = AbsolutePath(o.input);
   QtCommDriver driver;
   MapLine(line, driver);
-  OperatorSession session(driver, o.common, isatty(STDOUT_FILENO) != 0);
+  RecordSetup record = CommandLineRecordSetup();
+  record.port = PortLabel(port.device.empty() ? o.port : port.device);
+  record.device = port.device.empty() ? driver.DeviceFor(port.number) : port.device;
+  record.baud = o.baud;
+  record.kind = "main";
+  record.input = input;
+  RunReport report(o.common, record, out);
+  if (!report.Open()) return kExitUsage;
+  OperatorSession session(driver, o.common, out.terminal());
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;
   form.ctx->events = &session.printer;
+  session.printer.SetWords(UploadWords());
   InstallStopHandler();
-  if (!session.Start(o.common.capture)) return session.Finish(kExitUsage);
+  auto finish = [&session, &report](int status) { return report.Finish(session.form.v.Outcome, session.Finish(status)); };
+  if (!session.Start(o.common.capture)) return finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));
   form.ui.BaudRateBox.SelectText(std::to_string(o.baud));
-  auto finish = [&session](int status) { return session.Finish(status); };
 
   // "&Software Upload": the port states open the port and report it.
   if (!op.Click(&TForm1::Btn2UploadClick)) return finish(kExitUsage);
@@ -57,7 +84,9 @@ int RunUploadCommand(const UploadOptions& o) {
   if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
   if (!form.ui.BtnStartRun.visible || !form.ui.RunBox.visible) return finish(kExitUsage);
 
+  if (o.wait && !WaitForEnter(out)) return finish(kExitStopped);
   // "Start &Upload": the operator powers the unit up now.
+  report.Started();
   if (!op.Click(&TForm1::BtnStartRunClick)) return finish(kExitRunFailed);
   if (!op.RunTimerUntilIdle()) return finish(kExitStopped);
   return finish(ExitStatusFor(form.v.Outcome));

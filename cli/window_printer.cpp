@@ -64,17 +64,43 @@ void WindowPrinter::Update(const Form1Controls& ui) {
     if (text.empty() || IsProgressText(text)) continue;
     // The label often repeats the history line just printed ("Erasing...").
     if (text == history_last_ || text + "..." == history_last_ || text == history_last_ + "...") continue;
-    Line(text);
+    const auto own = words_.find(text);
+    if (own == words_.end()) {
+      Line(text);
+    } else if (!own->second.empty()) {
+      Line(own->second);
+    }
   }
 }
 
 void WindowPrinter::Waiting(std::string_view waiting_for, int seconds, int limit) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, " (%d s of %d s)", seconds, limit);
-  Transient("  " + std::string(waiting_for) + buf);
+  std::string text;
+  if (waiting_for == "waiting for SEND BLOCK message" && last_block_ > 0) {
+    // The boot block's silence after a block: it goes again when the wait runs out.
+    text = "  no answer to block " + std::to_string(last_block_) + " for " + std::to_string(seconds) +
+           " s, sending it again in " + std::to_string(limit - seconds) + " s";
+  } else {
+    text = "  " + std::string(waiting_for) + " (" + std::to_string(seconds) + " s of " + std::to_string(limit) + " s)";
+  }
+  // On a terminal the line counts up in place; piped, the first second and every tenth are told.
+  if (terminal_) {
+    Transient(text);
+  } else if (seconds == 1 || seconds % 10 == 0) {
+    Line(text);
+  }
+}
+
+void WindowPrinter::BlockResent(std::int32_t n, std::int32_t /*total*/, ResendReason why) {
+  ++resends_;
+  const char* reason = why == ResendReason::Requested ? "the unit asked for it again"
+                       : why == ResendReason::NoAnswer ? "no answer"
+                                                       : "the unit's answer was not understood";
+  Line("  block " + std::to_string(n) + " sent again (" + reason + "); " + std::to_string(resends_) +
+       (resends_ == 1 ? " resend" : " resends") + " so far");
 }
 
 void WindowPrinter::BlockSent(std::int32_t n, std::int32_t total) {
+  last_block_ = n;
   const auto now = std::chrono::steady_clock::now();
   if (first_block_ < 0 || n < first_block_) {
     first_block_ = n;

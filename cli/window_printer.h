@@ -12,9 +12,15 @@
 
 namespace tvu {
 
+// The window's captions that name its buttons, with the command line's own words for them (an
+// empty text: the caption is not printed). The unit dialogue's status texts are not in it.
+using CommandWords = std::map<std::string, std::string>;
+
 class WindowPrinter : public RunEvents {
  public:
   WindowPrinter(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
+  // The command's own words in place of the window's button captions.
+  void SetWords(CommandWords words) { words_ = std::move(words); }
   // Takes the captions the window starts with as already read (the design texts such as
   // "Port open" are not news). Call once after the window's activation.
   void Prime(const Form1Controls& ui);
@@ -24,6 +30,7 @@ class WindowPrinter : public RunEvents {
 
   // Run events.
   void BlockSent(std::int32_t number, std::int32_t total) override;
+  void BlockResent(std::int32_t number, std::int32_t total, ResendReason why) override;
   void Waiting(std::string_view waiting_for, int seconds, int limit) override;
 
  private:
@@ -32,6 +39,9 @@ class WindowPrinter : public RunEvents {
   std::ostream& out_;
   bool terminal_;
   std::map<std::string, std::string> shown_;
+  CommandWords words_;
+  int resends_ = 0;
+  int last_block_ = 0;
   std::size_t history_lines_ = 0;
   std::string history_last_;
   bool bar_on_ = false;

@@ -170,6 +170,9 @@ void State60(RunContext& c) {
 }
 
 void State66(RunContext& c) {
+  c.v.HeardFromUnit = false;
+  c.v.SilentTicks = 0;
+  c.v.ResendsInARow = 0;
   c.v.BlockFile.Seek(0);
   c.ui.Gauge.max_value = c.v.BlockTotal;
   c.ui.Gauge.visible = true;
@@ -180,8 +183,53 @@ void State66(RunContext& c) {
   c.v.RunState = 67;
 }
 
+// A run limit ended the block transfer: the run ends as `end` with `text` on the panel, as a
+// time-out does (state 99).
+void GiveUp(RunContext& c, RunEnd end, const std::string& text) {
+  c.ui.BtnBackToStart.visible = true;
+  if (c.v.MainUpload) c.ui.BtnRepeatUpload.visible = true;
+  if (end == RunEnd::TimedOut) {
+    EndRunTimedOut(c, c.v.WaitingFor, text);
+  } else {
+    EndRun(c, end, text);
+  }
+  c.ui.FUpHist.Add(text);
+  c.ui.Label2.caption = text;
+  c.ui.Label10.caption.clear();
+  c.v.RunState = 0;
+}
+
+// One tick of the block transfer under the front end's silence limit; true when the unit has
+// now sent nothing for that long and the run was ended.
+bool GaveUpOnSilence(RunContext& c) {
+  RunVars& v = c.v;
+  if (v.HeardFromUnit) {
+    v.HeardFromUnit = false;
+    v.SilentTicks = 0;
+    return false;
+  }
+  ++v.SilentTicks;
+  const int limit = c.limits.give_up_after_seconds;
+  if (limit <= 0 || v.SilentTicks < limit * kTicksPerSecond) return false;
+  GiveUp(c, RunEnd::TimedOut, "No answer from the unit for " + std::to_string(limit) + " seconds");
+  return true;
+}
+
+// A block the unit refuses again and again (a bad cable) is given up under the front end's limit
+// instead of being sent for ever; true when the run was ended so.
+bool GaveUpOnResends(RunContext& c) {
+  const RunVars& v = c.v;
+  const int limit = c.limits.max_resends;
+  if (v.BlockNumber <= 0 || limit <= 0 || v.ResendsInARow < limit) return false;
+  GiveUp(c, RunEnd::UploadFailed,
+         "Block " + std::to_string(v.BlockNumber) + " was sent again " + std::to_string(v.ResendsInARow) +
+             " times in a row, upload given up");
+  return true;
+}
+
 // The next block of the file, for the first time.
 void SendBlock(RunContext& c) {
+  c.v.ResendsInARow = 0;
   SendNextBlock(c);
   c.v.Outcome.blocks_sent = c.v.BlockNumber;
   c.Events().BlockSent(c.v.BlockNumber, c.v.BlockTotal);
@@ -193,7 +241,9 @@ void SendBlock(RunContext& c) {
 // words (73).
 std::int16_t SendAgain(RunContext& c, ResendReason why) {
   RunVars& v = c.v;
+  if (GaveUpOnResends(c)) return 0;
   if (v.BlockNumber > 0) {
+    ++v.ResendsInARow;
     WriteBlock(c);
     ++v.Outcome.resends;
     c.Events().BlockResent(v.BlockNumber, v.BlockTotal, why);
@@ -218,6 +268,7 @@ void StopCapture(RunContext& c) {
 
 void State67(RunContext& c) {
   RunVars& v = c.v;
+  if (GaveUpOnSilence(c)) return;
   const WaitStatus w = AwaitLine(c, "waiting for SEND BLOCK message", kBlockRequestWord);
   if (w == WaitStatus::Waiting) return;
   if (w == WaitStatus::TimedOut) {
@@ -227,8 +278,8 @@ void State67(RunContext& c) {
   }
   // "RESEND" contains "SEND", so it is looked for first.
   if (v.LastReply.contains("RESEND")) {
-    v.RunState = SendAgain(c, ResendReason::Requested);
     v.ReplyWaitTicks = 0;
+    v.RunState = SendAgain(c, ResendReason::Requested);
   } else if (v.LastReply.contains("SEND")) {
     if (v.BlockNumber == v.BlockTotal) {
       v.RunState = 73;
@@ -249,10 +300,11 @@ void State67(RunContext& c) {
 }
 
 void State999(RunContext& c) {
+  if (GaveUpOnSilence(c) || GaveUpOnResends(c)) return;
   c.v.RxText.clear();
   c.CaptureWrite("resend", "[out]");
-  c.v.RunState = SendAgain(c, c.v.ResendWhy);
   c.v.ReplyWaitTicks = 0;
+  c.v.RunState = SendAgain(c, c.v.ResendWhy);
 }
 
 void State73(RunContext& c) {

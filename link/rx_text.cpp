@@ -10,6 +10,7 @@ void ReadMessage(RunContext& c) {
   std::string got;
   while (c.Serial1.ReadString(got, kShortTextMax) > 0) {
     c.v.RxText += got;
+    if (!got.empty()) c.v.HeardFromUnit = true;
     got.clear();
   }
   c.CaptureWrite(c.v.RxText, "[in]");
@@ -17,6 +18,7 @@ void ReadMessage(RunContext& c) {
 
 void Serial1Message(RunContext& c, const ShortText& message) {
   c.v.RxText = message;
+  c.v.HeardFromUnit = true;
   c.CaptureWrite(c.v.RxText, "[in]");
 }
 

@@ -8,6 +8,7 @@
 
 #include "qt/form1_window.h"
 #include "qt/glyphs.h"
+#include "qt/run_record_writer.h"
 #include "sim/pty_unit.h"
 
 namespace tvu::gui {
@@ -37,6 +38,7 @@ std::string GuiUsage() {
          "  --simulate            COM1 is a virtual unit started inside the program (demos, training)\n"
          "  --simulate-jumpers    the same, with the bootstrap jumpers fitted (factory upload)\n"
          "  --fast                send each block as soon as the unit asks for it, not at the next tick\n"
+         "  --record FILE         append one JSON line per unit run to FILE\n"
          "  --version             the program's version\n"
          "  --help                this text\n";
 }
@@ -64,6 +66,8 @@ bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std:
     };
     if (name == "--data-dir") {
       if (!value(out.data_dir)) return false;
+    } else if (name == "--record") {
+      if (!value(out.record)) return false;
     } else if (name == "--screenshot-dir") {
       if (!value(out.screenshot_dir)) return false;
     } else if (a == "--simulate") {
@@ -95,7 +99,15 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
   setup.data_dir_override = options_.data_dir;
   setup.settings_dir = options_.settings_dir;
   setup.fast_transfer = options_.fast_transfer;
+  // The record file is opened before the window shows: one that cannot be written stops the
+  // program before any unit is started.
+  if (!options_.record.empty()) record_file_ = std::make_unique<RecordFile>(options_.record);
   form_ = std::make_unique<TForm1>(setup);
+  if (record_file_) {
+    record_writer_ = std::make_unique<RunRecordWriter>(*form_, *record_file_,
+                                                       [this](int n) { return driver_.DeviceFor(n); });
+    form_->ctx->events = record_writer_.get();
+  }
   window_ = std::make_unique<Form1Window>(*form_);
   window_->describe_port = [this](int n) {
     PortDevice d;
@@ -113,6 +125,7 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
 GuiProgram::~GuiProgram() {
   window_.reset();
   form_.reset();
+  record_writer_.reset();
 }
 
 void GuiProgram::StartVirtualUnit(bool jumpers_fitted, bool pacing) {

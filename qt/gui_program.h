@@ -7,6 +7,7 @@
 
 #include "app/tform1.h"
 #include "base/clock.h"
+#include "record/record_file.h"
 #include "serial/qt/qt_comm_driver.h"
 
 namespace tvu::sim {
@@ -16,6 +17,7 @@ class PtyUnit;
 namespace tvu::gui {
 
 class Form1Window;
+class RunRecordWriter;
 
 struct GuiOptions {
   std::string data_dir;           // --data-dir
@@ -27,6 +29,7 @@ struct GuiOptions {
   std::string program_path;       // the program file (for the portable data directory)
   std::string screenshot_dir;     // hidden: drive a tour of the window and save its pictures here
   bool version = false;           // --version: print the version and end
+  std::string record;             // --record FILE: one JSON line per unit run
 };
 
 // Parses the command line; on a mistake returns false with the text to show in `error`.
@@ -59,6 +62,8 @@ class GuiProgram {
   SystemClock clock_;
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<Form1Window> window_;
+  std::unique_ptr<RecordFile> record_file_;
+  std::unique_ptr<RunRecordWriter> record_writer_;
 };
 
 }  // namespace tvu::gui

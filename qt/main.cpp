@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::cout << "tvuflash-gui " << kProgramVersion << "\n";
+    std::cout << VersionLine("tvuflash-gui") << "\n";
     return 0;
   }
   options.program_path = ProgramFilePath(argv[0]);

@@ -9,6 +9,7 @@
 #include "capture/capture_log.h"
 #include "serial/tserial.h"
 #include "session/run_events.h"
+#include "session/run_limits.h"
 #include "session/run_vars.h"
 #include "ui/form1_controls.h"
 
@@ -37,6 +38,8 @@ struct RunContext {
   std::string PortLabel() const {
     return port_name.empty() ? "Com " + std::to_string(Serial1.Port()) : port_name;
   }
+  // Limits on the block transfer (none unless the front end sets them).
+  RunLimits limits{};
 
   // The observer, or one that ignores everything when nobody listens.
   RunEvents& Events() {

@@ -78,6 +78,11 @@ struct RunVars {
   // How the last run ended (RunEnd::None while one is under way); the counts and checksums
   // fill in as the run goes.
   RunOutcome Outcome;
+  // The block transfer's watch for the run limits: ticks since the unit last sent anything, and
+  // how often the current block has been sent again in a row.
+  bool HeardFromUnit = false;
+  std::int32_t SilentTicks = 0;
+  std::int32_t ResendsInARow = 0;
   // Why state 999 sends the current block again.
   ResendReason ResendWhy = ResendReason::NoAnswer;
 };

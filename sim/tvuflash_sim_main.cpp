@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   bool ident_b5 = false, no_pacing = false;
 
   CLI::App cli{"A virtual unit on a pseudo-terminal: boot block, application and bootstrap loader"};
-  cli.set_version_flag("--version", std::string("tvuflash-sim ") + tvu::kProgramVersion);
+  cli.set_version_flag("--version", tvu::VersionLine("tvuflash-sim"));
   cli.add_option("--link", link, "Also make this symbolic link to the device");
   cli.add_flag("--jumpers", o.jumpers_fitted, "Power up into the C161 bootstrap loader");
   cli.add_flag("--ident-b5", ident_b5, "The chip identifies itself with 0xB5 instead of 0xD5");
@@ -102,7 +102,9 @@ int main(int argc, char** argv) {
   cli.add_option("--erase-errors", o.erase_errors, "Erase error line pairs before ERASE COMPLETE");
   cli.add_option("--fail-at-block", o.fail_upload_at_block, "Answer this block with UPLOAD FAILED");
   cli.add_option("--unknown-line-at-block", o.unknown_line_at_block, "Answer this block with an unknown line");
+  cli.add_option("--silent-at-block", o.silent_at_block, "Hang when this block arrives, until power-cycled (once)");
   cli.add_flag("--silent-application", o.silent_application, "The application never answers");
+  cli.add_option("--silent-from-block", o.silent_from_block, "From this block on, the boot block answers nothing");
   cli.add_flag("--flood", o.flood, "Send filler bytes without pause instead of any answer");
   cli.add_flag("--wrong-flash-checksum", o.wrong_flash_checksum, "FCS? reports a checksum off by one");
   cli.add_flag("--silent-chip", o.silent_chip, "The bootstrap loader never answers");
@@ -115,7 +117,13 @@ int main(int argc, char** argv) {
   cli.add_option("--loader1", loader1_hex, "Expected Loader 1 as hex digits (default: any 32 bytes)");
   cli.add_option("--loader2", loader2_hex, "Expected Loader 2 as hex digits (default: any 172 bytes)");
   cli.add_option("--dump-flash", dump_flash, "Write the 4 MiB flash to this file at the end");
-  CLI11_PARSE(cli, argc, argv);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end well; a usage mistake is status 2, as with tvuflash.
+    const int rc = cli.exit(e);
+    return rc == 0 ? 0 : 2;
+  }
 
   if (ident_b5) o.ident_byte = 0xB5;
   o.pacing = !no_pacing;

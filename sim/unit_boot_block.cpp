@@ -179,6 +179,10 @@ void VirtualUnit::TakeBlock() {
   std::vector<std::uint8_t> block;
   block.swap(frame_);
   const int n = ++stats_.blocks_received;
+  if (options_.silent_from_block > 0 && n >= options_.silent_from_block) {
+    if (n == options_.silent_from_block) Event("block " + std::to_string(n) + ": the unit hangs and answers nothing more");
+    return;
+  }
 
   const bool corrupt_this = (!corrupt_done_ && n == options_.corrupt_block_n) ||
                             Chance(options_.corrupt_fraction);
@@ -189,6 +193,11 @@ void VirtualUnit::TakeBlock() {
     block[at] = static_cast<std::uint8_t>(block[at] ^ (1 + rng_() % 255));
     ++stats_.corrupted_blocks;
     Event("block " + std::to_string(n) + " damaged on the line");
+  }
+  if (n == options_.silent_at_block) {
+    Event("block " + std::to_string(n) + ": the unit hangs and says nothing more until it is power-cycled");
+    SetPhase(Phase::Hung, unit_baud_);
+    return;
   }
   if (n == options_.fail_upload_at_block) {
     Event("block " + std::to_string(n) + ": UPLOAD FAILED");

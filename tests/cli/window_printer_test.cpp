@@ -44,19 +44,52 @@ TEST(WindowPrinter, TerminalBarAndWaitAreClearedByTheNextLine) {
   EXPECT_NE(out.str().find("\r\033[K[#########"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("3/10 blocks"), std::string::npos);
   p.Waiting("waiting for SEND BLOCK message", 4, 50);
-  EXPECT_NE(out.str().find("\r\033[K  waiting for SEND BLOCK message (4 s of 50 s)"), std::string::npos);
+  EXPECT_NE(out.str().find("\r\033[K  no answer to block 3 for 4 s, sending it again in 46 s"), std::string::npos)
+      << out.str();
   ui.FUpHist.Add("Upload failed");
   p.Update(ui);
   const std::string text = out.str();
   EXPECT_EQ(text.substr(text.size() - std::string("\r\033[K  Upload failed\n").size()), "\r\033[K  Upload failed\n");
 }
 
-TEST(WindowPrinter, WaitsAreNotPrintedInAScript) {
+// In a script a wait is told when it begins and every ten seconds, and every resend as it
+// happens with the count so far.
+TEST(WindowPrinter, WaitsAndResendsArePrintedInAScript) {
   std::ostringstream out;
   WindowPrinter p(out, /*terminal=*/false);
-  p.Waiting("waiting for response", 1, 12);
+  for (int s = 1; s <= 12; ++s) p.Waiting("waiting for Erase Complete/Timeout", s, 50);
+  p.BlockSent(119, 200);
+  for (int s = 1; s <= 49; ++s) p.Waiting("waiting for SEND BLOCK message", s, 50);
+  p.BlockResent(119, 200, ResendReason::NoAnswer);
+  p.BlockResent(119, 200, ResendReason::Requested);
   p.Finish();
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{
+                                  "  waiting for Erase Complete/Timeout (1 s of 50 s)",
+                                  "  waiting for Erase Complete/Timeout (10 s of 50 s)",
+                                  "  block 119 of 200 (-- blocks/s, --:-- left)",
+                                  "  no answer to block 119 for 1 s, sending it again in 49 s",
+                                  "  no answer to block 119 for 10 s, sending it again in 40 s",
+                                  "  no answer to block 119 for 20 s, sending it again in 30 s",
+                                  "  no answer to block 119 for 30 s, sending it again in 20 s",
+                                  "  no answer to block 119 for 40 s, sending it again in 10 s",
+                                  "  block 119 sent again (no answer); 1 resend so far",
+                                  "  block 119 sent again (the unit asked for it again); 2 resends so far",
+                              }));
+}
+
+// The command's own words stand in for the window's button captions; an empty one is dropped.
+TEST(WindowPrinter, OwnWordsReplaceButtonCaptions) {
+  std::ostringstream out;
+  WindowPrinter p(out, /*terminal=*/false);
+  Form1Controls ui;
+  p.Prime(ui);
+  p.SetWords({{"Click on <Start Upload> button", ""}, {"THE UNIT MUST BE OFF", "Keep the unit off"}});
+  ui.MainBox.visible = ui.RunBox.visible = true;
+  ui.Label15.caption = "THE UNIT MUST BE OFF";
+  ui.Label4.caption = "Click on <Start Upload> button";
+  ui.Label2.caption = "POWER UP THE UNIT, NOW";
+  p.Update(ui);
+  EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{"Keep the unit off", "POWER UP THE UNIT, NOW"}));
 }
 
 // The window's "Sending block n of m..." line is the progress line's business; the history

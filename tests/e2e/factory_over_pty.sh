@@ -32,8 +32,11 @@ set -e
 cat "$work/a/out.txt"
 [ "$rc" -eq 0 ] || fail "--simulate: exit status $rc"
 grep -q "Factory Upload completed in [0-9]* seconds$" "$work/a/out.txt" || fail "--simulate: no completion line"
-grep -q "Click on <Go Back to Start> to upload main Application Software" "$work/a/out.txt" ||
-  fail "--simulate: no Go Back to Start hint"
+# The command line's own words for the window's <Go Back to Start> hint, and no button names.
+grep -q "^Then upload the main application software: tvuflash upload FILE --port PORT$" "$work/a/out.txt" ||
+  fail "--simulate: no hint to upload the main software"
+if grep -q "<Go Back to Start>\|<Proceed>" "$work/a/out.txt"; then fail "--simulate: a button of the window named"; fi
+grep -q "^Result: success, not verified: " "$work/a/out.txt" || fail "--simulate: no result line"
 for f in Reserved.BIN Reserved.TVU Reserved.bin Reserved.tvu; do
   [ ! -e "$work/a/$f" ] || fail "--simulate: $f was left behind"
 done

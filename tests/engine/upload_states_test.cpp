@@ -444,6 +444,91 @@ TEST_F(UploadStates, CaptureThatCannotBeClosedDoesNotHideTheFailedUpload) {
   EXPECT_EQ(f.v.Outcome.message, "Upload failed");
 }
 
+// The front end's run limits on the block transfer. A unit that has sent nothing for the limit
+// ends the run as a time-out, even across the engine's own resends; one that answers is not
+// silent however long the dialogue takes.
+TEST_F(UploadStates, SilenceLimitEndsTheTransferAsATimeOut) {
+  f.c.limits.give_up_after_seconds = 120;
+  Prepare(2);
+  ToBlockDialogue();
+  f.Receive("SEND BLOCK\r");
+  f.Tick();
+  f.TakeWritten();
+  const int ticks = TickUntil(0, 10000);
+  EXPECT_EQ(ticks, 120 * kTicksPerSecond);
+  EXPECT_EQ(f.v.Outcome.resends, 2);  // at 50 s and 100 s the block went again
+  EXPECT_EQ(f.v.Outcome.end, RunEnd::TimedOut);
+  EXPECT_EQ(f.v.Outcome.message, "No answer from the unit for 120 seconds");
+  EXPECT_EQ(f.v.Outcome.waiting_for, "waiting for SEND BLOCK message");
+  EXPECT_EQ(f.ui.Label2.caption, "No answer from the unit for 120 seconds");
+  EXPECT_TRUE(f.ui.BtnRepeatUpload.visible);
+  EXPECT_TRUE(f.ui.BtnBackToStart.visible);
+  EXPECT_TRUE(f.ui.Label10.caption.empty());
+}
+
+TEST_F(UploadStates, UnitThatAnswersIsNotSilentAndNoLimitResendsWithoutEnd) {
+  f.c.limits.give_up_after_seconds = 2;
+  Prepare(2);
+  ToBlockDialogue();
+  f.Receive("SEND BLOCK\r");
+  f.Tick();
+  // Five seconds of requests to send the block again, each answered.
+  for (int i = 0; i < 5 * kTicksPerSecond; ++i) {
+    f.Receive("RESEND BLOCK\r");
+    f.Tick();
+  }
+  EXPECT_EQ(f.v.RunState, 67);
+  EXPECT_EQ(f.v.Outcome.resends, 100);
+  // Without a limit (the window), a silent unit is sent its block again for ever.
+  f.c.limits = {};
+  f.Ticks(5100);  // 50 s and the tick of 999, five times
+  EXPECT_EQ(f.v.RunState, 67);
+  EXPECT_FALSE(f.v.Outcome.ended());
+  EXPECT_EQ(f.v.Outcome.resends, 105);
+}
+
+TEST_F(UploadStates, ResendLimitCountsOneBlockInARowAndNamesIt) {
+  f.c.limits.max_resends = 3;
+  Prepare(3);
+  ToBlockDialogue();
+  const std::string bytes = BlockFileBytes(3, "");
+  f.Receive("SEND BLOCK\r");
+  f.Tick();
+  for (int i = 0; i < 3; ++i) {  // block 1 refused three times: the limit, not over it
+    f.Receive("RESEND BLOCK\r");
+    f.Tick();
+  }
+  f.Receive("SEND BLOCK\r");
+  f.Tick();
+  f.TakeWritten();
+  for (int i = 0; i < 3; ++i) {  // a new block starts a new count
+    f.Receive("RESEND BLOCK\r");
+    f.Tick();
+  }
+  EXPECT_EQ(f.TakeWritten(), bytes.substr(135, 135) + bytes.substr(135, 135) + bytes.substr(135, 135));
+  f.Receive("BLOCK SLOW\r");  // an unknown line is a resend too, through 999
+  f.Ticks(2);
+  EXPECT_EQ(f.TakeWritten(), "");  // the fourth time in a row is not sent
+  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.Outcome.end, RunEnd::UploadFailed);
+  EXPECT_EQ(f.v.Outcome.message, "Block 2 was sent again 3 times in a row, upload given up");
+  EXPECT_EQ(f.v.Outcome.resends, 6);
+  EXPECT_EQ(f.ui.Label2.caption, f.v.Outcome.message);
+}
+
+// The factory run shares the block dialogue: the limit's report reaches its history, and the
+// run is not offered for a repeat.
+TEST_F(UploadStates, LimitInAFactoryRunIsShownInTheHistory) {
+  f.c.limits.give_up_after_seconds = 1;
+  Prepare(1);
+  f.v.MainUpload = false;
+  ToBlockDialogue();
+  TickUntil(0, 100);
+  EXPECT_EQ(f.v.Outcome.end, RunEnd::TimedOut);
+  EXPECT_EQ(f.ui.FUpHist.lines.back(), "No answer from the unit for 1 seconds");
+  EXPECT_FALSE(f.ui.BtnRepeatUpload.visible);
+}
+
 class ChecksumQuery : public UploadStates {
  protected:
   // Runs a 2000-block upload up to the reboot wait.

@@ -81,6 +81,7 @@ void GuiFixture::Make() {
   o.simulate_jumpers = jumpers_;
   o.sim_pacing = false;
   o.fast_transfer = fast_;
+  o.record = record_;
   o.program_path = root_.filePath("bin/tvuflash-gui").toStdString();
   program_ = std::make_unique<gui::GuiProgram>(o);
   program_->window().error_box = [this](const std::string& m) { errors.push_back(m); };
@@ -93,6 +94,12 @@ gui::Form2Dialog& GuiFixture::chooser() { return window().file_chooser(); }
 bool GuiFixture::Start() {
   window().show();
   return QTest::qWaitFor([this] { return window().timer().isActive(); }, 5000);
+}
+
+void GuiFixture::UseRecord(const std::string& path) {
+  record_ = path;
+  program_.reset();
+  Make();
 }
 
 bool GuiFixture::Restart() {

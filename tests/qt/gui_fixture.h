@@ -43,6 +43,8 @@ class GuiFixture {
   bool Start();
   // Starts a second run of the program in the same directories (the first is ended).
   bool Restart();
+  // Makes the program again with --record `path` (before Start).
+  void UseRecord(const std::string& path);
 
   QPushButton* Button(const std::string& name);
   QLabel* Label(const std::string& name);
@@ -66,6 +68,7 @@ class GuiFixture {
   QTemporaryDir root_;
   bool jumpers_;
   bool fast_;
+  std::string record_;
   QString old_cwd_;
   std::vector<std::pair<const char*, QByteArray>> old_env_;
   std::unique_ptr<gui::GuiProgram> program_;

@@ -33,6 +33,15 @@ class OptionsTest : public QObject {
     QTest::newRow("unknown") << QStringList{"--simulated"} << false << "" << true << false
                              << "unknown option --simulated" << false;
   }
+  void recordFile() {
+    gui::GuiOptions o;
+    std::string why;
+    bool help = false;
+    QVERIFY(gui::ParseGuiOptions({"--record", "/srv/units.jsonl"}, o, why, help));
+    QCOMPARE(QString::fromStdString(o.record), QString("/srv/units.jsonl"));
+    QVERIFY(!gui::ParseGuiOptions({"--record"}, o, why, help));
+    QCOMPARE(QString::fromStdString(why), QString("--record needs a value"));
+  }
   void parses() {
     QFETCH(QStringList, args);
     QFETCH(bool, ok);

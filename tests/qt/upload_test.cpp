@@ -9,11 +9,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "qt/form1_window.h"
 #include "qt/form2_dialog.h"
 #include "sim/pty_unit.h"
 #include "tests/qt/gui_fixture.h"
 #include "tests/qt/test_registry.h"
+#include "tvu_build_info.h"
 
 namespace tvu::gui_test {
 namespace {
@@ -21,10 +25,12 @@ namespace {
 // Uploads a generated file of `blocks` blocks and checks the end the window shows and what
 // the unit's flash holds. QVERIFY in a helper returns from the helper only; it is the whole test.
 void Upload(int blocks, const QString& expected_result, const QColor& expected_color, int timeout_ms,
-            bool fast = false) {
+            bool fast = false, bool record = false) {
   GuiFixture f(/*jumpers_fitted=*/false, fast);
   QCOMPARE(f.form().FastTransfer(), fast);
   const std::string file = f.firmware_dir().toStdString() + "/firmware.h86";
+  const std::string record_file = f.data_dir().toStdString() + "/units.jsonl";
+  if (record) f.UseRecord(record_file);
   const std::vector<std::uint8_t> data = WriteHexFile(file, blocks);
   QVERIFY(!data.empty());
   QVERIFY(f.Start());
@@ -75,6 +81,24 @@ void Upload(int blocks, const QString& expected_result, const QColor& expected_c
   QVERIFY(std::equal(data.begin(), data.end(), flash.begin()));
   QVERIFY(std::all_of(flash.begin() + static_cast<std::ptrdiff_t>(data.size()), flash.end(),
                       [](std::uint8_t b) { return b == 0xFF; }));
+
+  if (!record) return;
+  // --record: the one unit run is one line, read from the outcome; the port's run before the
+  // upload and the conversion are no unit runs of their own.
+  std::ifstream in(record_file);
+  std::vector<nlohmann::json> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  QCOMPARE(lines.size(), std::size_t{1});
+  const nlohmann::json& r = lines[0];
+  QCOMPARE(QString::fromStdString(r["program"].get<std::string>()), QString("tvuflash-gui ") + kProgramVersion);
+  QCOMPARE(QString::fromStdString(r["result"].get<std::string>()), QString("success"));
+  QCOMPARE(QString::fromStdString(r["kind"].get<std::string>()), QString("main"));
+  QCOMPARE(QString::fromStdString(r["port"].get<std::string>()), QString("COM1"));
+  QCOMPARE(QString::fromStdString(r["device"].get<std::string>()), QString::fromStdString(f.program().unit()->SlavePath()));
+  QCOMPARE(r["blocks"].get<int>(), blocks);
+  QCOMPARE(r["verified"].get<bool>(), blocks >= 2000);
+  QCOMPARE(QString::fromStdString(r["input"].get<std::string>()), QString::fromStdString(file));
+  QCOMPARE(r["input_sha256"].get<std::string>().size(), std::size_t{64});
 }
 
 }  // namespace
@@ -86,6 +110,9 @@ class UploadTest : public QObject {
   void smallUploadCompletes() { Upload(40, "Software Upload complete", QColor(0, 0, 0), 60000); }
   // With --fast each block goes as soon as the unit asks for it, not one per 50 ms tick.
   void fastUploadCompletes() { Upload(400, "Software Upload complete", QColor(0, 0, 0), 60000, /*fast=*/true); }
+  void recordHoldsTheUnitRun() {
+    Upload(40, "Software Upload complete", QColor(0, 0, 0), 60000, /*fast=*/false, /*record=*/true);
+  }
 };
 
 // A full image of 2000 blocks or more ends with the unit's checksum compared with the file's.

@@ -1,0 +1,73 @@
+#include "cli/run_report.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+
+#include "record/record_platform.h"
+#include "record/sha256.h"
+#include "tvu_build_info.h"
+
+namespace tvu {
+
+std::string PortLabel(const std::string& port_text) {
+  std::string upper = port_text;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (upper.size() == 4 && upper.rfind("COM", 0) == 0) return upper;
+  const std::filesystem::path path(port_text);
+  std::string name = path.filename().string();
+  const bool number = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char ch) {
+    return std::isdigit(ch) != 0;
+  });
+  if (number) name = path.parent_path().filename().string() + name;
+  return name;
+}
+
+RecordSetup CommandLineRecordSetup() {
+  RecordSetup s;
+  s.program = "tvuflash";
+  s.version = kProgramVersion;
+  s.host = HostName();
+  return s;
+}
+
+RunReport::RunReport(const CommonOptions& common, RecordSetup setup, ScriptOutput& out)
+    : common_(common), setup_(std::move(setup)), out_(out) {}
+
+bool RunReport::Open() {
+  try {
+    if (!common_.record.empty()) file_ = std::make_unique<RecordFile>(std::filesystem::absolute(common_.record).string());
+    if ((file_ || out_.json()) && !setup_.input.empty()) setup_.input_sha256 = FileSha256(setup_.input);
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << std::endl;
+    return false;
+  }
+}
+
+int RunReport::Finish(RunOutcome outcome, int status) {
+  if (status == kExitStopped && !outcome.ended()) {
+    outcome.end = RunEnd::Interrupted;
+    outcome.message = "Stopped by the operator (Ctrl-C)";
+  }
+  const nlohmann::ordered_json record =
+      RunRecord(setup_, outcome, RecordTimes{started_, std::chrono::system_clock::now()});
+  if (file_ && status != kExitUsage) {
+    try {
+      file_->Append(record);
+    } catch (const std::exception& e) {
+      std::cerr << "error: " << e.what() << std::endl;
+      if (status == kExitOk) status = kExitRunFailed;
+    }
+  }
+  if (out_.json()) {
+    out_.result() << record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << std::endl;
+  } else {
+    out_.result() << ResultLine(outcome, setup_.kind) << std::endl;
+  }
+  return status;
+}
+
+}  // namespace tvu

@@ -1,0 +1,48 @@
+#pragma once
+// The end of a scripted command's unit run as scripts see it: one record appended to the
+// --record file, the result as JSON (--json) or as the final line "Result: ...". All of it is
+// read from the typed outcome.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/script_output.h"
+#include "record/record_file.h"
+#include "record/run_record.h"
+#include "session/run_outcome.h"
+
+namespace tvu {
+
+// The port's short name in records and data directories: "COM3" for COMn, the device's file
+// name otherwise ("ttyUSB0"; "pts3" for /dev/pts/3).
+std::string PortLabel(const std::string& port_text);
+
+// The record's program, version and host for this command line.
+RecordSetup CommandLineRecordSetup();
+
+class RunReport {
+ public:
+  RunReport(const CommonOptions& common, RecordSetup setup, ScriptOutput& out);
+
+  // Opens the record file and takes the input's digest when they are wanted; false (with the
+  // error printed) when the record cannot be written or the input not read: nothing has started.
+  bool Open();
+  // The unit's run starts now: the record's start time.
+  void Started() { started_ = std::chrono::system_clock::now(); }
+  // The command ends with `status` after `outcome`: a unit run (anything but a usage or input
+  // error) is recorded, and the result is printed. Returns the exit status, a failure when the
+  // record could not be written.
+  int Finish(RunOutcome outcome, int status);
+
+  RecordSetup& setup() { return setup_; }
+
+ private:
+  const CommonOptions& common_;
+  RecordSetup setup_;
+  ScriptOutput& out_;
+  std::unique_ptr<RecordFile> file_;
+  std::chrono::system_clock::time_point started_ = std::chrono::system_clock::now();
+};
+
+}  // namespace tvu

@@ -1,0 +1,32 @@
+#pragma once
+// tvuflash-gui --record FILE: every unit run the window finishes (main upload or factory run, a
+// port that did not open too) is appended to the record file as it ends. Runs that never reached
+// a unit (a refused file, a failed conversion) are not unit runs and are not recorded.
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "app/tform1.h"
+#include "record/record_file.h"
+#include "record/run_record.h"
+#include "session/run_events.h"
+
+namespace tvu::gui {
+
+class RunRecordWriter : public RunEvents {
+ public:
+  // `device_for` names the device a COM number opens.
+  RunRecordWriter(TForm1& form, RecordFile& file, std::function<std::string(int)> device_for);
+
+  void StateEntered(std::int16_t from, std::int16_t to) override;
+  void Finished(const RunOutcome& outcome) override;
+
+ private:
+  TForm1& form_;
+  RecordFile& file_;
+  std::function<std::string(int)> device_for_;
+  std::chrono::system_clock::time_point started_ = std::chrono::system_clock::now();
+  std::string input_;  // the input's absolute path, taken as the run started
+};
+
+}  // namespace tvu::gui

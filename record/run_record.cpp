@@ -1,0 +1,101 @@
+#include "record/run_record.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "record/record_platform.h"
+
+namespace tvu {
+namespace {
+
+// An empty text is a value nobody asked for (or the unit never gave).
+nlohmann::ordered_json TextOrNull(const std::string& text) {
+  return text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
+}
+
+}  // namespace
+
+std::string_view ResultWord(RunEnd end) {
+  switch (end) {
+    case RunEnd::None: return "unfinished";
+    case RunEnd::Completed:
+    case RunEnd::ChecksumsMatch: return "success";
+    case RunEnd::ChecksumsDifferent: return "checksums-different";
+    case RunEnd::UploadFailed: return "upload-failed";
+    case RunEnd::Halted: return "halted";
+    case RunEnd::TimedOut: return "timeout";
+    case RunEnd::UnexpectedResponse: return "unexpected-response";
+    case RunEnd::PortNotOpened: return "port-not-open";
+    case RunEnd::PortLost: return "port-lost";
+    case RunEnd::Refused: return "refused";
+    case RunEnd::Interrupted: return "stopped";
+    case RunEnd::Error: return "error";
+  }
+  return "error";
+}
+
+std::string ResultMessage(const RunOutcome& o, std::string_view kind) {
+  if (!o.message.empty()) return o.message;
+  switch (o.end) {
+    case RunEnd::ChecksumsMatch: return "Checksums match, Upload successful";
+    case RunEnd::Completed:
+      return kind == "factory" ? "Factory upload complete; no flash checksum is asked after it, so it is not verified"
+                               : "Software Upload complete; under 2000 blocks the unit acknowledges each block but "
+                                 "is not asked for its flash checksum, so it is not verified";
+    case RunEnd::None: return "The run did not end";
+    case RunEnd::Interrupted: return "Stopped by the operator";
+    default: return std::string(RunEndName(o.end));
+  }
+}
+
+std::string ResultLine(const RunOutcome& o, std::string_view kind) {
+  std::string line = "Result: ";
+  line += ResultWord(o.end);
+  if (o.succeeded()) {
+    line += Verified(o) ? ", verified: " : ", not verified: ";
+  } else {
+    line += ": ";
+  }
+  return line + ResultMessage(o, kind);
+}
+
+std::string IsoLocalTime(std::chrono::system_clock::time_point t) {
+  const std::time_t secs = std::chrono::system_clock::to_time_t(t);
+  std::tm tm{};
+  long offset = 0;
+  if (!LocalTime(secs, tm, offset)) return {};
+  char text[96];
+  const int minutes = static_cast<int>(std::labs(offset) / 60 % (24 * 60));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  return text;
+}
+
+nlohmann::ordered_json RunRecord(const RecordSetup& s, const RunOutcome& o, const RecordTimes& times) {
+  nlohmann::ordered_json r;
+  r["program"] = s.version.empty() ? s.program : s.program + " " + s.version;
+  r["host"] = TextOrNull(s.host);
+  r["port"] = TextOrNull(s.port);
+  r["device"] = TextOrNull(s.device);
+  r["baud"] = s.baud > 0 ? nlohmann::ordered_json(s.baud) : nlohmann::ordered_json(nullptr);
+  r["kind"] = s.kind;
+  r["input"] = TextOrNull(s.input);
+  r["input_sha256"] = TextOrNull(s.input_sha256);
+  r["blocks"] = o.blocks_total;
+  r["file_checksum"] = TextOrNull(o.file_checksum);
+  r["unit_checksum"] = TextOrNull(o.unit_checksum);
+  r["unit_version"] = TextOrNull(o.unit_software);
+  r["verified"] = Verified(o);
+  r["result"] = ResultWord(o.end);
+  r["message"] = ResultMessage(o, s.kind);
+  r["resends"] = o.resends;
+  r["erase_errors"] = o.erase_errors;
+  r["started"] = IsoLocalTime(times.started);
+  r["ended"] = IsoLocalTime(times.ended);
+  const double seconds = std::chrono::duration<double>(times.ended - times.started).count();
+  r["seconds"] = std::round(seconds * 10) / 10;
+  return r;
+}
+
+}  // namespace tvu

@@ -1,0 +1,16 @@
+#pragma once
+// Limits a front end sets on a run's block transfer. The window sets none: a unit that falls
+// silent is sent its block again without end, as it always was. The command line and the
+// station give up, so that a script ends.
+namespace tvu {
+
+struct RunLimits {
+  // The run ends as a time-out when the unit has sent nothing for this long during the block
+  // transfer (0: no limit).
+  int give_up_after_seconds = 0;
+  // The run ends as a failure when one block has to be sent again more than this many times in
+  // a row (0: no limit).
+  int max_resends = 0;
+};
+
+}  // namespace tvu
