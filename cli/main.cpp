@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
   station->add_option("--count", st.count, "Units per port (default 1); 0: until Ctrl-C");
   station->add_option("--baud", st.baud, "Line speed: 38400 (default) or 57600");
   station->add_flag("--capture", st.common.capture, "Write each port's capture log Capture.txt");
+  station->add_flag("--fast", st.common.fast_transfer,
+                    "Send each block as soon as the unit asks for it, not at the next 50 ms tick");
   station->add_option("--data-dir", st.common.data_dir, "Directory holding one directory per port");
   bool st_no_pacing = false;
   station->add_flag("--sim-no-pacing", st_no_pacing, "Virtual units: bytes take no time on the line");

@@ -12,6 +12,8 @@ Form1Setup QuietOperator::Setup(CommDriver& driver, Clock& clock, const CommonOp
   setup.data_dir_override = AbsolutePath(common.data_dir);
   setup.remember_port = common.remember_port;
   setup.limits = common.limits;
+  setup.fast_transfer = common.fast_transfer;
+  setup.port_name = common.port_name;
   return setup;
 }
 

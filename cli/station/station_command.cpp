@@ -167,6 +167,8 @@ int RunStationCommand(const StationOptions& o) {
     setup.common.data_dir = data + labels[i];
     // A port reached by its device path has no COM number the window could offer again.
     setup.common.remember_port = lines[i]->port.device.empty();
+    // ... and is named by that path in its port reports.
+    if (o.simulate <= 0) setup.common.port_name = lines[i]->port.device;
     setup.block_file = input.block_file;
     setup.baud = o.baud;
     setup.count = o.count;

@@ -34,6 +34,10 @@ fast=(--sim-no-pacing --tick-ms 5)
 grep -Eq "^all +4 +4 +0$" "$work/simulate.out" || { cat "$work/simulate.out"; fail "simulate: not 4 units ok"; }
 [ -d "$work/d0/sim1" ] && [ -d "$work/d0/sim2" ] || fail "simulate: no directory per port"
 
+# Fast transfer on a station: two paced virtual units, each block answered when it is asked for.
+expect_rc 0 fastmode "$tvuflash" station "$work/small.h86" --simulate 2 --fast --data-dir "$work/d8"
+grep -Eq "^all +2 +2 +0$" "$work/fastmode.out" || { cat "$work/fastmode.out"; fail "--fast: not 2 units ok"; }
+
 # COM ports through the port map: each remembers itself in its own directory.
 for n in 3 4; do
   "$sim" --link "$work/com$n" --no-pacing > /dev/null 2>&1 & pids+=($!)

@@ -88,7 +88,7 @@ expect_line "^portB unit 1: Result: checksums-different: Checksums different, Up
 expect_line "^portB unit 2: Result: checksums-different: "
 expect_line "^portC unit 1: Result: timeout: No answer from the unit for 20 seconds$"
 expect_line "^portC unit 2: Result: success, verified: "
-expect_line "^portD unit 1: Result: port-lost: Port lost on Com 1 at block [0-9]+ of 2112: the unit has no working firmware$"
+expect_line "^portD unit 1: Result: port-lost: Port lost on $work/portD at block [0-9]+ of 2112: the unit has no working firmware$"
 expect_line "^portD unit 2: Result: success, verified: "
 expect_line "^portE unit 1: Result: success, verified: "
 expect_line "^portE unit 2: Result: success, verified: "
