@@ -15,9 +15,8 @@ int RunFactoryCommand(const FactoryOptions& o) {
   LineChoice line;
   if (!ChooseLine(o.port, o.simulate, true, o.sim_pacing, line)) return kExitUsage;
   const PortChoice& port = line.port;
-  QtCommDriver driver;
-  MapLine(line, driver);
-  OperatorSession session(driver, o.common, isatty(STDOUT_FILENO) != 0);
+  const std::unique_ptr<CommDriver> driver = MakeLineDriver(line);
+  OperatorSession session(*driver, o.common, isatty(STDOUT_FILENO) != 0);
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;
   form.ctx->events = &session.printer;

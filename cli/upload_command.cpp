@@ -24,9 +24,8 @@ int RunUploadCommand(const UploadOptions& o) {
   if (!ChooseLine(o.port, o.simulate, false, o.sim_pacing, line)) return kExitUsage;
   const PortChoice& port = line.port;
   const std::string input = AbsolutePath(o.input);
-  QtCommDriver driver;
-  MapLine(line, driver);
-  OperatorSession session(driver, o.common, isatty(STDOUT_FILENO) != 0);
+  const std::unique_ptr<CommDriver> driver = MakeLineDriver(line);
+  OperatorSession session(*driver, o.common, isatty(STDOUT_FILENO) != 0);
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;
   form.ctx->events = &session.printer;

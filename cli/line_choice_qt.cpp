@@ -1,8 +1,12 @@
-#include "cli/line_choice.h"
-
 #include <iostream>
 
+#include "cli/line_choice.h"
+#include "serial/qt/qt_comm_driver.h"
+#include "sim/pty_unit.h"
+
 namespace tvu {
+
+bool CanSimulate() { return true; }
 
 bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line) {
   std::string text = port_text;
@@ -10,8 +14,9 @@ bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted
     sim::UnitOptions options;
     options.jumpers_fitted = jumpers_fitted;
     options.pacing = pacing;
-    line.unit = std::make_unique<sim::PtyUnit>(options);
-    text = line.unit->SlavePath();
+    auto unit = std::make_shared<sim::PtyUnit>(options);
+    text = unit->SlavePath();
+    line.unit = unit;
     std::cout << (jumpers_fitted ? "Virtual unit (jumpers fitted) on " : "Virtual unit on ") << text << std::endl;
   }
   line.port = ParsePortArgument(text);
@@ -22,8 +27,10 @@ bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted
   return true;
 }
 
-void MapLine(const LineChoice& line, QtCommDriver& driver) {
-  if (!line.port.device.empty()) driver.SetPortOverride(line.port.number, line.port.device);
+std::unique_ptr<CommDriver> MakeLineDriver(const LineChoice& line) {
+  auto driver = std::make_unique<QtCommDriver>();
+  if (!line.port.device.empty()) driver->SetPortOverride(line.port.number, line.port.device);
+  return driver;
 }
 
 }  // namespace tvu
