@@ -5,12 +5,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace tvu {
 namespace {
 
-constexpr DWORD kCommEvents = EV_RXCHAR | EV_TXEMPTY | EV_ERR;
 constexpr DWORD kKnownErrors = CE_RXOVER | CE_OVERRUN | CE_RXPARITY | CE_FRAME | CE_BREAK | CE_TXFULL | CE_IOE;
 
 // CreateFile's failures in the driver's codes: a port that is not there is a hardware error; one
@@ -46,8 +44,6 @@ std::string PortClaimName(const std::string& path) {
   return name;
 }
 
-HANDLE NewEvent() { return ::CreateEventA(nullptr, TRUE, FALSE, nullptr); }
-
 }  // namespace
 
 std::string WindowsDevicePath(const std::string& device) {
@@ -57,63 +53,10 @@ std::string WindowsDevicePath(const std::string& device) {
 
 struct WinCommDriver::Port {
   HANDLE h = INVALID_HANDLE_VALUE;
-  HANDLE claim = nullptr;            // the mark that this program holds the port
-  OVERLAPPED read_ov{};
-  OVERLAPPED write_ov{};
-  OVERLAPPED wait_ov{};
-  bool writing = false;              // a WriteFile is in progress
-  std::vector<std::uint8_t> in_flight;
-  bool waiting = false;              // a WaitCommEvent is in progress
-  bool wait_works = true;            // false when the system refused to wait for comm events
-  DWORD wait_events = 0;
-  DWORD errors = 0;                  // error bits a status read for a read found, until reported
+  HANDLE claim = nullptr;  // the mark that this program holds the port
+  DWORD errors = 0;        // error bits a status read for a read found, until reported
 
   bool Open() const { return h != INVALID_HANDLE_VALUE; }
-
-  // True when the write in progress (if any) has ended; false when the device went away.
-  bool FinishWrite(bool block) {
-    if (!writing) return true;
-    DWORD n = 0;
-    if (::GetOverlappedResult(h, &write_ov, &n, block ? TRUE : FALSE)) {
-      writing = false;
-      in_flight.clear();
-      return true;
-    }
-    const DWORD e = ::GetLastError();
-    if (e == ERROR_IO_INCOMPLETE) return true;
-    writing = false;
-    in_flight.clear();
-    return e == ERROR_OPERATION_ABORTED;
-  }
-
-  // Keeps a comm event wait in progress, so that the loop wakes when bytes arrive or the
-  // transmit queue runs empty.
-  void ArmWait() {
-    if (waiting || !wait_works) return;
-    // A wait that ends at once has nothing the loop needs to know beyond "look now": the driver
-    // looks at every delivery anyway. Two tries keep a stream of ready events from spinning here.
-    for (int tries = 0; tries < 2; ++tries) {
-      wait_events = 0;
-      ::ResetEvent(wait_ov.hEvent);
-      if (::WaitCommEvent(h, &wait_events, &wait_ov)) continue;
-      if (::GetLastError() == ERROR_IO_PENDING) {
-        waiting = true;
-        return;
-      }
-      wait_works = false;
-      return;
-    }
-  }
-
-  void FinishWait(bool block) {
-    if (!waiting) return;
-    DWORD n = 0;
-    if (::GetOverlappedResult(h, &wait_ov, &n, block ? TRUE : FALSE)) {
-      waiting = false;
-      return;
-    }
-    if (::GetLastError() != ERROR_IO_INCOMPLETE) waiting = false;
-  }
 };
 
 WinCommDriver::WinCommDriver() : port_(std::make_unique<Port>()) {}
@@ -130,8 +73,7 @@ std::int16_t WinCommDriver::OpenSystemDevice(const std::string& device, std::uin
     ::CloseHandle(claim);
     return IE_OPEN;
   }
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_OVERLAPPED, nullptr);
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     ::CloseHandle(claim);
@@ -141,9 +83,6 @@ std::int16_t WinCommDriver::OpenSystemDevice(const std::string& device, std::uin
   p = Port{};
   p.h = h;
   p.claim = claim;
-  p.read_ov.hEvent = NewEvent();
-  p.write_ov.hEvent = NewEvent();
-  p.wait_ov.hEvent = NewEvent();
   // The system's queues get the sizes the program asked for; a driver that keeps its own sizes
   // may refuse, which costs nothing.
   ::SetupComm(h, rx_queue, tx_queue);
@@ -151,9 +90,7 @@ std::int16_t WinCommDriver::OpenSystemDevice(const std::string& device, std::uin
   COMMTIMEOUTS t{};
   t.ReadIntervalTimeout = MAXDWORD;
   ::SetCommTimeouts(h, &t);
-  ::SetCommMask(h, kCommEvents);
   ::PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
-  p.ArmWait();
   return 0;
 }
 
@@ -205,87 +142,51 @@ std::int16_t WinCommDriver::ConfigureDevice(const Dcb& in) {
 void WinCommDriver::CloseDevice() {
   Port& p = *port_;
   if (!p.Open()) return;
-  ::CancelIo(p.h);
-  // Ends a comm event wait in progress.
-  ::SetCommMask(p.h, 0);
-  p.FinishWrite(true);
-  p.FinishWait(true);
   ::CloseHandle(p.h);
-  for (HANDLE e : {p.read_ov.hEvent, p.write_ov.hEvent, p.wait_ov.hEvent, p.claim}) {
-    if (e != nullptr) ::CloseHandle(e);
-  }
+  if (p.claim != nullptr) ::CloseHandle(p.claim);
   p = Port{};
 }
 
 void WinCommDriver::PurgeDevice(int queue) {
   Port& p = *port_;
   if (!p.Open()) return;
-  if (queue == 0) {
-    ::PurgeComm(p.h, PURGE_TXABORT | PURGE_TXCLEAR);
-    p.FinishWrite(true);
-  } else {
-    ::PurgeComm(p.h, PURGE_RXABORT | PURGE_RXCLEAR);
-  }
+  ::PurgeComm(p.h, queue == 0 ? (PURGE_TXABORT | PURGE_TXCLEAR) : (PURGE_RXABORT | PURGE_RXCLEAR));
 }
 
 long WinCommDriver::ReadDevice(std::uint8_t* buf, std::size_t max) {
   Port& p = *port_;
   if (!p.Open() || max == 0) return 0;
-  // Only what is there is asked for: then the read ends at once whatever the system makes of
-  // the time-outs (Wine waits for the whole count on an overlapped read).
+  // Only what is there is asked for, so the read ends at once whatever the system makes of the
+  // time-outs.
   DWORD errors = 0;
   COMSTAT st{};
   if (!::ClearCommError(p.h, &errors, &st)) return -1;
   p.errors |= errors;
   if (st.cbInQue == 0) return 0;
-  max = std::min<std::size_t>(max, st.cbInQue);
   DWORD n = 0;
-  ::ResetEvent(p.read_ov.hEvent);
-  if (!::ReadFile(p.h, buf, static_cast<DWORD>(max), nullptr, &p.read_ov)) {
-    const DWORD e = ::GetLastError();
-    if (e == ERROR_OPERATION_ABORTED) return 0;
-    if (e != ERROR_IO_PENDING) return -1;
-    // With time-outs that return at once this ends at once too.
-  }
-  if (!::GetOverlappedResult(p.h, &p.read_ov, &n, TRUE)) {
-    return ::GetLastError() == ERROR_OPERATION_ABORTED ? 0 : -1;
-  }
+  if (!::ReadFile(p.h, buf, static_cast<DWORD>(std::min<std::size_t>(max, st.cbInQue)), &n, nullptr)) return -1;
   return static_cast<long>(n);
 }
 
+// The system takes a write into its transmit queue; it returns when the device has room for it
+// all (at once on a pseudo-terminal, at the line rate on a full adapter).
 long WinCommDriver::WriteDevice(const std::uint8_t* buf, std::size_t n) {
   Port& p = *port_;
   if (!p.Open()) return -1;
-  if (!p.FinishWrite(false)) return -1;
-  if (p.writing) return 0;
-  p.in_flight.assign(buf, buf + n);
-  ::ResetEvent(p.write_ov.hEvent);
-  if (::WriteFile(p.h, p.in_flight.data(), static_cast<DWORD>(p.in_flight.size()), nullptr, &p.write_ov)) {
-    p.in_flight.clear();
-    return static_cast<long>(n);
-  }
-  if (::GetLastError() != ERROR_IO_PENDING) {
-    p.in_flight.clear();
-    return -1;
-  }
-  p.writing = true;
-  return static_cast<long>(n);
+  DWORD written = 0;
+  if (!::WriteFile(p.h, buf, static_cast<DWORD>(n), &written, nullptr)) return -1;
+  return static_cast<long>(written);
 }
 
-bool WinCommDriver::ServiceDevice() {
-  Port& p = *port_;
-  if (!p.Open()) return false;
-  if (!p.FinishWrite(false)) return false;
-  p.FinishWait(false);
-  return true;
-}
+bool WinCommDriver::ServiceDevice() { return port_->Open(); }
 
 bool WinCommDriver::OutputDrained() {
   Port& p = *port_;
-  if (!p.Open() || p.writing) return false;
+  if (!p.Open()) return true;
   DWORD errors = 0;
   COMSTAT st{};
   if (!::ClearCommError(p.h, &errors, &st)) return true;
+  p.errors |= errors;
   return st.cbOutQue == 0;
 }
 
@@ -297,20 +198,15 @@ void WinCommDriver::DeviceStatus(std::uint16_t& errors, std::size_t& in_queue, s
   errors = static_cast<std::uint16_t>((e | p.errors) & kKnownErrors);
   p.errors = 0;
   in_queue = st.cbInQue;
-  out_queue = std::max<std::size_t>(st.cbOutQue, p.writing ? p.in_flight.size() : 0);
+  out_queue = st.cbOutQue;
 }
 
-void WinCommDriver::DeviceWaitObjects(std::vector<WaitObject>& objects, bool unsent, bool draining,
-                                      std::chrono::milliseconds& at_most) {
-  Port& p = *port_;
-  if (!p.Open()) return;
-  p.ArmWait();
-  if (p.waiting) objects.push_back(WaitObject{reinterpret_cast<std::intptr_t>(p.wait_ov.hEvent), false});
-  if (p.writing) objects.push_back(WaitObject{reinterpret_cast<std::intptr_t>(p.write_ov.hEvent), false});
-  // The last bytes leaving the device, or a system that does not wait for comm events: look
-  // again soon instead of waiting for an event that may not come.
-  const auto soon = std::chrono::milliseconds(2);
-  if (((unsent || draining) && !p.writing) || !p.waiting) at_most = std::min(at_most, soon);
+// The port is looked at every few milliseconds while it is open: comm event waits and overlapped
+// reads behave differently from one system to the next (Wine's serial layer over a
+// pseudo-terminal waits for the whole count of an overlapped read), a short poll behaves the same
+// everywhere and costs little.
+void WinCommDriver::DeviceWaitObjects(std::vector<WaitObject>&, bool, bool, std::chrono::milliseconds& at_most) {
+  if (port_->Open()) at_most = std::min(at_most, std::chrono::milliseconds(2));
 }
 
 }  // namespace tvu

@@ -1,10 +1,9 @@
 #pragma once
 // The Windows driver: COMn is the system's \\.\COMn (an override may name another device, such as
-// \\.\COM12), opened for overlapped I/O so that nothing ever blocks the one thread. The line
-// settings become the system's DCB; the queue sizes go to SetupComm; reads take what waits
-// (time-outs that return at once); a comm event wait and the write in progress are the objects
-// the program's loop waits on. Error codes: a port that is not there is IE_HARDWARE, one in use
-// by another program (or that the user may not use) IE_OPEN.
+// \\.\COM12). The line settings become the system's DCB; the queue sizes go to SetupComm; reads
+// take what waits (the count the status read reports, time-outs that return at once); the
+// program's loop looks at the port every few milliseconds. Error codes: a port that is not there
+// is IE_HARDWARE, one in use by another program (or that the user may not use) IE_OPEN.
 #include <memory>
 
 #include "serial/host/host_comm_driver.h"
