@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/file_error.h"
 #include "base/platform_paths.h"
@@ -21,9 +19,8 @@ std::string WithSeparator(std::string d) {
 }  // namespace
 
 std::string ProgramFilePath(const char* argv0) {
+  if (std::string p = RunningProgramPath(); !p.empty()) return p;
   std::error_code ec;
-  const auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return p.string();
   return std::filesystem::absolute(argv0 != nullptr ? argv0 : "", ec).string();
 }
 
@@ -39,7 +36,7 @@ std::string ResolveDataDir(const std::string& override_dir, const std::string& p
   if (const char* env = std::getenv("TVUFLASH_DATA_DIR"); env != nullptr && *env != '\0') {
     return WithSeparator(FromStartDirectory(env));
   }
-  if (!program_dir.empty() && access(program_dir.c_str(), W_OK) == 0) return WithSeparator(program_dir);
+  if (!program_dir.empty() && DirectoryWritable(program_dir)) return WithSeparator(program_dir);
   const std::string user = UserDataDirectory();
   EnsureDirectory(user);
   return WithSeparator(user);
