@@ -6,7 +6,7 @@
 #  4. tvuflash.exe convert gives the same .BIN and .TVU files as the Linux tvuflash;
 #  5. tvuflash.exe upload over COM5, linked to a tvuflash-sim pseudo-terminal: a file of more than
 #     2000 blocks, exit status 0, the checksums match and the unit's flash equals the image;
-#  6. tvuflash.exe factory the same way against a unit with its jumpers fitted.
+#  6. tvuflash.exe factory the same way (COM6) against a unit with its jumpers fitted.
 # Usage: wine_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR   (run from the source directory)
 set -euo pipefail
 win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd)
@@ -41,6 +41,52 @@ echo "prefix made in $(( $(date +%s) - start )) s"
 dosdevices="$WINEPREFIX/dosdevices"
 # COM1 is linked by Wine to the machine's /dev/ttyS0 (its console): nothing here opens it.
 
+# The two runs over COM5 and COM6 go on while the tests below run: they mostly wait for the
+# program's 50 ms ticks.
+mkdir "$work/up" "$work/fa"
+cp "$linux/samples/demo-firmware.h86" "$work/up/fw.h86"
+"$sim" --no-pacing --link "$work/up/unit" --dump-flash "$work/up/flash.bin" > "$work/up/sim.out" 2> "$work/up/sim.err" &
+up_sim=$!; pids+=($up_sim)
+"$sim" --jumpers --no-pacing --link "$work/fa/unit" --dump-flash "$work/fa/flash.bin" > "$work/fa/sim.out" 2> "$work/fa/sim.err" &
+fa_sim=$!; pids+=($fa_sim)
+wait_for "$work/up/unit"; wait_for "$work/fa/unit"
+ln -sfn "$work/up/unit" "$dosdevices/com5"
+ln -sfn "$work/fa/unit" "$dosdevices/com6"
+step "5. upload of more than 2000 blocks over COM5 (started)"
+(cd "$work/up" && wine "$exe" upload fw.h86 --port COM5 --data-dir . > out.txt 2>&1; echo $? > rc) &
+upload_job=$!; pids+=($upload_job)
+step "6. factory bootstrap upload over COM6 (started)"
+(cd "$work/fa" && wine "$exe" factory --yes --port COM6 --data-dir . > out.txt 2>&1; echo $? > rc) &
+factory_job=$!; pids+=($factory_job)
+
+check_upload() {
+  tail -5 "$work/up/out.txt"
+  local rc; rc=$(cat "$work/up/rc")
+  [ "$rc" -eq 0 ] || fail "upload: exit status $rc"
+  grep -q "^Checksums match, Upload successful" "$work/up/out.txt" || fail "upload: no success line"
+  grep -q "^Port is open on Com 5 at 38400 baud" "$work/up/out.txt" || fail "upload: no port report"
+  kill -INT "$up_sim"; wait "$up_sim" || true
+  local blocks; blocks=$(sed -n 's/.* \([0-9]*\) blocks accepted.*/\1/p' "$work/up/sim.err" | tail -1)
+  [ "${blocks:-0}" -ge 2000 ] || fail "upload: the unit accepted ${blocks:-no} blocks"
+  cmp "$work/up/flash.bin" "$work/up/fw.BIN" || fail "upload: the unit's flash differs from the image"
+  echo "upload: $blocks blocks, the unit's flash equals the image"
+}
+
+check_factory() {
+  tail -3 "$work/fa/out.txt"
+  local rc; rc=$(cat "$work/fa/rc")
+  [ "$rc" -eq 0 ] || fail "factory: exit status $rc"
+  grep -q "Factory Upload completed in [0-9]* seconds" "$work/fa/out.txt" || fail "factory: no completion line"
+  grep -q "Port is open on Com 6 at 19200 baud" "$work/fa/out.txt" || fail "factory: no port report"
+  kill -INT "$fa_sim"; wait "$fa_sim" || true
+  local edition images
+  edition=$(sed -n "s/^TVU_EDITION:STRING=//p" "$win/CMakeCache.txt")
+  images=$(sed -n "s/^TVU_UNIT_IMAGE_DIR:INTERNAL=//p" "$win/CMakeCache.txt")
+  srec_cat "$images/flash_code_${edition:-modem}.h86" -intel -fill 0xFF 0 0x400000 -o "$work/fa/expected.bin" -binary
+  cmp "$work/fa/flash.bin" "$work/fa/expected.bin" || fail "factory: the unit's flash differs from the flash code image"
+  echo "factory: the unit's flash equals the flash code image"
+}
+
 step "2. the core's unit tests under Wine"
 ctest --preset windows -E '^WinLine\.'
 
@@ -70,44 +116,9 @@ for hex in "$linux/samples/demo-firmware.h86" "$src"/firmware/standin/flash_code
   echo "$name: .BIN and .TVU identical"
 done
 
-step "5. upload of more than 2000 blocks over COM5"
-mkdir "$work/up"
-cp "$linux/samples/demo-firmware.h86" "$work/up/fw.h86"
-"$sim" --no-pacing --link "$work/up/unit" --dump-flash "$work/up/flash.bin" > "$work/up/sim.out" 2> "$work/up/sim.err" &
-sim_pid=$!; pids+=($sim_pid)
-wait_for "$work/up/unit"
-ln -sfn "$work/up/unit" "$dosdevices/com5"
-set +e
-(cd "$work/up" && wine "$exe" upload fw.h86 --port COM5 --data-dir . > out.txt 2>&1)
-rc=$?
-set -e
-tail -5 "$work/up/out.txt"
-[ "$rc" -eq 0 ] || fail "upload: exit status $rc"
-grep -q "^Checksums match, Upload successful" "$work/up/out.txt" || fail "upload: no success line"
-grep -q "^Port is open on Com 5 at 38400 baud" "$work/up/out.txt" || fail "upload: no port report"
-kill -INT "$sim_pid"; wait "$sim_pid" || true
-blocks=$(sed -n 's/.* \([0-9]*\) blocks accepted.*/\1/p' "$work/up/sim.err" | tail -1)
-[ "${blocks:-0}" -ge 2000 ] || fail "upload: the unit accepted ${blocks:-no} blocks"
-cmp "$work/up/flash.bin" "$work/up/fw.BIN" || fail "upload: the unit's flash differs from the image"
-echo "upload: $blocks blocks, the unit's flash equals the image"
-
-step "6. factory bootstrap upload over COM5"
-mkdir "$work/fa"
-"$sim" --jumpers --no-pacing --link "$work/fa/unit" --dump-flash "$work/fa/flash.bin" > "$work/fa/sim.out" 2> "$work/fa/sim.err" &
-sim_pid=$!; pids+=($sim_pid)
-wait_for "$work/fa/unit"
-ln -sfn "$work/fa/unit" "$dosdevices/com5"
-set +e
-(cd "$work/fa" && wine "$exe" factory --yes --port COM5 --data-dir . > out.txt 2>&1)
-rc=$?
-set -e
-tail -3 "$work/fa/out.txt"
-[ "$rc" -eq 0 ] || fail "factory: exit status $rc"
-grep -q "Factory Upload completed in [0-9]* seconds" "$work/fa/out.txt" || fail "factory: no completion line"
-kill -INT "$sim_pid"; wait "$sim_pid" || true
-edition=$(sed -n "s/^TVU_EDITION:STRING=//p" "$win/CMakeCache.txt")
-images=$(sed -n "s/^TVU_UNIT_IMAGE_DIR:INTERNAL=//p" "$win/CMakeCache.txt")
-srec_cat "$images/flash_code_${edition:-modem}.h86" -intel -fill 0xFF 0 0x400000 -o "$work/fa/expected.bin" -binary
-cmp "$work/fa/flash.bin" "$work/fa/expected.bin" || fail "factory: the unit's flash differs from the flash code image"
-echo "factory: the unit's flash equals the flash code image"
+step "5./6. checks of the runs started above"
+wait "$upload_job" || true
+wait "$factory_job" || true
+check_upload
+check_factory
 echo "PASS"
