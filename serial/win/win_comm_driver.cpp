@@ -202,9 +202,8 @@ void WinCommDriver::DeviceStatus(std::uint16_t& errors, std::size_t& in_queue, s
 }
 
 // The port is looked at every few milliseconds while it is open: comm event waits and overlapped
-// reads behave differently from one system to the next (Wine's serial layer over a
-// pseudo-terminal waits for the whole count of an overlapped read), a short poll behaves the same
-// everywhere and costs little.
+// reads behave differently from one system to the next (under Wine 8 over a pseudo-terminal an
+// overlapped read never ended), a short poll behaves the same everywhere and costs little.
 void WinCommDriver::DeviceWaitObjects(std::vector<WaitObject>&, bool, bool, std::chrono::milliseconds& at_most) {
   if (port_->Open()) at_most = std::min(at_most, std::chrono::milliseconds(2));
 }
