@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/file_error.h"
 #include "app/installed_program.h"
@@ -22,9 +20,8 @@ std::string WithSeparator(std::string d) {
 }  // namespace
 
 std::string ProgramFilePath(const char* argv0) {
+  if (std::string p = RunningProgramPath(); !p.empty()) return p;
   std::error_code ec;
-  const auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) return p.string();
   return std::filesystem::absolute(argv0 != nullptr ? argv0 : "", ec).string();
 }
 
@@ -42,7 +39,7 @@ std::string ResolveDataDir(const std::string& override_dir, const std::string& p
   }
   // A portable program keeps its files beside itself; an installed one never writes into the
   // system's program directory, even when it may (run as root).
-  if (!program_dir.empty() && !IsInstalledProgramDir(program_dir) && access(program_dir.c_str(), W_OK) == 0) {
+  if (!program_dir.empty() && !IsInstalledProgramDir(program_dir) && DirectoryWritable(program_dir)) {
     return WithSeparator(program_dir);
   }
   const std::string user = UserDataDirectory();

@@ -16,4 +16,8 @@ std::string DriveOf(const std::filesystem::path& directory);
 // empty for a letter that is no drive, and always where there are no drives.
 std::string DriveDirectory(char drive);
 
+// On closing: when `data_files_dir`, in upper case, does not begin with "C", makes "C:\" the
+// current directory. Nothing where there are no drives.
+void LeaveDataFilesDrive(const std::string& data_files_dir);
+
 }  // namespace tvu::platform

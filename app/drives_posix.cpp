@@ -8,4 +8,6 @@ std::string DriveOf(const std::filesystem::path&) { return {}; }
 
 std::string DriveDirectory(char) { return {}; }
 
+void LeaveDataFilesDrive(const std::string&) {}
+
 }  // namespace tvu::platform

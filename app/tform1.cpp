@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/data_dir.h"
+#include "app/drives.h"
 #include "app/port_settings.h"
 #include "base/file_error.h"
 #include "base/hex_text.h"
@@ -260,7 +261,9 @@ void TForm1::BtnCloseClick() {
                 "working firmware; it will then need the upload again.\n\nClose anyway?")) {
     return;
   }
-  // There are no drives on this platform, so the old "make C:\ current" step has nothing to do.
+  // Where there are drives, a data-files directory off drive C leaves "C:\" current, so that the
+  // program holds no other drive's directory when it ends; elsewhere this does nothing.
+  platform::LeaveDataFilesDrive(Form2->DataFilesDir.str());
   if (capture->On()) capture->CloseCapture();
   if (CloseWindow) CloseWindow();
 }

@@ -31,6 +31,13 @@ std::string FromStartDirectory(const std::string& path);
 // Creates the directory and its missing parents. True when it exists as a directory afterwards.
 bool EnsureDirectory(const std::string& path);
 
+// The file of the running program as the system knows it; empty when it cannot say.
+std::string RunningProgramPath();
+
+// True when the user may create files in the directory `path` (on Windows found out by creating
+// one: a directory's attributes do not tell).
+bool DirectoryWritable(const std::string& path);
+
 // True when `path` names an existing directory.
 bool UsableDirectory(const std::string& path);
 

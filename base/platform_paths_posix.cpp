@@ -42,6 +42,14 @@ std::string HomeDirectory() {
   return home.empty() ? StartDirectory() : home;
 }
 
+std::string RunningProgramPath() {
+  std::error_code ec;
+  const auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+bool DirectoryWritable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
+
 std::string SettingsDirectory() { return XdgDir("XDG_CONFIG_HOME", ".config"); }
 
 std::string UserDataDirectory() { return XdgDir("XDG_DATA_HOME", ".local/share"); }

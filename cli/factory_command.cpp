@@ -12,6 +12,7 @@
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
+#include "serial/qt/port_map.h"
 
 namespace tvu {
 
@@ -20,11 +21,11 @@ int RunFactoryCommand(const FactoryOptions& o) {
   LineChoice line;
   if (!ChooseLine(o.port, o.simulate, true, o.sim_pacing, line, o.sim_block_write_ms)) return kExitUsage;
   const PortChoice& port = line.port;
-  QtCommDriver driver;
-  MapLine(line, driver);
+  const std::unique_ptr<CommDriver> line_driver = MakeLineDriver(line);
+  CommDriver& driver = *line_driver;
   RecordSetup record = CommandLineRecordSetup();
   record.port = PortLabel(port.device.empty() ? o.port : port.device);
-  record.device = port.device.empty() ? driver.DeviceFor(port.number) : port.device;
+  record.device = port.device.empty() ? ResolveComPort(port.number).device : port.device;
   record.baud = 38400;  // the rate of the block transfer, after the loaders at 19200
   record.kind = "factory";
   RunReport report(o.common, record, out);

@@ -1,19 +1,23 @@
 #pragma once
 // The line a scripted command talks over: the port given with --port, or a virtual unit that the
-// command starts in its own process (--simulate), reached through the port map's COM1.
+// command starts in its own process (--simulate), reached through the port map's COM1. The
+// driver is the build's own: QSerialPort's in the Qt build (line_choice_qt.cpp), the Windows or
+// POSIX driver in the build without Qt (line_choice_own.cpp).
 #include <memory>
 #include <string>
 
 #include "cli/port_choice.h"
-#include "serial/qt/qt_comm_driver.h"
-#include "sim/pty_unit.h"
+#include "serial/comm_driver.h"
 
 namespace tvu {
 
 struct LineChoice {
-  std::unique_ptr<sim::PtyUnit> unit;  // the virtual unit, when simulating
+  std::shared_ptr<void> unit;  // the virtual unit, when simulating; it lives as long as the choice
   PortChoice port;
 };
+
+// Whether this build can start a virtual unit in its own process (--simulate).
+bool CanSimulate();
 
 // Starts the virtual unit when asked for and resolves the port; prints the reason and returns
 // false for a port text that is no port.
@@ -21,10 +25,8 @@ struct LineChoice {
 bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line,
                 double block_write_ms = 0);
 
-// Maps the chosen device, if any, onto its COM number of the driver.
-void MapLine(const LineChoice& line, QtCommDriver& driver);
-
-// A driver of its own for the chosen line, with the device mapped (a station has one per port).
+// The port driver for the line, the chosen device (if any) mapped onto its COM number; a driver
+// of its own for each line (a station has one per port).
 std::unique_ptr<CommDriver> MakeLineDriver(const LineChoice& line);
 
 // The operator switches the virtual unit off and on (the next unit on a station's port); nothing

@@ -4,10 +4,10 @@
 
 namespace tvu {
 
-void ReportPortProblem(const RunOutcome& outcome, const QtCommDriver& driver, std::ostream& out) {
+void ReportPortProblem(const RunOutcome& outcome, const CommDriver& driver, std::ostream& out) {
   if (outcome.end != RunEnd::PortNotOpened) return;
   std::cout.flush();
-  for (const std::string& line : PortProblemLines(driver.LastOpenProblem())) out << line << '\n';
+  for (const std::string& line : driver.OpenProblemLines()) out << line << '\n';
   out.flush();
 }
 

@@ -1,48 +1,18 @@
 #include "cli/ports_command.h"
 
-#include <QList>
-#include <QSerialPortInfo>
-
 #include <cstdlib>
 #include <iomanip>
-#include <sstream>
 #include <string>
 
 #include "app/data_dir.h"
 #include "app/installed_program.h"
 #include "base/platform_paths.h"
 #include "cli/ports_platform.h"
+#include "cli/serial_devices.h"
 #include "serial/qt/port_map.h"
 
 namespace tvu {
 namespace {
-
-std::string Hex4(unsigned v) {
-  std::ostringstream s;
-  s << std::uppercase << std::hex << std::setw(4) << std::setfill('0') << v;
-  return s.str();
-}
-
-std::string Std(const QString& s) { return s.toStdString(); }
-
-void ListDevices(std::ostream& out) {
-  out << "Serial devices on this system:\n";
-  const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-  if (ports.isEmpty()) {
-    out << "  (none)\n";
-    return;
-  }
-  for (const QSerialPortInfo& p : ports) {
-    out << "  " << std::left << std::setw(16) << Std(p.systemLocation()) << ' ' << Std(p.portName());
-    if (!p.description().isEmpty()) out << "  \"" << Std(p.description()) << '"';
-    if (!p.manufacturer().isEmpty()) out << "  " << Std(p.manufacturer());
-    if (p.hasVendorIdentifier() && p.hasProductIdentifier()) {
-      out << "  USB " << Hex4(p.vendorIdentifier()) << ':' << Hex4(p.productIdentifier());
-    }
-    if (!p.serialNumber().isEmpty()) out << "  serial " << Std(p.serialNumber());
-    out << '\n';
-  }
-}
 
 void ListMap(std::ostream& out) {
   out << "COM port map:\n";
@@ -75,7 +45,7 @@ void ListDirectories(std::ostream& out, const std::string& program_path) {
 }  // namespace
 
 int RunPortsCommand(std::ostream& out) {
-  ListDevices(out);
+  ListSerialDevices(out);
   out << '\n';
   ListMap(out);
   return 0;

@@ -1,29 +1,17 @@
 #include "cli/scripted_operator.h"
 
-#include <csignal>
 #include <exception>
 #include <iostream>
 
 #include "cli/event_loop.h"
+#include "cli/stop_signal.h"
 #include "engine/run_files.h"
 
 namespace tvu {
 
 std::atomic<bool> g_stop_requested{false};
 
-namespace {
-extern "C" void OnStopSignal(int) { g_stop_requested = true; }
-}  // namespace
-
-void InstallStopHandler() {
-  // Without SA_RESTART, so that a wait for the operator's Enter is interrupted too.
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
+void InstallStopHandler() { InstallStopSignals(g_stop_requested); }
 
 ScriptedOperator::ScriptedOperator(TForm1& form, WindowPrinter& printer) : form_(form), printer_(printer) {
   form_.ShowError = [this](const std::string& m) {

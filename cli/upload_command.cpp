@@ -13,6 +13,7 @@
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
+#include "serial/qt/port_map.h"
 
 namespace tvu {
 namespace {
@@ -44,11 +45,11 @@ int RunUploadCommand(const UploadOptions& o) {
   if (!ChooseLine(o.port, o.simulate, false, o.sim_pacing, line, o.sim_block_write_ms)) return kExitUsage;
   const PortChoice& port = line.port;
   const std::string input = AbsolutePath(o.input);
-  QtCommDriver driver;
-  MapLine(line, driver);
+  const std::unique_ptr<CommDriver> line_driver = MakeLineDriver(line);
+  CommDriver& driver = *line_driver;
   RecordSetup record = CommandLineRecordSetup();
   record.port = PortLabel(port.device.empty() ? o.port : port.device);
-  record.device = port.device.empty() ? driver.DeviceFor(port.number) : port.device;
+  record.device = port.device.empty() ? ResolveComPort(port.number).device : port.device;
   record.baud = o.baud;
   record.kind = "main";
   record.input = input;

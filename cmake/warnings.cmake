@@ -36,6 +36,13 @@ function(tvu_folder_tests name)
   add_executable(${name} ${sources})
   tvu_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS unit ENVIRONMENT "TVU_SOURCE_DIR=${PROJECT_SOURCE_DIR};TVU_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(CMAKE_CROSSCOMPILING)
+    # Under the emulator every process start costs much: one CTest entry per test program.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS unit
+      ENVIRONMENT "TVU_SOURCE_DIR=${PROJECT_SOURCE_DIR};TVU_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS unit ENVIRONMENT "TVU_SOURCE_DIR=${PROJECT_SOURCE_DIR};TVU_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  endif()
 endfunction()

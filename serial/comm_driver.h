@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tvu {
 
@@ -93,6 +94,9 @@ using CommNotifySink = std::function<void(std::int16_t id, std::uint32_t lparam)
 class CommDriver {
  public:
   virtual ~CommDriver() = default;
+  // Why the last OpenComm failed, in lines the operator can act on (the device tried, the
+  // system's reason, what to do); empty when the driver cannot tell.
+  virtual std::vector<std::string> OpenProblemLines() const { return {}; }
   // Port identifier (0 or more) or a negative IE_ code. `name` is "COM1" .. "COM9".
   virtual std::int16_t OpenComm(const std::string& name, std::uint16_t rx_queue, std::uint16_t tx_queue) = 0;
   virtual std::int16_t SetCommState(const Dcb& dcb) = 0;

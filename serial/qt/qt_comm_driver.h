@@ -46,6 +46,7 @@ class QtCommDriver final : public CommDriver {
   const std::string& OpenDevice() const { return open_device_; }
   // Why the last OpenComm failed (kind None after one that worked).
   const PortProblem& LastOpenProblem() const { return problem_; }
+  std::vector<std::string> OpenProblemLines() const override { return PortProblemLines(problem_); }
   // True after the device of the open port went away (until CloseComm).
   bool LineLost() const { return lost_; }
   // Bytes lost on this opening because the receive queue was full.

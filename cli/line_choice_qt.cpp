@@ -1,8 +1,12 @@
-#include "cli/line_choice.h"
-
 #include <iostream>
 
+#include "cli/line_choice.h"
+#include "serial/qt/qt_comm_driver.h"
+#include "sim/pty_unit.h"
+
 namespace tvu {
+
+bool CanSimulate() { return true; }
 
 bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line,
                 double block_write_ms) {
@@ -12,8 +16,9 @@ bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted
     options.jumpers_fitted = jumpers_fitted;
     options.pacing = pacing;
     options.block_write_ms = block_write_ms;
-    line.unit = std::make_unique<sim::PtyUnit>(options);
-    text = line.unit->SlavePath();
+    auto unit = std::make_shared<sim::PtyUnit>(options);
+    text = unit->SlavePath();
+    line.unit = unit;
     std::cout << (jumpers_fitted ? "Virtual unit (jumpers fitted) on " : "Virtual unit on ") << text << std::endl;
   }
   line.port = ParsePortArgument(text);
@@ -24,18 +29,14 @@ bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted
   return true;
 }
 
-void MapLine(const LineChoice& line, QtCommDriver& driver) {
-  if (!line.port.device.empty()) driver.SetPortOverride(line.port.number, line.port.device);
-}
-
 std::unique_ptr<CommDriver> MakeLineDriver(const LineChoice& line) {
   auto driver = std::make_unique<QtCommDriver>();
-  MapLine(line, *driver);
+  if (!line.port.device.empty()) driver->SetPortOverride(line.port.number, line.port.device);
   return driver;
 }
 
 void PowerCycleVirtualUnit(LineChoice& line) {
-  if (line.unit) line.unit->PowerCycle();
+  if (line.unit) std::static_pointer_cast<sim::PtyUnit>(line.unit)->PowerCycle();
 }
 
 }  // namespace tvu

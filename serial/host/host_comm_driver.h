@@ -1,0 +1,112 @@
+#pragma once
+// The part of a driver straight over the operating system's port (serial/win, serial/posix) that
+// is the same on every system: the old driver's event word and mask, the notification sink, the
+// receive queue and the bytes waiting to go out. The platform half opens, configures, reads and
+// writes the device without ever blocking; the program's own event loop waits on it
+// (serial/notification_source.h) and the driver delivers its notifications from there, on the
+// one thread.
+//
+// Bytes move from the device into the receive queue when the loop finds them and when a read
+// finds the queue empty, at most as many as the receive queue size given to OpenComm holds; the
+// rest waits in the system's own queue. Written bytes are accepted at once and handed to the
+// device when the loop runs (a whole block in one system call instead of one per byte). When
+// the device has taken everything and sent it, EV_TXEMPTY is raised. When the device goes away
+// (adapter unplugged, the far side of a pseudo-terminal closed) the driver closes it at once and
+// reports CE_IOE, as the host driver over QSerialPort does.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "serial/comm_driver.h"
+#include "serial/notification_source.h"
+
+namespace tvu {
+
+class HostCommDriver : public CommDriver, public NotificationSource {
+ public:
+  HostCommDriver() = default;
+  ~HostCommDriver() override;
+  HostCommDriver(const HostCommDriver&) = delete;
+  HostCommDriver& operator=(const HostCommDriver&) = delete;
+
+  // Makes COMn name `device` for this driver only (an empty device removes it); it wins over the
+  // process-wide port map.
+  void SetPortOverride(int n, std::string device);
+  // The device COMn opens with this driver: the override, else the port map's entry.
+  std::string DeviceFor(int n) const;
+  // The device of the open port (empty while closed).
+  const std::string& OpenDevice() const { return open_device_; }
+  // True after the device of the open port went away (until CloseComm).
+  bool LineLost() const { return lost_; }
+
+  std::int16_t OpenComm(const std::string& name, std::uint16_t rx_queue, std::uint16_t tx_queue) override;
+  std::int16_t SetCommState(const Dcb& dcb) override;
+  void CloseComm(std::int16_t id) override;
+  void FlushComm(std::int16_t id, int queue) override;
+  std::int16_t GetCommError(std::int16_t id, ComStat* stat) override;
+  void SetCommEventMask(std::int16_t id, std::uint16_t mask) override;
+  std::uint16_t GetCommEventMask(std::int16_t id, std::uint16_t clear) override;
+  void EnableCommNotification(std::int16_t id, CommNotifySink sink, std::int16_t rx_threshold,
+                              std::int16_t tx_threshold) override;
+  std::int16_t ReadComm(std::int16_t id, std::uint8_t* buf, std::int16_t max) override;
+  std::int16_t WriteComm(std::int16_t id, const std::uint8_t* buf, std::int16_t count) override;
+
+  void DeliverNotifications() override;
+  void CollectWaitObjects(std::vector<WaitObject>& objects, std::chrono::milliseconds& at_most) override;
+
+ protected:
+  // 0, or the driver's code for why the device did not open.
+  virtual std::int16_t OpenSystemDevice(const std::string& device, std::uint16_t rx_queue, std::uint16_t tx_queue) = 0;
+  // The checked line settings onto the device: 0 or an IE_ code.
+  virtual std::int16_t ConfigureDevice(const Dcb& dcb) = 0;
+  // Closes the device; called once per opening, also after the device went away.
+  virtual void CloseDevice() = 0;
+  // queue 0: transmit (what the device still has to send is dropped), 1: receive.
+  virtual void PurgeDevice(int queue) = 0;
+  // Bytes waiting, up to max, without waiting; -1 when the device went away.
+  virtual long ReadDevice(std::uint8_t* buf, std::size_t max) = 0;
+  // Bytes the device took (0 while it is busy), without waiting; -1 when the device went away.
+  virtual long WriteDevice(const std::uint8_t* buf, std::size_t n) = 0;
+  // Finishes what completed meanwhile (asynchronous writes and waits); false when the device
+  // went away.
+  virtual bool ServiceDevice() = 0;
+  // True when everything handed to the device has left it.
+  virtual bool OutputDrained() = 0;
+  // The device's error bits (CE_ codes, cleared by reading them) and its own queues.
+  virtual void DeviceStatus(std::uint16_t& errors, std::size_t& in_queue, std::size_t& out_queue) = 0;
+  // What the loop waits on for this device: `unsent` while the device has not taken all written
+  // bytes, `draining` while those it took have not all left it.
+  virtual void DeviceWaitObjects(std::vector<WaitObject>& objects, bool unsent, bool draining,
+                                 std::chrono::milliseconds& at_most) = 0;
+
+  // Called by the platform half's destructor: the base cannot reach it any more by then.
+  void CloseIfOpen();
+
+ private:
+  bool Mine(std::int16_t id) const { return open_ && id == id_; }
+  void Raise(std::uint16_t event);
+  std::size_t TakeArrivals();
+  void SendWaiting();
+  void LoseLine();
+
+  bool open_ = false;
+  bool lost_ = false;
+  bool lost_notice_ = false;  // EV_RXCHAR for the reader to find out, from the loop
+  bool sending_ = false;      // bytes were handed to the device since the last EV_TXEMPTY
+  std::int16_t id_ = 0;
+  std::int16_t next_id_ = 0;
+  std::uint16_t mask_ = 0;
+  std::uint16_t events_ = 0;
+  std::uint16_t error_word_ = 0;
+  std::deque<std::uint8_t> rx_;
+  std::size_t rx_limit_ = 0;
+  std::vector<std::uint8_t> out_;
+  CommNotifySink sink_;
+  std::string open_device_;
+  std::map<int, std::string> overrides_;
+};
+
+}  // namespace tvu

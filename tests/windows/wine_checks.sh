@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The Windows build under Wine, against the Linux build's programs:
+#  1. tvuflash.exe needs no DLL beyond the system's own;
+#  2. the core's unit tests (the windows test preset);
+#  3. the Windows driver's own tests over two COM ports linked to a pseudo-terminal pair;
+#  4. tvuflash.exe convert gives the same .BIN and .TVU files as the Linux tvuflash;
+#  5. tvuflash.exe upload over COM5, linked to a tvuflash-sim pseudo-terminal: a file of more than
+#     2000 blocks, exit status 0, the checksums match and the unit's flash equals the image;
+#  6. tvuflash.exe factory the same way (COM6) against a unit with its jumpers fitted.
+# Usage: wine_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR   (run from the source directory)
+set -euo pipefail
+win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd)
+src=$(pwd)
+exe="$win/cli/tvuflash.exe"
+sim="$linux/sim/tvuflash-sim"
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "--- $* ($(date +%T))"; }
+wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done; fail "no $1"; }
+
+step "1. the program's DLLs"
+dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+echo "tvuflash.exe imports: $dlls"
+for d in $dlls; do
+  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|ucrtbase.dll|api-ms-win-*) ;; *) fail "tvuflash.exe needs $d" ;; esac
+done
+
+step "Wine prefix"
+start=$(date +%s)
+wine wineboot --init > /dev/null 2>&1
+wineserver -w
+echo "prefix made in $(( $(date +%s) - start )) s"
+dosdevices="$WINEPREFIX/dosdevices"
+# COM1 is linked by Wine to the machine's /dev/ttyS0 (its console): nothing here opens it.
+
+# The two runs over COM5 and COM6 go on while the tests below run: they mostly wait for the
+# program's 50 ms ticks.
+mkdir "$work/up" "$work/fa"
+cp "$linux/samples/demo-firmware.h86" "$work/up/fw.h86"
+"$sim" --no-pacing --link "$work/up/unit" --dump-flash "$work/up/flash.bin" > "$work/up/sim.out" 2> "$work/up/sim.err" &
+up_sim=$!; pids+=($up_sim)
+"$sim" --jumpers --no-pacing --link "$work/fa/unit" --dump-flash "$work/fa/flash.bin" > "$work/fa/sim.out" 2> "$work/fa/sim.err" &
+fa_sim=$!; pids+=($fa_sim)
+wait_for "$work/up/unit"; wait_for "$work/fa/unit"
+ln -sfn "$work/up/unit" "$dosdevices/com5"
+ln -sfn "$work/fa/unit" "$dosdevices/com6"
+step "5. upload of more than 2000 blocks over COM5 (started)"
+(cd "$work/up" && wine "$exe" upload fw.h86 --port COM5 --data-dir . > out.txt 2>&1; echo $? > rc) &
+upload_job=$!; pids+=($upload_job)
+step "6. factory bootstrap upload over COM6 (started)"
+(cd "$work/fa" && wine "$exe" factory --yes --port COM6 --data-dir . > out.txt 2>&1; echo $? > rc) &
+factory_job=$!; pids+=($factory_job)
+
+check_upload() {
+  tail -5 "$work/up/out.txt"
+  local rc; rc=$(cat "$work/up/rc")
+  [ "$rc" -eq 0 ] || fail "upload: exit status $rc"
+  grep -q "^Checksums match, Upload successful" "$work/up/out.txt" || fail "upload: no success line"
+  grep -q "^Port is open on Com 5 at 38400 baud" "$work/up/out.txt" || fail "upload: no port report"
+  kill -INT "$up_sim"; wait "$up_sim" || true
+  local blocks; blocks=$(sed -n 's/.* \([0-9]*\) blocks accepted.*/\1/p' "$work/up/sim.err" | tail -1)
+  [ "${blocks:-0}" -ge 2000 ] || fail "upload: the unit accepted ${blocks:-no} blocks"
+  cmp "$work/up/flash.bin" "$work/up/fw.BIN" || fail "upload: the unit's flash differs from the image"
+  echo "upload: $blocks blocks, the unit's flash equals the image"
+}
+
+check_factory() {
+  tail -3 "$work/fa/out.txt"
+  local rc; rc=$(cat "$work/fa/rc")
+  [ "$rc" -eq 0 ] || fail "factory: exit status $rc"
+  grep -q "Factory Upload completed in [0-9]* seconds" "$work/fa/out.txt" || fail "factory: no completion line"
+  grep -q "Port is open on Com 6 at 19200 baud" "$work/fa/out.txt" || fail "factory: no port report"
+  kill -INT "$fa_sim"; wait "$fa_sim" || true
+  local edition images
+  edition=$(sed -n "s/^TVU_EDITION:STRING=//p" "$win/CMakeCache.txt")
+  images=$(sed -n "s/^TVU_UNIT_IMAGE_DIR:INTERNAL=//p" "$win/CMakeCache.txt")
+  srec_cat "$images/flash_code_${edition:-modem}.h86" -intel -fill 0xFF 0 0x400000 -o "$work/fa/expected.bin" -binary
+  cmp "$work/fa/flash.bin" "$work/fa/expected.bin" || fail "factory: the unit's flash differs from the flash code image"
+  echo "factory: the unit's flash equals the flash code image"
+}
+
+step "2. the core's unit tests under Wine"
+ctest --preset windows -E '^WinLine\.'
+
+step "3. the Windows driver over a COM port pair"
+socat pty,raw,echo=0,link="$work/line-a" pty,raw,echo=0,link="$work/line-b" 2> "$work/socat.err" &
+pids+=($!)
+wait_for "$work/line-a"; wait_for "$work/line-b"
+ln -sfn "$work/line-a" "$dosdevices/com7"
+ln -sfn "$work/line-b" "$dosdevices/com8"
+rm -f "$dosdevices/com9"
+TVU_TEST_COM_A=COM7 TVU_TEST_COM_B=COM8 TVU_TEST_COM_MISSING=COM9 \
+  wine "$win/tests/serial/win/serial_win_tests.exe" > "$work/driver.txt" 2>&1 || { cat "$work/driver.txt"; fail "driver tests"; }
+grep -a -E '^\[  (PASSED|FAILED|SKIPPED)' "$work/driver.txt"
+! grep -a -q 'SKIPPED' "$work/driver.txt" || fail "driver tests were skipped"
+
+step "4. conversion: Windows and Linux give the same files"
+mkdir "$work/conv"
+for hex in "$linux/samples/demo-firmware.h86" "$src"/firmware/standin/flash_code_*.h86; do
+  name=$(basename "$hex" .h86)
+  for side in lin win; do mkdir -p "$work/conv/$side"; cp "$hex" "$work/conv/$side/$name.h86"; done
+  (cd "$work/conv/lin" && "$linux/cli/tvuflash" convert "$name.h86" --data-dir . > out.txt 2>&1) || fail "Linux convert $name"
+  (cd "$work/conv/win" && wine "$exe" convert "$name.h86" --data-dir . > out.txt 2>&1) || { cat "$work/conv/win/out.txt"; fail "Windows convert $name"; }
+  for ext in BIN TVU; do
+    [ -s "$work/conv/lin/$name.$ext" ] || fail "Linux made no $name.$ext"
+    cmp "$work/conv/lin/$name.$ext" "$work/conv/win/$name.$ext" || fail "$name.$ext differs"
+  done
+  echo "$name: .BIN and .TVU identical"
+done
+
+step "5./6. checks of the runs started above"
+wait "$upload_job" || true
+wait "$factory_job" || true
+check_upload
+check_factory
+echo "PASS"
