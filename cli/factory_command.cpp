@@ -22,8 +22,7 @@ int RunFactoryCommand(const FactoryOptions& o) {
   QtCommDriver driver;
   MapLine(line, driver);
   RecordSetup record = CommandLineRecordSetup();
-  record.port = PortLabel(port.device.empty() ? o.port : port.device);
-  record.device = port.device.empty() ? driver.DeviceFor(port.number) : port.device;
+  SetRecordPort(record, o.port, port);
   record.baud = 38400;  // the rate of the block transfer, after the loaders at 19200
   record.kind = "factory";
   RunReport report(o.common, record, out);

@@ -45,8 +45,7 @@ int RunUploadCommand(const UploadOptions& o) {
   QtCommDriver driver;
   MapLine(line, driver);
   RecordSetup record = CommandLineRecordSetup();
-  record.port = PortLabel(port.device.empty() ? o.port : port.device);
-  record.device = port.device.empty() ? driver.DeviceFor(port.number) : port.device;
+  SetRecordPort(record, o.port, port);
   record.baud = o.baud;
   record.kind = "main";
   record.input = input;
