@@ -4,8 +4,10 @@
 #include "base/byte_file.h"
 #include "cli/command_words.h"
 #include "cli/commands.h"
+#include "cli/input_check.h"
 #include "cli/null_comm_driver.h"
 #include "cli/operator_session.h"
+#include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
 #include "record/sha256.h"
@@ -14,8 +16,8 @@ namespace tvu {
 
 int RunConvertCommand(const ConvertOptions& o) {
   ScriptOutput out(o.common.quiet, o.common.json);
-  if (!FileExists(o.input)) {
-    std::cerr << "error: " << o.input << ": no such file" << std::endl;
+  if (const std::string problem = InputFileProblem(o.input); !problem.empty()) {
+    std::cerr << "error: " << o.input << ": " << problem << std::endl;
     return kExitUsage;
   }
   if (o.baud != 38400 && o.baud != 57600) {
@@ -44,6 +46,8 @@ int RunConvertCommand(const ConvertOptions& o) {
   session.op.ChooseFile(input);
   session.op.StepUntilIdle();
   const bool ready = form.ui.RunBox.visible && form.ui.BtnStartRun.visible && session.op.errors_reported() == 0;
+  // A refused input is an input error; an output that could not be written fails (1).
+  const int status = form.v.Outcome.ended() ? ExitStatusFor(form.v.Outcome) : kExitUsage;
   session.Finish(kExitOk);
   // The result, for --json: the conversion's checksum and blocks, how it ended.
   RunOutcome result = form.v.Outcome;
@@ -64,7 +68,7 @@ int RunConvertCommand(const ConvertOptions& o) {
     if (session.op.errors_reported() == 0) {
       std::cerr << "error: " << o.input << ": " << form.ui.Label12.caption << std::endl;
     }
-    return kExitUsage;
+    return status == kExitOk ? kExitUsage : status;
   }
   if (!o.common.json) out.result() << "Block file: " << form.v.BlockFileName.str() << std::endl;
   return kExitOk;

@@ -48,9 +48,13 @@ int RunFactoryCommand(const FactoryOptions& o) {
     std::ostream& prompt = out.quiet() ? std::cerr : std::cout;
     prompt << "Press Enter to proceed (Ctrl-C to stop)..." << std::flush;
     std::string line;
-    if (!std::getline(std::cin, line) || g_stop_requested) {
+    if (g_stop_requested || !std::getline(std::cin, line)) {
       prompt << std::endl;
-      return finish(kExitStopped);
+      if (g_stop_requested) return finish(kExitStopped);
+      // Standard input ended before an Enter: nobody is there to fit the jumpers.
+      std::cerr << "error: standard input ended before Enter was pressed; give --yes to proceed without waiting"
+                << std::endl;
+      return finish(kExitUsage);
     }
   }
   // "&Proceed".

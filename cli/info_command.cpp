@@ -5,6 +5,7 @@
 
 #include "base/byte_file.h"
 #include "cli/commands.h"
+#include "cli/input_check.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
 #include "record/sha256.h"
@@ -17,8 +18,8 @@ namespace tvu {
 
 int RunInfoCommand(const std::string& path, const CommonOptions& common) {
   ScriptOutput out(common.quiet, common.json);
-  if (!FileExists(path)) {
-    std::cerr << "error: " << path << ": no such file" << std::endl;
+  if (const std::string problem = InputFileProblem(path); !problem.empty()) {
+    std::cerr << "error: " << path << ": " << problem << std::endl;
     return kExitUsage;
   }
   try {

@@ -6,6 +6,7 @@
 #include "base/byte_file.h"
 #include "cli/command_words.h"
 #include "cli/commands.h"
+#include "cli/input_check.h"
 #include "cli/line_choice.h"
 #include "cli/operator_session.h"
 #include "cli/run_exit_status.h"
@@ -15,15 +16,19 @@
 namespace tvu {
 namespace {
 
-// --wait: the operator has the unit ready before the handshake window starts.
-bool WaitForEnter(ScriptOutput& out) {
+// --wait: the operator has the unit ready before the handshake window starts. Returns the exit
+// status to end with, or -1 to go on.
+int WaitForEnter(ScriptOutput& out) {
   std::ostream& prompt = out.quiet() ? std::cerr : std::cout;
   prompt << "After Enter, power the unit up within " << kHandshakeWindowSeconds << " seconds." << std::endl;
   prompt << "Press Enter to start the upload (Ctrl-C to stop)..." << std::flush;
   std::string answer;
-  const bool go = static_cast<bool>(std::getline(std::cin, answer)) && !g_stop_requested;
-  if (!go) prompt << std::endl;
-  return go;
+  if (!g_stop_requested && std::getline(std::cin, answer)) return -1;
+  prompt << std::endl;
+  if (g_stop_requested) return kExitStopped;
+  // Standard input ended before an Enter: nobody is there to power the unit up.
+  std::cerr << "error: standard input ended before Enter was pressed; leave out --wait to start at once" << std::endl;
+  return kExitUsage;
 }
 
 }  // namespace
@@ -34,8 +39,8 @@ int RunUploadCommand(const UploadOptions& o) {
     std::cerr << "error: --baud must be 38400 or 57600" << std::endl;
     return kExitUsage;
   }
-  if (!FileExists(o.input)) {
-    std::cerr << "error: " << o.input << ": no such file" << std::endl;
+  if (const std::string problem = InputFileProblem(o.input); !problem.empty()) {
+    std::cerr << "error: " << o.input << ": " << problem << std::endl;
     return kExitUsage;
   }
   LineChoice line;
@@ -69,15 +74,17 @@ int RunUploadCommand(const UploadOptions& o) {
   if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
   if (!form.ui.BtnChooseFile.visible) return finish(kExitRunFailed);
 
-  // "Choose File": the conversion states run back to back (no unit is waiting yet). A file that
-  // was refused or failed to convert is an input error.
+  // "Choose File": the conversion states run back to back (no unit is waiting yet). A refused
+  // file is an input error, a file that could not be written a failed run (the outcome says
+  // which); a conversion that did not get to "Start Upload" is an input error.
   op.ChooseFile(input);
   op.StepUntilIdle();
-  if (form.v.Outcome.ended() || !form.ui.BtnStartRun.visible || !form.ui.RunBox.visible) {
-    return finish(kExitUsage);
-  }
+  if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
+  if (!form.ui.BtnStartRun.visible || !form.ui.RunBox.visible) return finish(kExitUsage);
 
-  if (o.wait && !WaitForEnter(out)) return finish(kExitStopped);
+  if (o.wait) {
+    if (const int status = WaitForEnter(out); status >= 0) return finish(status);
+  }
   // "Start &Upload": the operator powers the unit up now.
   report.Started();
   if (!op.Click(&TForm1::BtnStartRunClick)) return finish(kExitRunFailed);

@@ -152,7 +152,7 @@ std::string DescribeBlockFile(const std::string& path, const BlockFileReport& r)
   s << "Sound: yes\n";
   s << "Trailer (image checksum): " << r.trailer << "\n";
   s << "Checksum of a 4 MiB image with these blocks: " << HexText(r.image_checksum, 4)
-    << (r.trailer == HexText(r.image_checksum, 4) ? " (matches the trailer)" : " (differs from the trailer)") << "\n";
+    << (ParseHex(r.trailer) == r.image_checksum ? " (matches the trailer)" : " (differs from the trailer)") << "\n";
   s << "Address ranges:";
   if (r.ranges.empty()) s << " none (every record erased)";
   s << "\n";

@@ -80,4 +80,7 @@ fa=$!
 for _ in $(seq 100); do grep -q "Press Enter to proceed" "$work/wait.out" && break; sleep 0.1; done
 kill -INT "$fa"; wait "$fa"; rc=$?
 [ "$rc" -eq 130 ] || { cat "$work/wait.out"; fail "Ctrl-C at the prompt: exit status $rc, expected 130"; }
+# Standard input that ends before an Enter is no Ctrl-C: nobody is there to proceed (2), and it says so.
+expect_rc 2 noenter "$tvuflash" factory --simulate --data-dir "$work" < /dev/null
+grep -q "give --yes" "$work/noenter.out" || { cat "$work/noenter.out"; fail "no word on standard input ending"; }
 echo "PASS"

@@ -1,0 +1,29 @@
+#include "cli/input_check.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace tvu {
+
+std::string InputFileProblem(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    if (ec == std::errc::filename_too_long) {
+      return "the path is too long for the system (" + std::to_string(path.size()) + " characters)";
+    }
+    return ec.message();
+  }
+  if (!fs::exists(st)) return "no such file";
+  if (fs::is_directory(st)) return "is a directory, not a file";
+  if (!fs::is_regular_file(st)) return "is not a regular file";
+  std::ifstream probe(path, std::ios::binary);
+  if (!probe) return std::string("cannot be read: ") + std::strerror(errno);
+  return {};
+}
+
+}  // namespace tvu
