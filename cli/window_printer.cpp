@@ -100,13 +100,14 @@ void WindowPrinter::BlockResent(std::int32_t n, std::int32_t /*total*/, ResendRe
 
 void WindowPrinter::BlockSent(std::int32_t n, std::int32_t total) {
   last_block_ = n;
-  const auto now = std::chrono::steady_clock::now();
-  if (first_block_ < 0 || n < first_block_) {
-    first_block_ = n;
-    first_block_time_ = now;
-  }
-  const double secs = std::chrono::duration<double>(now - first_block_time_).count();
-  const double rate = secs > 0.5 ? (n - first_block_) / secs : 0.0;
+  const auto now = rate_clock ? rate_clock() : std::chrono::steady_clock::now();
+  // The rate is measured over the last seconds of blocks: a stall (a block sent again after a
+  // wait) is forgotten once the blocks flow again, and a new run starts a new measure.
+  if (!recent_.empty() && n < recent_.back().second) recent_.clear();
+  recent_.emplace_back(now, n);
+  while (recent_.size() > 1 && now - recent_.front().first > kRateWindow) recent_.pop_front();
+  const double secs = std::chrono::duration<double>(now - recent_.front().first).count();
+  const double rate = secs > 0.5 ? (n - recent_.front().second) / secs : 0.0;
   const double left = rate > 0 ? (total - n) / rate : 0.0;
   // Until half a second of blocks has gone, the rate is not known yet.
   char rate_text[48] = "-- blocks/s, --:-- left";
