@@ -45,6 +45,7 @@ TForm1::TForm1(const Form1Setup& setup)
   };
   ctx = std::make_unique<RunContext>(RunContext{v, ui, *Serial1, *capture, clock_, [this] { RememberOpenedPort(); }});
   ctx->limits = setup.limits;
+  ctx->fast_transfer = setup.fast_transfer;
   engine = std::make_unique<Engine>(*ctx);
   engine->ProcessMessages = [this] {
     if (ProcessMessages) ProcessMessages();
@@ -286,6 +287,9 @@ void TForm1::Timer1Timer() {
   capture->FlushIfDue();
 }
 
-void TForm1::ReadMessage() { tvu::ReadMessage(*ctx); }
+void TForm1::ReadMessage() {
+  tvu::ReadMessage(*ctx);
+  engine->StepOnMessage();
+}
 
 }  // namespace tvu

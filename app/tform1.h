@@ -33,6 +33,9 @@ struct Form1Setup {
   bool remember_port = true;
   // Limits on the block transfer; the window sets none.
   RunLimits limits{};
+  // Fast transfer (--fast): in the block dialogue each request of the unit is answered when it
+  // arrives instead of at the next 50 ms tick. Off, as the program always worked.
+  bool fast_transfer = false;
 };
 
 class TForm1 {
@@ -73,7 +76,13 @@ class TForm1 {
   void BtnCloseClick();
   void BtnCaptureFileClick();
   void Timer1Timer();
+  // The serial component's receive notification: takes what arrived into RxText and, with fast
+  // transfer, lets the block dialogue act on a whole request line at once.
   void ReadMessage();
+
+  // Fast transfer on or off (the setup's fast_transfer); takes effect from the next line.
+  bool FastTransfer() const { return ctx->fast_transfer; }
+  void SetFastTransfer(bool on) { ctx->fast_transfer = on; }
 
   void LoadPortSettings();
   // Rewrites commsUP.txt when the port changed; throws FileError when it cannot be written.

@@ -28,6 +28,7 @@ struct CommonOptions {
   RunLimits limits{kCommandLineLimits};
   bool quiet = false;
   bool json = false;
+  bool fast_transfer = false; // --fast: each block request is answered when it arrives
 };
 
 struct UploadOptions {
@@ -38,6 +39,7 @@ struct UploadOptions {
   bool simulate = false;
   bool sim_pacing = true;
   bool wait = false;          // --wait: Enter before "Start Upload"
+  double sim_block_write_ms = 0;
 };
 
 struct FactoryOptions {
@@ -46,6 +48,7 @@ struct FactoryOptions {
   bool yes = false;
   bool simulate = false;
   bool sim_pacing = true;
+  double sim_block_write_ms = 0;
 };
 
 struct ConvertOptions {

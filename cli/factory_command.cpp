@@ -17,7 +17,7 @@ namespace tvu {
 int RunFactoryCommand(const FactoryOptions& o) {
   ScriptOutput out(o.common.quiet, o.common.json);
   LineChoice line;
-  if (!ChooseLine(o.port, o.simulate, true, o.sim_pacing, line)) return kExitUsage;
+  if (!ChooseLine(o.port, o.simulate, true, o.sim_pacing, line, o.sim_block_write_ms)) return kExitUsage;
   const PortChoice& port = line.port;
   QtCommDriver driver;
   MapLine(line, driver);

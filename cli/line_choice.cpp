@@ -4,12 +4,14 @@
 
 namespace tvu {
 
-bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line) {
+bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line,
+                double block_write_ms) {
   std::string text = port_text;
   if (simulate) {
     sim::UnitOptions options;
     options.jumpers_fitted = jumpers_fitted;
     options.pacing = pacing;
+    options.block_write_ms = block_write_ms;
     line.unit = std::make_unique<sim::PtyUnit>(options);
     text = line.unit->SlavePath();
     std::cout << (jumpers_fitted ? "Virtual unit (jumpers fitted) on " : "Virtual unit on ") << text << std::endl;

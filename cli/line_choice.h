@@ -17,7 +17,9 @@ struct LineChoice {
 
 // Starts the virtual unit when asked for and resolves the port; prints the reason and returns
 // false for a port text that is no port.
-bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line);
+// `block_write_ms` is the virtual unit's flash write time per block.
+bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line,
+                double block_write_ms = 0);
 
 // Maps the chosen device, if any, onto its COM number of the driver.
 void MapLine(const LineChoice& line, QtCommDriver& driver);

@@ -47,23 +47,31 @@ int main(int argc, char** argv) {
   upload->add_option("--port", up.port, "COM1..COM9 or a device path");
   upload->add_option("--baud", up.baud, "Line speed: 38400 (default) or 57600");
   upload->add_flag("--simulate", up.simulate, "Upload to a virtual unit started in this process");
+  upload->add_flag("--fast", up.common.fast_transfer,
+                   "Send each block as soon as the unit asks for it, not at the next 50 ms tick");
   upload->add_flag("--capture", up.common.capture, "Write the capture log Capture.txt");
   upload->add_option("--data-dir", up.common.data_dir, "Directory of commsUP.txt and Capture.txt");
   bool up_no_pacing = false;
   upload->add_flag("--sim-no-pacing", up_no_pacing, "Virtual unit: bytes take no time on the line");
   upload->add_flag("--wait", up.wait, "Wait for Enter before starting the upload (the unit's power-up window)");
   AddScriptOptions(upload, up.common, true);
+  upload->add_option("--sim-block-write-ms", up.sim_block_write_ms, "Virtual unit: flash write time of each block")
+      ->check(CLI::Range(0.0, 60000.0));
 
   FactoryOptions fa;
   auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");
   factory->add_option("--port", fa.port, "COM1..COM9 or a device path");
   factory->add_flag("--yes", fa.yes, "Do not wait for Enter before proceeding");
   factory->add_flag("--simulate", fa.simulate, "Upload to a virtual unit (jumpers fitted) in this process");
+  factory->add_flag("--fast", fa.common.fast_transfer,
+                    "In the block dialogue, send each block as soon as the unit asks for it");
   factory->add_flag("--capture", fa.common.capture, "Write the capture log Capture.txt");
   factory->add_option("--data-dir", fa.common.data_dir, "Directory of commsUP.txt, Capture.txt and the reserved files");
   bool fa_no_pacing = false;
   factory->add_flag("--sim-no-pacing", fa_no_pacing, "Virtual unit: bytes take no time on the line");
   AddScriptOptions(factory, fa.common, true);
+  factory->add_option("--sim-block-write-ms", fa.sim_block_write_ms, "Virtual unit: flash write time of each block")
+      ->check(CLI::Range(0.0, 60000.0));
 
   ConvertOptions co;
   auto* convert = app.add_subcommand("convert", "Convert an input file into an upload block file (.TVU)");

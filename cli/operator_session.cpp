@@ -17,6 +17,7 @@ Form1Setup OperatorSession::Setup(CommDriver& driver, Clock& clock, const Common
   setup.data_dir_override = AbsolutePath(common.data_dir);
   setup.remember_port = common.remember_port;
   setup.limits = common.limits;
+  setup.fast_transfer = common.fast_transfer;
   return setup;
 }
 

@@ -44,7 +44,7 @@ int RunUploadCommand(const UploadOptions& o) {
     return kExitUsage;
   }
   LineChoice line;
-  if (!ChooseLine(o.port, o.simulate, false, o.sim_pacing, line)) return kExitUsage;
+  if (!ChooseLine(o.port, o.simulate, false, o.sim_pacing, line, o.sim_block_write_ms)) return kExitUsage;
   const PortChoice& port = line.port;
   const std::string input = AbsolutePath(o.input);
   QtCommDriver driver;

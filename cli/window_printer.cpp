@@ -21,6 +21,7 @@ void WindowPrinter::Line(const std::string& text) {
 }
 
 void WindowPrinter::Prime(const Form1Controls& ui) {
+  // LblConvJP3 keeps one caption and only shows or hides: it is not primed, so it prints when shown.
   for (const TLabel* l : {&ui.Label12, &ui.Label8, &ui.Label15, &ui.Label2, &ui.Label4, &ui.Label10, &ui.Label19,
                           &ui.Label1, &ui.Label16}) {
     shown_[l->name] = l->caption;
@@ -54,7 +55,7 @@ void WindowPrinter::Update(const Form1Controls& ui) {
   const std::pair<const TLabel*, bool> labels[] = {
       {&ui.Label12, main}, {&ui.Label8, main},     {&ui.Label15, run}, {&ui.Label2, run},
       {&ui.Label4, run},   {&ui.Label10, run},     {&ui.Label19, factory}, {&ui.Label1, factory},
-      {&ui.Label16, factory}};
+      {&ui.LblConvJP3, factory}, {&ui.Label16, factory}};
   for (const auto& [l, panel_shown] : labels) {
     const std::string text = l->visible && panel_shown ? l->caption : std::string();
     auto& old = shown_[l->name];
@@ -101,30 +102,39 @@ void WindowPrinter::BlockResent(std::int32_t n, std::int32_t /*total*/, ResendRe
 void WindowPrinter::BlockSent(std::int32_t n, std::int32_t total) {
   last_block_ = n;
   const auto now = rate_clock ? rate_clock() : std::chrono::steady_clock::now();
-  // The rate is measured over the last seconds of blocks: a stall (a block sent again after a
-  // wait) is forgotten once the blocks flow again, and a new run starts a new measure.
-  if (!recent_.empty() && n < recent_.back().second) recent_.clear();
+  if (first_block_ < 0 || n < first_block_) {  // a new transfer
+    first_block_ = n;
+    first_block_time_ = now;
+    recent_.clear();
+  }
+  // While the blocks go, the rate is measured over the last seconds of blocks: a stall (a block
+  // sent again after a wait) is forgotten once the blocks flow again. The last block gives the
+  // measured rate of the whole transfer.
   recent_.emplace_back(now, n);
   while (recent_.size() > 1 && now - recent_.front().first > kRateWindow) recent_.pop_front();
-  const double secs = std::chrono::duration<double>(now - recent_.front().first).count();
-  const double rate = secs > 0.5 ? (n - recent_.front().second) / secs : 0.0;
-  const double left = rate > 0 ? (total - n) / rate : 0.0;
+  const bool last = n == total && n > first_block_;
+  const auto since = last ? std::make_pair(first_block_time_, first_block_) : recent_.front();
+  const double secs = std::chrono::duration<double>(now - since.first).count();
   // Until half a second of blocks has gone, the rate is not known yet.
-  char rate_text[48] = "-- blocks/s, --:-- left";
-  if (rate > 0) {
-    std::snprintf(rate_text, sizeof rate_text, "%.1f blocks/s, %d:%02d left", rate, static_cast<int>(left) / 60,
-                  static_cast<int>(left) % 60);
+  const double rate = secs > 0.5 || (last && secs > 0) ? (n - since.second) / secs : 0.0;
+  const double left = rate > 0 ? (total - n) / rate : 0.0;
+  char rate_text[80] = "-- blocks/s, --:-- left";
+  if (rate > 0 && last) {
+    std::snprintf(rate_text, sizeof rate_text, "%.1f blocks/s, %.1f ms/block", rate, 1000.0 / rate);
+  } else if (rate > 0) {
+    std::snprintf(rate_text, sizeof rate_text, "%.1f blocks/s, %.1f ms/block, %d:%02d left", rate, 1000.0 / rate,
+                  static_cast<int>(left) / 60, static_cast<int>(left) % 60);
   }
   if (terminal_) {
     const int width = 30;
     const int filled = total > 0 ? n * width / total : 0;
-    char buf[160];
+    char buf[200];
     std::snprintf(buf, sizeof buf, "[%-*s] %d/%d blocks  %s", width,
                   std::string(static_cast<std::size_t>(filled), '#').c_str(), static_cast<int>(n),
                   static_cast<int>(total), rate_text);
     Transient(buf);
   } else if (n == total || n - last_plain_block_ >= 500 || last_plain_block_ < 0) {
-    char buf[120];
+    char buf[160];
     std::snprintf(buf, sizeof buf, "  block %d of %d (%s)", static_cast<int>(n), static_cast<int>(total), rate_text);
     Line(buf);
     last_plain_block_ = n;

@@ -50,6 +50,8 @@ class WindowPrinter : public RunEvents {
   std::string history_last_;
   bool bar_on_ = false;
   int last_plain_block_ = -1;
+  int first_block_ = -1;
+  std::chrono::steady_clock::time_point first_block_time_{};
   static constexpr std::chrono::seconds kRateWindow{10};
   std::deque<std::pair<std::chrono::steady_clock::time_point, int>> recent_;  // (when, block) of late
 };

@@ -51,7 +51,11 @@ void State42(RunContext& c) {
   c.ui.BtnStartRun.visible = true;
   c.ui.Label4.font.color = kBlue;
   c.ui.Label4.font.size_pt = 12;
-  c.ui.Label8.caption = "Upload will be " + std::to_string(c.v.BlockTotal) + " blocks," + UploadTimeText(c.v.BlockTotal, c.Serial1.Baudrate());
+  // With fast transfer the blocks go as fast as the line takes them, not one per tick.
+  const std::int32_t blocks = c.v.BlockTotal;
+  const unsigned baud = c.Serial1.Baudrate();
+  const std::string estimate = c.fast_transfer ? LineRateUploadTimeText(blocks, baud) : UploadTimeText(blocks, baud);
+  c.ui.Label8.caption = "Upload will be " + std::to_string(blocks) + " blocks," + estimate;
   c.ui.Label8.font.color = kBlue;
   c.v.RunState = 0;
 }

@@ -10,17 +10,38 @@
 
 namespace tvu {
 
+namespace {
+
+struct FlagDuring {
+  bool& flag;
+  explicit FlagDuring(bool& f) : flag(f) { flag = true; }
+  ~FlagDuring() { flag = false; }
+  FlagDuring(const FlagDuring&) = delete;
+  FlagDuring& operator=(const FlagDuring&) = delete;
+};
+
+}  // namespace
+
 void Engine::Timer1Timer() {
   // A modal message box shown inside a tick lets further timer events through; they must not
   // perform a state while the first tick is still inside one.
   if (in_tick_) return;
-  in_tick_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{in_tick_};
-
+  const FlagDuring tick(in_tick_);
   if (ProcessMessages) ProcessMessages();
+  LogAndPerform();
+}
+
+void Engine::StepOnMessage() {
+  // Inside a tick the line is there for the tick's own step (it came while messages were
+  // processed, or while a modal box was open).
+  if (!c_.fast_transfer || in_tick_) return;
+  if (!BlockRequestWaiting(c_)) return;
+  const FlagDuring step(in_tick_);
+  const FlagDuring no_tick(c_.between_ticks);
+  LogAndPerform();
+}
+
+void Engine::LogAndPerform() {
   try {
     if (EndRunIfLineLost(c_)) return;
     c_.CaptureWrite(std::to_string(c_.v.RunState), "[pn]");

@@ -26,12 +26,21 @@ class Engine {
   // back to back.
   void Perform();
 
+  // Called when a line from the unit has been taken into RxText (the serial component's receive
+  // notification). With fast transfer, in the block dialogue, a whole request line is acted on
+  // now, between ticks: logged with "[pn]" as a tick would, performed, and counted as no tick.
+  // Otherwise, and inside a tick (whose own step follows), it does nothing.
+  void StepOnMessage();
+
   RunContext& context() { return c_; }
 
  private:
   // Tells the observer when RunState changed since it was last looked at (once per change, by a
   // state or by a starter) and begins a run when the engine was idle.
   void FollowState();
+  // Steps 2 and 3 of a tick: ends a run whose line was lost, logs the state, performs it; an
+  // error ends the run once.
+  void LogAndPerform();
   RunContext& c_;
   std::int16_t followed_state_ = 0;
   bool in_tick_ = false;

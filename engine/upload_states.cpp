@@ -24,6 +24,9 @@ constexpr int kVersionQueries = 20;
 constexpr int kChecksumReplyTicks = 200;    // the "FCS?" query
 // From this many blocks on, the unit is asked for its flash checksum after the upload.
 constexpr std::int32_t kChecksumQueryBlocks = 2000;
+// "LO" is in each of the boot block's lines that ask for a block, ask for it again or report a
+// failed upload.
+constexpr std::string_view kBlockRequestWord = "LO";
 
 // The block file's trailer and the unit's reply hold the checksum as four hexadecimal digits,
 // in either case; anything else is no checksum.
@@ -205,6 +208,7 @@ bool GaveUpOnSilence(RunContext& c) {
     v.SilentTicks = 0;
     return false;
   }
+  if (c.between_ticks) return false;  // a step on an arriving line is no tick of silence
   ++v.SilentTicks;
   const int limit = c.limits.give_up_after_seconds;
   if (limit <= 0 || v.SilentTicks < limit * kTicksPerSecond) return false;
@@ -266,15 +270,14 @@ void StopCapture(RunContext& c) {
 void State67(RunContext& c) {
   RunVars& v = c.v;
   if (GaveUpOnSilence(c)) return;
-  const WaitStatus w = AwaitLine(c, "waiting for SEND BLOCK message", "LO");
+  const WaitStatus w = AwaitLine(c, "waiting for SEND BLOCK message", kBlockRequestWord);
   if (w == WaitStatus::Waiting) return;
   if (w == WaitStatus::TimedOut) {
     v.ResendWhy = ResendReason::NoAnswer;
     v.RunState = 999;
     return;
   }
-  // "LO" is in each of the boot block's lines that ask for a block, ask for it again or report
-  // a failed upload; "RESEND" contains "SEND", so it is looked for first.
+  // "RESEND" contains "SEND", so it is looked for first.
   if (v.LastReply.contains("RESEND")) {
     v.ReplyWaitTicks = 0;
     v.RunState = SendAgain(c, ResendReason::Requested);
@@ -452,6 +455,10 @@ void State83(RunContext& c) {
 }
 
 }  // namespace
+
+bool BlockRequestWaiting(const RunContext& c) {
+  return c.v.RunState == kBlockDialogueState && ReplyLineWaiting(c, kBlockRequestWord);
+}
 
 bool PerformUploadState(RunContext& c, std::int16_t state) {
   switch (state) {

@@ -51,13 +51,35 @@ std::string GeneralNumberText(double w) {
   return negative ? "-" + s : s;
 }
 
-std::string UploadTimeText(std::int32_t blocks, unsigned baud) {
-  const double x = BaudFactor(baud) * blocks / 487.0 * 2.0;
+namespace {
+
+// Minutes in quarters (x is their number, not yet rounded) as the window words them.
+std::string QuarterMinutesText(double x) {
   const double n = std::floor(x + 0.5);
   const double w = n / 4.0;
   if (w < 0.8) return " less than 1 minute";
   if (w < 1.5) return " about 1 minute";
   return " about " + GeneralNumberText(w) + " minutes";
+}
+
+// A block of 135 bytes out and the 11-byte request line in.
+constexpr double kLineBytesPerBlock = 135 + 11;
+constexpr double kBitsPerByte = 10;
+
+}  // namespace
+
+std::string UploadTimeText(std::int32_t blocks, unsigned baud) {
+  return QuarterMinutesText(BaudFactor(baud) * blocks / 487.0 * 2.0);
+}
+
+double LineMsPerBlock(unsigned baud) {
+  if (baud == 0) return 0;
+  return kLineBytesPerBlock * kBitsPerByte * 1000.0 / baud;
+}
+
+std::string LineRateUploadTimeText(std::int32_t blocks, unsigned baud) {
+  const double minutes = blocks * LineMsPerBlock(baud) / 60000.0;
+  return QuarterMinutesText(minutes * 4.0);
 }
 
 

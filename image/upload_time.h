@@ -13,6 +13,14 @@ double BaudFactor(unsigned baud);
 // blocks at `baud`.
 std::string UploadTimeText(std::int32_t blocks, unsigned baud);
 
+// Milliseconds the line itself needs for one block at `baud`: the 135-byte block and the unit's
+// "SEND BLOCK" CR request (11 bytes), 10 bits a byte both ways.
+double LineMsPerBlock(unsigned baud);
+
+// The same texts for an upload in which each block goes out as soon as the unit asks for it
+// (fast transfer): the time the line needs for `blocks` blocks at `baud`, to a quarter minute.
+std::string LineRateUploadTimeText(std::int32_t blocks, unsigned baud);
+
 // w rounded to two significant digits (a halfway value rounds up), without trailing zeros and
 // with a decimal point only when a fractional digit remains: 1.5, 2, 2.3, 5.8, 11, 34.
 // From 100 on the value is written as a whole number (112.25 gives 110), not in exponent form.

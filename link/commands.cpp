@@ -9,17 +9,27 @@ namespace {
 // and only 125 characters after it are kept.
 constexpr std::size_t kReplyWindow = 125;
 
-AwaitResult Await(RunContext& c, std::string_view expected, char line_end) {
-  RunVars& v = c.v;
-  ++v.ReplyWaitTicks;
-  if (v.ReplyWaitTicks >= v.ReplyTimeoutTicks) return {WaitStatus::TimedOut, {}};
-  const std::string& rx = v.RxText.str();
+// Where the line with `expected` ends in `rx` (just behind its line end); npos while it is not
+// all there.
+std::size_t ReplyLineEnd(const std::string& rx, std::string_view expected, char line_end) {
   const std::size_t p = rx.find(expected);
-  if (p == std::string::npos) return {};
+  if (p == std::string::npos) return std::string::npos;
   const std::string_view piece = std::string_view(rx).substr(p, kReplyWindow);
   const std::size_t q = piece.find(line_end);
-  if (q == std::string_view::npos) return {};
-  const std::size_t end = p + q + 1;  // just behind the line end
+  if (q == std::string_view::npos) return std::string::npos;
+  return p + q + 1;
+}
+
+AwaitResult Await(RunContext& c, std::string_view expected, char line_end) {
+  RunVars& v = c.v;
+  // A step taken between ticks is no tick: the limit keeps its length in seconds.
+  if (!c.between_ticks) {
+    ++v.ReplyWaitTicks;
+    if (v.ReplyWaitTicks >= v.ReplyTimeoutTicks) return {WaitStatus::TimedOut, {}};
+  }
+  const std::string& rx = v.RxText.str();
+  const std::size_t end = ReplyLineEnd(rx, expected, line_end);
+  if (end == std::string::npos) return {};
   AwaitResult result{WaitStatus::Received, ShortText(std::string_view(rx).substr(0, end))};
   v.RxText = std::string_view(rx).substr(end, kReplyWindow);
   c.Events().ReplyReceived(result.reply);
@@ -52,6 +62,10 @@ void SendFramedCommand(RunContext& c, std::string_view address, std::string_view
 AwaitResult AwaitReply(RunContext& c, std::string_view expected) { return Await(c, expected, '\r'); }
 
 AwaitResult AwaitReplyLF(RunContext& c, std::string_view expected) { return Await(c, expected, '\n'); }
+
+bool ReplyLineWaiting(const RunContext& c, std::string_view expected) {
+  return ReplyLineEnd(c.v.RxText.str(), expected, '\r') != std::string::npos;
+}
 
 void ReportWaiting(RunContext& c, std::string_view waiting_for, int ticks, int limit_ticks) {
   if (ticks <= 0 || ticks % kTicksPerSecond != 0) return;

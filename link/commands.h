@@ -30,8 +30,11 @@ struct AwaitResult {
 
 // One call per tick: ReplyWaitTicks one up, then looks for `expected` in RxText and for the CR
 // behind it. A found line (everything in RxText before the word belongs to it) is taken out of
-// RxText, of which at most 125 characters behind it are kept.
+// RxText, of which at most 125 characters behind it are kept. Called between ticks (a step from
+// an arriving line) it neither counts a tick nor times out.
 AwaitResult AwaitReply(RunContext& c, std::string_view expected);
+// True when AwaitReply would find its line in RxText now.
+bool ReplyLineWaiting(const RunContext& c, std::string_view expected);
 // The same with LF as the end of the line (remote-control replies end in CR LF).
 AwaitResult AwaitReplyLF(RunContext& c, std::string_view expected);
 

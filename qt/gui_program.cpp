@@ -23,6 +23,7 @@ std::string GuiUsage() {
          "  --simulate-jumpers    the same, with the bootstrap jumpers fitted (factory upload)\n"
          "  --record FILE         append one JSON line per unit run to FILE\n"
          "  --version             the program's version\n"
+         "  --fast                send each block as soon as the unit asks for it, not at the next tick\n"
          "  --help                this text\n";
 }
 
@@ -60,6 +61,8 @@ bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std:
       out.simulate_jumpers = true;
     } else if (a == "--version") {
       out.version = true;
+    } else if (a == "--fast") {
+      out.fast_transfer = true;
     } else if (a == "--help" || a == "-h") {
       help = true;
     } else if (a.rfind("--", 0) == 0) {
@@ -82,6 +85,7 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
   // The record file is opened before the window shows: one that cannot be written stops the
   // program before any unit is started.
   if (!options_.record.empty()) record_file_ = std::make_unique<RecordFile>(options_.record);
+  setup.fast_transfer = options_.fast_transfer;
   form_ = std::make_unique<TForm1>(setup);
   if (record_file_) {
     record_writer_ = std::make_unique<RunRecordWriter>(*form_, *record_file_,

@@ -24,6 +24,7 @@ struct GuiOptions {
   bool simulate = false;          // --simulate: COM1 is a virtual unit in this process
   bool simulate_jumpers = false;  // --simulate-jumpers: the virtual unit has the bootstrap jumpers fitted
   bool sim_pacing = true;         // the virtual unit's bytes take their time on the line
+  bool fast_transfer = false;     // --fast: each block request is answered when it arrives
   std::string settings_dir;       // where TVUflash.set lives (empty: the per-user settings directory)
   std::string program_path;       // the program file (for the portable data directory)
   std::string screenshot_dir;     // hidden: drive a tour of the window and save its pictures here

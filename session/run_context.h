@@ -27,6 +27,11 @@ struct RunContext {
   RunEvents* events = nullptr;
   // Limits on the block transfer (none unless the front end sets them).
   RunLimits limits{};
+  // Fast transfer: during the block dialogue a request line from the unit is acted on when it
+  // arrives, not at the next tick, so the next block goes out at once. Off: one step per tick.
+  bool fast_transfer = false;
+  // True while a state runs from an arriving line between ticks: waits do not count it as a tick.
+  bool between_ticks = false;
 
   // The observer, or one that ignores everything when nobody listens.
   RunEvents& Events() {

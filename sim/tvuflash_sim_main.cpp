@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
   cli.add_flag("--no-pacing", no_pacing, "Bytes take no time on the line");
   cli.add_option("--erase-ms", o.erase_ms, "Duration of the flash erase")->capture_default_str();
   cli.add_option("--restart-ms", o.restart_ms, "From THANK YOU to the application")->capture_default_str();
+  cli.add_option("--block-write-ms", o.block_write_ms, "Flash write time of each block before the next is asked for")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 60000.0));
   cli.add_option("--version-text", o.software_version, "Software version the application reports")
       ->capture_default_str();
   cli.add_option("--seed", o.seed, "Seed of the fault injection")->capture_default_str();
@@ -179,7 +182,8 @@ int main(int argc, char** argv) {
 
   const auto& st = unit->unit().stats();
   std::cerr << "[unit] stopped: " << st.blocks_accepted << " blocks accepted, "
-            << st.resends_requested << " resends asked, " << st.boot_lines_accepted
+            << st.resends_requested << " resends asked, " << st.blocks_unasked << " blocks unasked, "
+            << st.boot_lines_accepted
             << " boot block lines; flash checksum " << tvu::sim::Hex4(unit->unit().FlashChecksum())
             << std::endl;
   if (!dump_flash.empty()) {

@@ -30,6 +30,8 @@ void VirtualUnit::StartBootBlock() {
   frame_.clear();
   command_.clear();
   block_answers_ = 0;
+  request_done_ = -1;
+  block_arrivals_.clear();  // one record per start of the boot block, so a long session stays small
 }
 
 void VirtualUnit::BootBlockByte(std::uint8_t value, bool garbled, std::uint32_t baud) {
@@ -77,6 +79,10 @@ void VirtualUnit::BootBlockByte(std::uint8_t value, bool garbled, std::uint32_t 
     case BootStep::Finished:
       return;  // nobody listens to the line now
 
+    case BootStep::Writing:
+      ++stats_.bytes_while_writing;  // the boot block is busy programming the flash
+      return;
+
     case BootStep::Draining:
       // Leftovers of a damaged block: wait until the line is quiet before asking again.
       Cancel(TimerKind::FrameGap);
@@ -87,7 +93,10 @@ void VirtualUnit::BootBlockByte(std::uint8_t value, bool garbled, std::uint32_t 
       break;
   }
 
-  if (frame_.empty()) frame_is_block_ = !garbled && IsBlockHexDigit(value);
+  if (frame_.empty()) {
+    frame_is_block_ = !garbled && IsBlockHexDigit(value);
+    if (frame_is_block_) BlockBegins(baud);
+  }
   frame_.push_back(value);
   Cancel(TimerKind::FrameGap);
   if (frame_is_block_) {
@@ -137,8 +146,12 @@ void VirtualUnit::BootBlockTimer(const Timer& timer) {
       std::fill(flash_.begin(), flash_.end(), std::uint8_t{0xFF});
       Event("erase complete: SEND BLOCK");
       Send("ERASE COMPLETE\r");
-      Send("SEND BLOCK\r");
+      AskForBlock("SEND BLOCK\r");
       step_ = BootStep::TakingBlocks;
+      return;
+    case TimerKind::BlockWritten:
+      step_ = BootStep::TakingBlocks;
+      AnswerBlock("SEND BLOCK\r");
       return;
     case TimerKind::FrameGap:
       if (step_ == BootStep::Draining) {
@@ -213,6 +226,11 @@ void VirtualUnit::TakeBlock() {
   if (stats_.blocks_accepted % 500 == 0) {
     Event(std::to_string(stats_.blocks_accepted) + " blocks accepted");
   }
+  if (options_.block_write_ms > 0) {
+    step_ = BootStep::Writing;
+    Schedule(TimerKind::BlockWritten, options_.block_write_ms);
+    return;
+  }
   AnswerBlock("SEND BLOCK\r");
 }
 
@@ -231,7 +249,25 @@ void VirtualUnit::AnswerBlock(std::string_view text) {
     Event("answer " + std::to_string(n) + " lost on the line");
     return;
   }
+  AskForBlock(text);
+}
+
+void VirtualUnit::AskForBlock(std::string_view text) {
   Send(text);
+  request_done_ = out_free_;  // the line's last byte is on the program's side then
+}
+
+void VirtualUnit::BlockBegins(std::uint32_t baud) {
+  // The byte that starts the frame has just arrived; it began one byte time ago.
+  const double began = now_ - ByteMs(baud);
+  // (A tolerance for the rounding of the two sums that gave these times.)
+  const bool asked = request_done_ >= 0 && began + 1e-6 >= request_done_;
+  block_arrivals_.push_back({began, request_done_});
+  request_done_ = -1;
+  if (!asked) {
+    ++stats_.blocks_unasked;
+    Event("block " + std::to_string(stats_.blocks_received + 1) + " began before the unit asked for it");
+  }
 }
 
 }  // namespace tvu::sim

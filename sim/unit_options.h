@@ -16,6 +16,8 @@ struct UnitOptions {
   double erase_ms = 300;             // the boot block's flash erase
   double restart_ms = 1500;          // from "THANK YOU" to the application answering at 9600 baud
   double frame_gap_ms = 100;         // line idle time after which the boot block drops a partial block
+  double block_write_ms = 0;         // the boot block writes a good block into flash before it asks for
+                                     // the next; bytes that come meanwhile are lost
   std::string software_version = "1.01";
   std::uint16_t boot_checksum = 0x7E21;  // "Boot:" checksum until a boot block has been bootstrapped
   std::uint32_t seed = 1;

@@ -20,6 +20,8 @@
 //   once the line has gone idle for frame_gap_ms (so the leftovers of a damaged block never stick
 //   to the next one); a block that stops half-way is dropped after frame_gap_ms of silence and
 //   asked for again the same way. A line that does not start with an address digit is a command:
+//   With block_write_ms the good block is first written into flash for that long (what comes
+//   meanwhile is lost) and then asked for with "SEND BLOCK" CR.
 //   "UPLOAD DONE" CR gets "THANK YOU" CR and the unit restarts (restart_ms) into the
 //   application; any other command gets "INVALID START" CR.
 // - Application at 9600 baud: "<0000/SWR?" CR -> ">0000/SWR=<version>" CR LF;
@@ -74,11 +76,21 @@ struct UnitStats {
   int corrupted_blocks = 0;     // blocks damaged on the line by a fault
   int replies_dropped = 0;      // block answers lost on the line by a fault
   int garbled_bytes_in = 0;     // bytes that reached the unit at a speed other than its own
+  int blocks_unasked = 0;       // blocks that began before a request for them had reached the program
+                                // (a resend after a lost answer is one)
+  int bytes_while_writing = 0;  // bytes lost because they came while a block was written into flash
   int uploads_done = 0;         // "UPLOAD DONE" answered "THANK YOU"
   int swr_queries = 0;
   int fcs_queries = 0;
   int boot_lines_accepted = 0;  // loader records answered with their checksum (end record not counted)
   int bad_line_answers = 0;
+};
+
+// When a block began to arrive, beside when the unit's request for it had completely reached
+// the program (negative: no request was outstanding).
+struct BlockArrival {
+  double began_ms;
+  double asked_ms;
 };
 
 class VirtualUnit {
@@ -115,13 +127,16 @@ class VirtualUnit {
   std::uint32_t unit_baud() const { return unit_baud_; }
   double now_ms() const { return now_; }
   const UnitStats& stats() const { return stats_; }
+  // Every block (or piece of one) that began to arrive at the boot block since it last started
+  // (power-up or bootstrap), in order.
+  const std::vector<BlockArrival>& block_arrivals() const { return block_arrivals_; }
   const UnitOptions& options() const { return options_; }
 
   void SetEventSink(EventSink sink) { sink_ = std::move(sink); }
 
  private:
-  enum class BootStep { AwaitU, AwaitGo, Erasing, TakingBlocks, Draining, Finished };
-  enum class TimerKind { EraseError, EraseComplete, Restart, FrameGap };
+  enum class BootStep { AwaitU, AwaitGo, Erasing, TakingBlocks, Writing, Draining, Finished };
+  enum class TimerKind { EraseError, EraseComplete, Restart, FrameGap, BlockWritten };
   struct InByte {
     double at;
     std::uint8_t value;
@@ -160,6 +175,8 @@ class VirtualUnit {
   void TakeBlock();
   void Drain();
   void AnswerBlock(std::string_view text);
+  void AskForBlock(std::string_view text);
+  void BlockBegins(std::uint32_t baud);
 
   // Bootstrap loader and its two loaders (unit_bootstrap_loader.cpp).
   void LoaderByte(std::uint8_t value, bool garbled);
@@ -195,6 +212,8 @@ class VirtualUnit {
   int block_answers_ = 0;            // answers to blocks so far, for the dropped-reply fault
   bool corrupt_done_ = false;
   bool drop_done_ = false;
+  double request_done_ = -1;         // when the outstanding request reaches the program; -1: none
+  std::vector<BlockArrival> block_arrivals_;
 
   // Bootstrap loader.
   std::vector<std::uint8_t> loader_bytes_;

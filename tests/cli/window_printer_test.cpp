@@ -30,6 +30,9 @@ TEST(WindowPrinter, PlainProgressFromBlockEvents) {
   EXPECT_EQ(lines[1].rfind("  block 501 of 1200 (", 0), 0u);
   EXPECT_EQ(lines[2].rfind("  block 1001 of 1200 (", 0), 0u);
   EXPECT_EQ(lines[3].rfind("  block 1200 of 1200 (", 0), 0u);
+  // The last line gives the measured rate of the whole transfer and the time per block.
+  EXPECT_NE(lines[3].find(" ms/block)"), std::string::npos) << lines[3];
+  EXPECT_EQ(lines[3].find("left"), std::string::npos) << lines[3];
 }
 
 // The rate and the time left come from the blocks of the last seconds: after a long wait for
@@ -45,7 +48,7 @@ TEST(WindowPrinter, RateIsMeasuredOverTheLastSeconds) {
   for (; n <= 501; ++n, t += std::chrono::milliseconds(100)) p.BlockSent(n, 1100);  // 10 blocks/s
   const auto lines = Lines(out.str());
   ASSERT_EQ(lines.size(), 2u) << out.str();
-  EXPECT_EQ(lines[1], "  block 501 of 1100 (10.0 blocks/s, 0:59 left)");
+  EXPECT_EQ(lines[1], "  block 501 of 1100 (10.0 blocks/s, 100.0 ms/block, 0:59 left)");
 }
 
 TEST(WindowPrinter, TerminalBarAndWaitAreClearedByTheNextLine) {
@@ -120,6 +123,18 @@ TEST(WindowPrinter, HistoryLeavesTheBlockCounterToTheProgressLine) {
   ui.FUpHist.Add("FlashCode Upload complete");
   p.Update(ui);
   EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{"  Sending FlashCode...", "  FlashCode Upload complete"}));
+}
+
+// The converter edition's JP3 hint is part of the factory panel the operator reads.
+TEST(WindowPrinter, FactoryPanelHintsArePrinted) {
+  std::ostringstream out;
+  WindowPrinter p(out, /*terminal=*/false);
+  Form1Controls ui;
+  p.Prime(ui);
+  ui.FactoryBox.visible = true;
+  ui.LblConvJP3.visible = true;
+  p.Update(ui);
+  EXPECT_EQ(Lines(out.str()), std::vector<std::string>{ui.LblConvJP3.caption});
 }
 
 }  // namespace

@@ -267,6 +267,102 @@ TEST_F(UploadStates, BlockFileReadErrorEndsTheRunWithAWayBack) {
   EXPECT_EQ(f.errors.size(), 1u);
 }
 
+// Fast transfer: in the block dialogue a whole request line is answered as it arrives, between
+// ticks; a piece of a line waits for the rest, and the closing words wait for the next tick.
+TEST_F(UploadStates, FastTransferAnswersEachRequestWhenItArrives) {
+  f.c.fast_transfer = true;
+  Prepare(2);
+  ToBlockDialogue();
+  f.TakeWritten();
+  const std::string bytes = BlockFileBytes(2, "");
+  const std::string b1 = bytes.substr(0, 135), b2 = bytes.substr(135, 135);
+
+  f.Receive("SEND BLOCK\r");
+  EXPECT_EQ(f.TakeWritten(), b1);
+  f.Receive("RESEND BLOCK\r");
+  EXPECT_EQ(f.TakeWritten(), b1);
+  f.Receive("SEND BL");
+  EXPECT_EQ(f.TakeWritten(), "");
+  f.Receive("OCK\r");
+  EXPECT_EQ(f.TakeWritten(), b2);
+  EXPECT_EQ(f.ui.Label2.caption, "Sending block 2 of 2...");
+  f.Receive("SEND BLOCK\r");  // after the last block: the closing words go at the next tick
+  EXPECT_EQ(f.v.RunState, 73);
+  EXPECT_EQ(f.TakeWritten(), "");
+  f.Tick();
+  EXPECT_EQ(f.TakeWritten(), "UPLOAD DONE\r");
+  EXPECT_EQ(f.v.Outcome.resends, 1);
+}
+
+// A step between ticks counts no tick: 999 ticks of silence after a block, then the request
+// comes between two ticks and is answered; the limit of the next block starts again from there.
+TEST_F(UploadStates, FastTransferStepIsNoTick) {
+  f.c.fast_transfer = true;
+  Prepare(3);
+  ToBlockDialogue();
+  f.Receive("SEND BLOCK\r");
+  f.TakeWritten();
+  f.Ticks(999);
+  EXPECT_EQ(f.v.ReplyWaitTicks, 999);
+  f.Receive("SEND BLOCK\r");
+  EXPECT_EQ(f.v.BlockNumber, 2);
+  EXPECT_EQ(f.v.Outcome.resends, 0);
+  EXPECT_EQ(f.v.ReplyWaitTicks, 0);
+  // Lines that are no request do not step and do not count: the silence still lasts 1000 ticks.
+  f.Receive("INVALID START\r");
+  EXPECT_EQ(f.TickUntil(999, 2000), 1000);
+  EXPECT_EQ(f.v.Outcome.resends, 0);
+}
+
+// Outside the block dialogue, and without fast transfer, lines wait for the tick as they always
+// did; a request that comes while a tick processes its messages is answered once, by the tick.
+TEST_F(UploadStates, FastTransferOnlyInTheBlockDialogue) {
+  f.c.fast_transfer = true;
+  Prepare(2);
+  f.Tick();  // 44: "U"
+  f.Receive("READY\r");
+  EXPECT_EQ(f.v.RunState, 45);
+  f.Ticks(3);
+  f.Receive("ERASING...\r");
+  EXPECT_EQ(f.v.RunState, 55);
+  f.Ticks(2);
+  f.Receive("ERASE COMPLETE\r");
+  f.Receive("SEND BLOCK\r");  // 57 waits for the tick: no block before the erase is judged
+  EXPECT_EQ(f.v.RunState, 57);
+  EXPECT_EQ(f.TakeWritten(), "UGO\r");
+  f.Ticks(3);  // 57 -> 58 -> 66 -> 67
+  ASSERT_EQ(f.v.RunState, 67);
+  f.Tick();    // the request already there is the tick's
+  EXPECT_EQ(f.TakeWritten().size(), 135u);
+  f.driver.InjectRx("SEND BLOCK\r");  // notified, but delivered inside the next tick
+  f.Tick();
+  EXPECT_EQ(f.TakeWritten().size(), 135u);
+  EXPECT_EQ(f.v.BlockNumber, 2);
+
+  f.c.fast_transfer = false;
+  f.Receive("SEND BLOCK\r");
+  EXPECT_EQ(f.v.RunState, 67);
+  f.Tick();
+  EXPECT_EQ(f.v.RunState, 73);
+}
+
+// The step logs its state as a tick would, so the log reads as it does without fast transfer.
+TEST_F(UploadStates, FastTransferStepLogsItsState) {
+  f.c.fast_transfer = true;
+  Prepare(1);
+  ToBlockDialogue();
+  f.capture.ToggleCapture(dir.path());
+  f.Receive("SEND BLOCK\r");
+  f.capture.CloseCapture();
+  const std::string log = dir.Read("Capture.txt");
+  const std::size_t in = log.find("[in]SEND BLOCK"), pn = log.find("[pn]67"), block = log.find("  addr 000000");
+  ASSERT_NE(in, std::string::npos) << log;
+  ASSERT_NE(pn, std::string::npos) << log;
+  ASSERT_NE(block, std::string::npos) << log;
+  EXPECT_LT(in, pn);
+  EXPECT_LT(pn, block);
+}
+
 TEST_F(UploadStates, EraseErrorIsShownThenTheEraseGoesOn) {
   Prepare(0);
   f.Tick();

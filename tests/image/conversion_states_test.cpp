@@ -203,6 +203,11 @@ TEST(ConversionStates, AFullImageGives32768BlocksAndTheirEstimate) {
   EXPECT_TRUE(s.f.errors.empty()) << s.f.errors[0];
   EXPECT_EQ(s.f.v.BlockTotal, 32768);
   EXPECT_EQ(s.f.ui.Label8.caption, "Upload will be 32768 blocks, about 37 minutes");
+  // With fast transfer the estimate is the line's own time at the port's rate.
+  s.f.c.fast_transfer = true;
+  s.f.v.RunState = 42;
+  s.f.Tick();
+  EXPECT_EQ(s.f.ui.Label8.caption, "Upload will be 32768 blocks, about 21 minutes");
   s.f.v.BlockFile.Close();
   const BlockFileReport r = InspectBlockFile(s.d.File("FULL.TVU"));
   EXPECT_TRUE(r.sound) << r.reason;

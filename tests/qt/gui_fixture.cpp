@@ -45,7 +45,8 @@ std::vector<std::uint8_t> WriteHexFile(const std::string& path, int blocks, std:
   return data;
 }
 
-GuiFixture::GuiFixture(bool jumpers_fitted) : jumpers_(jumpers_fitted), old_cwd_(QDir::currentPath()) {
+GuiFixture::GuiFixture(bool jumpers_fitted, bool fast)
+    : jumpers_(jumpers_fitted), fast_(fast), old_cwd_(QDir::currentPath()) {
   QDir(root_.path()).mkpath("home/Firmware");
   QDir(root_.path()).mkpath("data");
   QDir(root_.path()).mkpath("config");
@@ -80,6 +81,7 @@ void GuiFixture::Make() {
   o.simulate_jumpers = jumpers_;
   o.sim_pacing = false;
   o.record = record_;
+  o.fast_transfer = fast_;
   o.program_path = root_.filePath("bin/tvuflash-gui").toStdString();
   program_ = std::make_unique<gui::GuiProgram>(o);
   program_->window().error_box = [this](const std::string& m) { errors.push_back(m); };

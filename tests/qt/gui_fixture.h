@@ -30,7 +30,8 @@ std::vector<std::uint8_t> WriteHexFile(const std::string& path, int blocks, std:
 
 class GuiFixture {
  public:
-  explicit GuiFixture(bool jumpers_fitted = false);
+  // `fast`: the program is started with --fast.
+  explicit GuiFixture(bool jumpers_fitted = false, bool fast = false);
   ~GuiFixture();
 
   gui::GuiProgram& program() { return *program_; }
@@ -67,6 +68,7 @@ class GuiFixture {
   QTemporaryDir root_;
   bool jumpers_;
   std::string record_;
+  bool fast_;
   QString old_cwd_;
   std::vector<std::pair<const char*, QByteArray>> old_env_;
   std::unique_ptr<gui::GuiProgram> program_;

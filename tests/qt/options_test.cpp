@@ -17,19 +17,21 @@ class OptionsTest : public QObject {
     QTest::addColumn<bool>("simulate");
     QTest::addColumn<bool>("jumpers");
     QTest::addColumn<QString>("error");
-    QTest::newRow("nothing") << QStringList{} << true << "" << false << false << "";
-    QTest::newRow("data dir") << QStringList{"--data-dir", "/srv/tvu"} << true << "/srv/tvu" << false << false << "";
-    QTest::newRow("data dir =") << QStringList{"--data-dir=/srv/tvu"} << true << "/srv/tvu" << false << false << "";
-    QTest::newRow("simulate") << QStringList{"--simulate"} << true << "" << true << false << "";
-    QTest::newRow("jumpers imply a unit") << QStringList{"--simulate-jumpers"} << true << "" << true << true << "";
+    QTest::addColumn<bool>("fast");
+    QTest::newRow("nothing") << QStringList{} << true << "" << false << false << "" << false;
+    QTest::newRow("fast") << QStringList{"--fast", "--simulate"} << true << "" << true << false << "" << true;
+    QTest::newRow("data dir") << QStringList{"--data-dir", "/srv/tvu"} << true << "/srv/tvu" << false << false << "" << false;
+    QTest::newRow("data dir =") << QStringList{"--data-dir=/srv/tvu"} << true << "/srv/tvu" << false << false << "" << false;
+    QTest::newRow("simulate") << QStringList{"--simulate"} << true << "" << true << false << "" << false;
+    QTest::newRow("jumpers imply a unit") << QStringList{"--simulate-jumpers"} << true << "" << true << true << "" << false;
     QTest::newRow("Qt's own options") << QStringList{"-platform", "offscreen", "--simulate"} << true << "" << true
-                                      << false << "";
+                                      << false << "" << false;
     QTest::newRow("data dir without a value") << QStringList{"--data-dir"} << false << "" << false << false
-                                              << "--data-dir needs a value";
+                                              << "--data-dir needs a value" << false;
     QTest::newRow("empty data dir") << QStringList{"--data-dir="} << false << "" << false << false
-                                    << "--data-dir needs a value";
+                                    << "--data-dir needs a value" << false;
     QTest::newRow("unknown") << QStringList{"--simulated"} << false << "" << true << false
-                             << "unknown option --simulated";
+                             << "unknown option --simulated" << false;
   }
   void recordFile() {
     gui::GuiOptions o;
@@ -47,6 +49,7 @@ class OptionsTest : public QObject {
     QFETCH(bool, simulate);
     QFETCH(bool, jumpers);
     QFETCH(QString, error);
+    QFETCH(bool, fast);
     std::vector<std::string> a;
     for (const QString& s : args) a.push_back(s.toStdString());
     gui::GuiOptions o;
@@ -58,6 +61,7 @@ class OptionsTest : public QObject {
     QCOMPARE(QString::fromStdString(o.data_dir), data_dir);
     QCOMPARE(o.simulate, simulate);
     QCOMPARE(o.simulate_jumpers, jumpers);
+    QCOMPARE(o.fast_transfer, fast);
     QVERIFY(!help);
   }
 };

@@ -25,8 +25,9 @@ namespace {
 // Uploads a generated file of `blocks` blocks and checks the end the window shows and what
 // the unit's flash holds. QVERIFY in a helper returns from the helper only; it is the whole test.
 void Upload(int blocks, const QString& expected_result, const QColor& expected_color, int timeout_ms,
-            bool record = false) {
-  GuiFixture f;
+            bool fast = false, bool record = false) {
+  GuiFixture f(/*jumpers_fitted=*/false, fast);
+  QCOMPARE(f.form().FastTransfer(), fast);
   const std::string file = f.firmware_dir().toStdString() + "/firmware.h86";
   const std::string record_file = f.data_dir().toStdString() + "/units.jsonl";
   if (record) f.UseRecord(record_file);
@@ -104,7 +105,11 @@ class UploadTest : public QObject {
 
  private slots:
   void smallUploadCompletes() { Upload(40, "Software Upload complete", QColor(0, 0, 0), 60000); }
-  void recordHoldsTheUnitRun() { Upload(40, "Software Upload complete", QColor(0, 0, 0), 60000, /*record=*/true); }
+  // With --fast each block goes as soon as the unit asks for it, not one per 50 ms tick.
+  void fastUploadCompletes() { Upload(400, "Software Upload complete", QColor(0, 0, 0), 60000, /*fast=*/true); }
+  void recordHoldsTheUnitRun() {
+    Upload(40, "Software Upload complete", QColor(0, 0, 0), 60000, /*fast=*/false, /*record=*/true);
+  }
 };
 
 // A full image of 2000 blocks or more ends with the unit's checksum compared with the file's.

@@ -196,6 +196,52 @@ TEST(Blocks, FlashProgrammingOnlyClearsBits) {
   EXPECT_EQ(h.unit.Flash()[0x80], 0x03);
 }
 
+// A unit that needs time to write each block asks for the next only after it; a block that
+// comes meanwhile is lost.
+TEST(Blocks, WriteTimeDelaysTheNextRequestAndWhatComesMeanwhileIsLost) {
+  UnitOptions o = NoPacing();
+  o.block_write_ms = 20;
+  UnitHarness h(o);
+  h.ReachBlocks();
+  h.Send(MakeBlock(0x80, Filled(0x11)));
+  EXPECT_EQ(h.Wait(19), "");
+  EXPECT_EQ(h.Wait(2), "SEND BLOCK\r");
+  EXPECT_EQ(h.unit.Flash()[0x80], 0x11);
+  h.Send(MakeBlock(0x100, Filled(0x22)));   // asked for: taken, then written for 20 ms
+  h.Send(MakeBlock(0x180, Filled(0x33)));   // unasked, while the flash is written: lost
+  EXPECT_EQ(h.Wait(25), "SEND BLOCK\r");
+  EXPECT_EQ(h.unit.Flash()[0x100], 0x22);
+  EXPECT_EQ(h.unit.Flash()[0x180], 0xFF);
+  EXPECT_EQ(h.unit.stats().bytes_while_writing, 135);
+  EXPECT_EQ(h.unit.stats().blocks_accepted, 2);
+}
+
+// The record of arrivals: each block beside the moment its request had reached the program. A
+// block sent while the request is still on the line counts as unasked.
+TEST(Blocks, TheRecordOfArrivalsTellsAskedBlocksFromUnaskedOnes) {
+  UnitOptions o;  // paced at 38400: a block takes 135 * 10 / 38400 s, the request 11 bytes' time
+  o.block_write_ms = 20;
+  UnitHarness h(o);
+  h.ReachBlocks();
+  const double block_ms = 135 * 10000.0 / 38400, request_ms = 11 * 10000.0 / 38400;
+  const double first_request_in = h.unit.now_ms();
+  h.Send(MakeBlock(0x80, Filled(0x11)));
+  EXPECT_EQ(h.Wait(block_ms + 19), "");
+  EXPECT_EQ(h.Wait(1 + request_ms + 0.01), "SEND BLOCK\r");
+  h.Send(MakeBlock(0x100, Filled(0x22)));
+  const std::string part = h.Wait(block_ms + 20 + request_ms / 2);  // its request is half-way ...
+  h.Send(MakeBlock(0x180, Filled(0x33)));                           // ... when the next block starts
+  EXPECT_EQ(part + h.Wait(block_ms + 25), "SEND BLOCK\rSEND BLOCK\r");
+  EXPECT_EQ(h.unit.stats().blocks_accepted, 3);
+  const auto& arrivals = h.unit.block_arrivals();
+  ASSERT_EQ(arrivals.size(), 3u);
+  EXPECT_LE(arrivals[0].asked_ms, first_request_in);
+  EXPECT_GE(arrivals[0].began_ms, arrivals[0].asked_ms);
+  EXPECT_GE(arrivals[1].began_ms, arrivals[1].asked_ms);
+  EXPECT_LT(arrivals[2].began_ms, arrivals[2].asked_ms);
+  EXPECT_EQ(h.unit.stats().blocks_unasked, 1);
+}
+
 TEST(Closing, UploadDoneIsThankedAndTheApplicationRunsAfterTheRestart) {
   UnitOptions o;
   o.restart_ms = 1500;

@@ -11,35 +11,21 @@ namespace tvu {
 namespace {
 
 using testing::Firmware;
+using testing::RandomFaults;
+using testing::SimMode;
 using testing::SimulatedRun;
 using testing::WriteHexFirmware;
 
-sim::UnitOptions RandomFaults(std::mt19937& rng, int blocks) {
-  sim::UnitOptions o;
-  o.seed = static_cast<std::uint32_t>(rng());
-  std::uniform_int_distribution<int> pick(0, 9);
-  std::uniform_real_distribution<double> fraction(0.0, 0.3);
-  const int block_span = std::max(1, blocks + 2);
-  if (pick(rng) < 4) o.corrupt_fraction = fraction(rng);
-  if (pick(rng) < 2) o.corrupt_block_n = 1 + static_cast<int>(rng() % block_span);
-  if (pick(rng) < 2) o.drop_reply_n = 1 + static_cast<int>(rng() % block_span);
-  if (pick(rng) < 1) o.drop_fraction = fraction(rng) / 3;
-  if (pick(rng) < 2) o.erase_errors = 1 + static_cast<int>(rng() % 3);
-  if (pick(rng) < 1) o.fail_upload_at_block = 1 + static_cast<int>(rng() % block_span);
-  if (pick(rng) < 1) o.unknown_line_at_block = 1 + static_cast<int>(rng() % block_span);
-  if (pick(rng) < 1) o.silent_application = true;
-  if (pick(rng) < 1) o.wrong_flash_checksum = true;
-  o.pacing = pick(rng) < 5;
-  return o;
-}
+// Without and with fast transfer: the same faults, the same property.
+class FaultCampaign : public ::testing::TestWithParam<bool> {};
 
-TEST(FaultCampaign, NeverSuccessWithAWrongFlash) {
+TEST_P(FaultCampaign, NeverSuccessWithAWrongFlash) {
   std::mt19937 rng(20261221);
   int successes = 0, failures = 0;
   for (int i = 0; i < 1000; ++i) {
     const int blocks = static_cast<int>(rng() % 24);
     const sim::UnitOptions faults = RandomFaults(rng, blocks);
-    SimulatedRun run(faults);
+    SimulatedRun run(faults, true, SimMode{GetParam()});
     const Firmware fw = WriteHexFirmware(run.dir.File("fw.h86"), blocks, static_cast<std::uint32_t>(rng()));
     const bool prepared = run.PrepareUpload(run.dir.File("fw.h86"), (rng() % 2) ? 38400 : 57600);
     if (blocks == 0) {  // nothing to write: refused before anything is sent
@@ -65,12 +51,12 @@ TEST(FaultCampaign, NeverSuccessWithAWrongFlash) {
 
 // The checksum query is the program's only check of the flash: with it, a wrong flash shows as
 // "Checksums different" even when every block was answered.
-TEST(FaultCampaign, LargeUploadsWithFaultsAreVerifiedByTheUnitsChecksum) {
+TEST_P(FaultCampaign, LargeUploadsWithFaultsAreVerifiedByTheUnitsChecksum) {
   std::mt19937 rng(4242);
   for (int i = 0; i < 6; ++i) {
     sim::UnitOptions faults = RandomFaults(rng, 2000);
     faults.pacing = false;
-    SimulatedRun run(faults);
+    SimulatedRun run(faults, true, SimMode{GetParam()});
     const Firmware fw = WriteHexFirmware(run.dir.File("fw.h86"), 2000 + i, static_cast<std::uint32_t>(rng()));
     ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86")));
     run.Upload(2000000);
@@ -82,6 +68,9 @@ TEST(FaultCampaign, LargeUploadsWithFaultsAreVerifiedByTheUnitsChecksum) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FaultCampaign, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Fast" : "Ticks"; });
 
 }  // namespace
 }  // namespace tvu

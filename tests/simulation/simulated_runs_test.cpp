@@ -8,6 +8,7 @@ namespace tvu {
 namespace {
 
 using testing::Firmware;
+using testing::SimMode;
 using testing::SimulatedRun;
 using testing::WriteHexFirmware;
 
@@ -30,11 +31,13 @@ sim::UnitOptions With(void (*set)(sim::UnitOptions&)) {
   return o;
 }
 
-class Runs : public ::testing::TestWithParam<RunCase> {};
+// Each case with the block dialogue stepped by the ticks, and with fast transfer.
+class Runs : public ::testing::TestWithParam<std::tuple<RunCase, bool>> {};
 
 TEST_P(Runs, EndAsTheWindowSays) {
-  const RunCase& t = GetParam();
-  SimulatedRun run(t.unit);
+  const RunCase& t = std::get<0>(GetParam());
+  const bool fast = std::get<1>(GetParam());
+  SimulatedRun run(t.unit, true, SimMode{fast});
   const Firmware fw = WriteHexFirmware(run.dir.File("fw.h86"), t.blocks, 7);
   ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86"), t.baud)) << run.form->ui.Label12.caption;
   EXPECT_EQ(run.form->v.BlockTotal, fw.records);
@@ -56,11 +59,14 @@ TEST_P(Runs, EndAsTheWindowSays) {
   if (t.success) {
     EXPECT_EQ(run.form->Serial1->Baudrate(), t.blocks < 2000 ? t.baud : 9600);
   }
+  // A block goes out unasked only after silence or an answer the program does not know.
+  const sim::UnitStats& st = run.unit.stats();
+  EXPECT_LE(st.blocks_unasked, st.replies_dropped + (t.unit.unknown_line_at_block > 0 ? 1 : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Runs,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         RunCase{"OneBlock", 1, {}, 38400, true, "Software Upload complete", ""},
         RunCase{"OneBlockAt57600", 1, {}, 57600, true, "Software Upload complete", ""},
         RunCase{"Blocks1999NoQuery", 1999, {}, 38400, true, "Software Upload complete", ""},
@@ -79,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                 false, "Software Upload complete", "Timed out waiting for SWR="},
         RunCase{"WrongUnitChecksum", 2000, With([](sim::UnitOptions& o) { o.wrong_flash_checksum = true; }), 38400,
                 false, "Checksums different, Upload failed", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+                       ::testing::Values(false, true)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_Fast" : "");
+    });
 
 TEST(Runs, NoReadyGives251UsThenTimedOut) {
   SimulatedRun run({}, /*connect_unit=*/false);

@@ -72,7 +72,12 @@ RunFixture::RunFixture()
   serial.SetCheckParity(false);
   serial.SetMessageEndChar('\r');
   serial.SetNotifyErrors(neEvent);
-  serial.OnRxData = [this](TSerial&) { ReadMessage(c); };
+  // As the window does: what arrived goes into RxText, and with fast transfer the block dialogue
+  // may act on it at once.
+  serial.OnRxData = [this](TSerial&) {
+    ReadMessage(c);
+    engine.StepOnMessage();
+  };
   engine.ProcessMessages = [this] { driver.DeliverPending(); };
   engine.ReportError = [this](const std::string& m) { errors.push_back(m); };
   ui.CommPortBox.SelectIndex(0);

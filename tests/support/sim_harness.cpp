@@ -1,5 +1,6 @@
 #include "tests/support/sim_harness.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tvu::testing {
@@ -63,9 +64,29 @@ Firmware WriteHexFirmware(const std::string& path, int blocks, std::uint32_t see
   return fw;
 }
 
-SimulatedRun::SimulatedRun(sim::UnitOptions unit_options, bool connect_unit)
-    : unit(unit_options), connect_unit_(connect_unit) {
+sim::UnitOptions RandomFaults(std::mt19937& rng, int blocks) {
+  sim::UnitOptions o;
+  o.seed = static_cast<std::uint32_t>(rng());
+  std::uniform_int_distribution<int> pick(0, 9);
+  std::uniform_real_distribution<double> fraction(0.0, 0.3);
+  const int block_span = std::max(1, blocks + 2);
+  if (pick(rng) < 4) o.corrupt_fraction = fraction(rng);
+  if (pick(rng) < 2) o.corrupt_block_n = 1 + static_cast<int>(rng() % block_span);
+  if (pick(rng) < 2) o.drop_reply_n = 1 + static_cast<int>(rng() % block_span);
+  if (pick(rng) < 1) o.drop_fraction = fraction(rng) / 3;
+  if (pick(rng) < 2) o.erase_errors = 1 + static_cast<int>(rng() % 3);
+  if (pick(rng) < 1) o.fail_upload_at_block = 1 + static_cast<int>(rng() % block_span);
+  if (pick(rng) < 1) o.unknown_line_at_block = 1 + static_cast<int>(rng() % block_span);
+  if (pick(rng) < 1) o.silent_application = true;
+  if (pick(rng) < 1) o.wrong_flash_checksum = true;
+  o.pacing = pick(rng) < 5;
+  return o;
+}
+
+SimulatedRun::SimulatedRun(sim::UnitOptions unit_options, bool connect_unit, SimMode mode)
+    : unit(unit_options), connect_unit_(connect_unit), every_ms_(mode.every_ms || mode.fast_transfer) {
   Form1Setup setup;
+  setup.fast_transfer = mode.fast_transfer;
   setup.driver = &driver;
   setup.clock = &clock;
   setup.program_path = "/nonexistent/tvuflash";
@@ -87,9 +108,9 @@ SimulatedRun::SimulatedRun(sim::UnitOptions unit_options, bool connect_unit)
   form->FormActivate();
 }
 
-void SimulatedRun::Deliver() {
-  clock.AdvanceSeconds(0.05);
-  const auto bytes = unit.Advance(50.0, driver.CurrentBaud());
+void SimulatedRun::Pass(double ms) {
+  clock.AdvanceSeconds(ms / 1000.0);
+  const auto bytes = unit.Advance(ms, driver.CurrentBaud());
   if (connect_unit_ && !bytes.empty() && driver.is_open) driver.InjectRx(bytes);
   driver.DeliverPending();
   if (unit.stats().uploads_done > 0) {
@@ -97,9 +118,16 @@ void SimulatedRun::Deliver() {
   }
 }
 
+// The tick's own share of the 50 ms: all of it, or the last millisecond when the others passed
+// between ticks.
+void SimulatedRun::Deliver() { Pass(every_ms_ ? 1.0 : 50.0); }
+
 int SimulatedRun::TicksUntilIdle(int tick_limit) {
   int n = 0;
   do {
+    if (every_ms_) {
+      for (int ms = 1; ms < 50; ++ms) Pass(1.0);
+    }
     form->Timer1Timer();
     ++n;
   } while (form->v.RunState != 0 && n < tick_limit);

@@ -2,7 +2,8 @@
 // Deterministic simulation: the window logic, the test driver and the virtual unit in one
 // process. Every tick first moves the unit's virtual time on by 50 ms and delivers what reached
 // the program (the window's process-messages step), so runs are repeatable and as fast as the
-// CPU allows.
+// CPU allows. Delivered every millisecond instead, what reaches the program comes between ticks
+// too, as a real port's notifications do; fast transfer acts on it there.
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -26,9 +27,19 @@ struct Firmware {
 // the address passes 64 KiB), placed from `seed`, and returns the image it describes.
 Firmware WriteHexFirmware(const std::string& path, int blocks, std::uint32_t seed);
 
+// Random faults for a unit that is sent `blocks` blocks: corrupted blocks and lost answers (one
+// or a fraction), erase errors, a failed upload, an unknown answer, a silent application, a
+// wrong flash checksum, with or without pacing. The same generator state gives the same faults.
+sim::UnitOptions RandomFaults(std::mt19937& rng, int blocks);
+
+struct SimMode {
+  bool fast_transfer = false;  // the window's fast transfer (implies every_ms)
+  bool every_ms = false;       // deliver what arrived every millisecond, not once per tick
+};
+
 class SimulatedRun {
  public:
-  explicit SimulatedRun(sim::UnitOptions unit_options = {}, bool connect_unit = true);
+  explicit SimulatedRun(sim::UnitOptions unit_options = {}, bool connect_unit = true, SimMode mode = {});
 
   // "&Software Upload", the port states, "Choose File" and the conversion: true when the run
   // panel offers "Start &Upload".
@@ -58,9 +69,12 @@ class SimulatedRun {
   std::uint32_t max_baud_seen_after_thank_you = 0;
 
  private:
+  // Moves the unit's and the window's clocks on by `ms` and delivers what reached the program.
+  void Pass(double ms);
   void Deliver();
   std::string choice_;
   bool connect_unit_;
+  bool every_ms_;
 };
 
 }  // namespace tvu::testing
