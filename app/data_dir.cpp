@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "base/file_error.h"
+#include "app/installed_program.h"
 #include "base/platform_paths.h"
 
 namespace tvu {
@@ -39,7 +40,11 @@ std::string ResolveDataDir(const std::string& override_dir, const std::string& p
   if (const char* env = std::getenv("TVUFLASH_DATA_DIR"); env != nullptr && *env != '\0') {
     return WithSeparator(FromStartDirectory(env));
   }
-  if (!program_dir.empty() && access(program_dir.c_str(), W_OK) == 0) return WithSeparator(program_dir);
+  // A portable program keeps its files beside itself; an installed one never writes into the
+  // system's program directory, even when it may (run as root).
+  if (!program_dir.empty() && !IsInstalledProgramDir(program_dir) && access(program_dir.c_str(), W_OK) == 0) {
+    return WithSeparator(program_dir);
+  }
   const std::string user = UserDataDirectory();
   EnsureDirectory(user);
   return WithSeparator(user);

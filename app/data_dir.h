@@ -5,8 +5,8 @@
 namespace tvu {
 
 // `override_dir` (from --data-dir) or $TVUFLASH_DATA_DIR if given, else the program's own
-// directory when it is writable (a portable install), else the per-user data directory, which
-// is created. A relative directory is taken against the directory the program was started in.
+// directory when the program is not installed (app/installed_program.h) and the directory is
+// writable (a portable program), else the per-user data directory, which is created. A relative directory is taken against the directory the program was started in.
 // The result ends in the directory separator.
 std::string ResolveDataDir(const std::string& override_dir, const std::string& program_dir);
 

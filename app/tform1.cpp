@@ -46,6 +46,7 @@ TForm1::TForm1(const Form1Setup& setup)
   ctx = std::make_unique<RunContext>(RunContext{v, ui, *Serial1, *capture, clock_, [this] { RememberOpenedPort(); }});
   ctx->limits = setup.limits;
   ctx->fast_transfer = setup.fast_transfer;
+  ctx->port_name = setup.port_name;
   engine = std::make_unique<Engine>(*ctx);
   engine->ProcessMessages = [this] {
     if (ProcessMessages) ProcessMessages();

@@ -36,6 +36,8 @@ struct Form1Setup {
   // Fast transfer (--fast): in the block dialogue each request of the unit is answered when it
   // arrives instead of at the next 50 ms tick. Off, as the program always worked.
   bool fast_transfer = false;
+  // The port's name in the port reports: empty for "Com N"; the command line's device path.
+  std::string port_name;
 };
 
 class TForm1 {

@@ -29,6 +29,7 @@ struct CommonOptions {
   bool quiet = false;
   bool json = false;
   bool fast_transfer = false; // --fast: each block request is answered when it arrives
+  std::string port_name;      // a device given by its path: named so in the port reports
 };
 
 struct UploadOptions {

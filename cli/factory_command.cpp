@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/line_choice.h"
 #include "cli/operator_session.h"
+#include "cli/port_problem_report.h"
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
@@ -41,7 +42,11 @@ int RunFactoryCommand(const FactoryOptions& o) {
   if (!op.Click(&TForm1::BtnBootClick)) return finish(kExitUsage);
   if (!op.RunTimerUntilIdle()) return finish(kExitStopped);
   // The port did not open (or opening it failed): the run has ended.
-  if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
+  if (form.v.Outcome.ended()) {
+    session.printer.Finish();
+    ReportPortProblem(form.v.Outcome, driver, std::cerr);
+    return finish(ExitStatusFor(form.v.Outcome));
+  }
   if (!form.ui.BtnGoOn.visible) return finish(kExitRunFailed);
 
   if (!o.yes) {

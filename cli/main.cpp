@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     // A device path (and the virtual unit's pty) is reached through COM1 of the port map: it
     // names no COM port the window could offer again, so commsUP.txt is left alone.
     up.common.remember_port = !up.simulate && ParsePortArgument(up.port).device.empty();
+    if (!up.simulate) up.common.port_name = ParsePortArgument(up.port).device;
     up.sim_pacing = !up_no_pacing;
     EventLoopOwner loop(argc, argv);
     return RunUploadCommand(up);
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     }
     fa.common.program_path = common.program_path;
     fa.common.remember_port = !fa.simulate && ParsePortArgument(fa.port).device.empty();
+    if (!fa.simulate) fa.common.port_name = ParsePortArgument(fa.port).device;
     fa.sim_pacing = !fa_no_pacing;
     EventLoopOwner loop(argc, argv);
     return RunFactoryCommand(fa);
@@ -125,5 +127,5 @@ int main(int argc, char** argv) {
   }
   if (*info) return RunInfoCommand(info_file, info_options);
   EventLoopOwner loop(argc, argv);
-  return RunPortsCommand(std::cout);
+  return RunPortsCommand(std::cout, common.program_path);
 }

@@ -18,6 +18,7 @@ Form1Setup OperatorSession::Setup(CommDriver& driver, Clock& clock, const Common
   setup.remember_port = common.remember_port;
   setup.limits = common.limits;
   setup.fast_transfer = common.fast_transfer;
+  setup.port_name = common.port_name;
   return setup;
 }
 

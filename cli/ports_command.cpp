@@ -3,10 +3,14 @@
 #include <QList>
 #include <QSerialPortInfo>
 
+#include <cstdlib>
 #include <iomanip>
 #include <sstream>
 #include <string>
 
+#include "app/data_dir.h"
+#include "app/installed_program.h"
+#include "base/platform_paths.h"
 #include "cli/ports_platform.h"
 #include "serial/qt/port_map.h"
 
@@ -50,6 +54,22 @@ void ListMap(std::ostream& out) {
     out << '\n';
   }
   PrintMapHint(out);
+  for (const std::string& problem : ReadPortsFile().problems) out << "  " << problem << '\n';
+}
+
+// Where the program keeps its files, and why there.
+void ListDirectories(std::ostream& out, const std::string& program_path) {
+  const std::string program_dir = DirectoryPart(program_path);
+  const std::string data_dir = ResolveDataDir("", program_dir);
+  out << "Data directory (commsUP.txt, Capture.txt): " << data_dir;
+  if (std::getenv("TVUFLASH_DATA_DIR") != nullptr && *std::getenv("TVUFLASH_DATA_DIR") != '\0') {
+    out << "  (TVUFLASH_DATA_DIR)";
+  } else if (data_dir == program_dir) {
+    out << "  (the program's own directory: not installed)";
+  } else {
+    out << "  (per-user" << (IsInstalledProgramDir(program_dir) ? ", the program is installed" : "") << ')';
+  }
+  out << '\n' << "Settings directory (ports, TVUflash.set): " << SettingsDirectory() << '\n';
 }
 
 }  // namespace
@@ -58,6 +78,13 @@ int RunPortsCommand(std::ostream& out) {
   ListDevices(out);
   out << '\n';
   ListMap(out);
+  return 0;
+}
+
+int RunPortsCommand(std::ostream& out, const std::string& program_path) {
+  RunPortsCommand(out);
+  out << '\n';
+  ListDirectories(out, program_path);
   return 0;
 }
 

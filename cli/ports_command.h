@@ -1,9 +1,12 @@
 #pragma once
 // tvuflash ports: the serial devices the system reports and the COM1..COM9 map. Opens no port.
 #include <ostream>
+#include <string>
 
 namespace tvu {
 
 int RunPortsCommand(std::ostream& out);
+// The same, then the data and settings directories the program at `program_path` uses.
+int RunPortsCommand(std::ostream& out, const std::string& program_path);
 
 }  // namespace tvu

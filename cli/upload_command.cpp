@@ -9,6 +9,7 @@
 #include "cli/input_check.h"
 #include "cli/line_choice.h"
 #include "cli/operator_session.h"
+#include "cli/port_problem_report.h"
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
@@ -71,7 +72,11 @@ int RunUploadCommand(const UploadOptions& o) {
   if (!op.Click(&TForm1::Btn2UploadClick)) return finish(kExitUsage);
   if (!op.RunTimerUntilIdle()) return finish(kExitStopped);
   // The port did not open (or opening it failed): the run has ended.
-  if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
+  if (form.v.Outcome.ended()) {
+    session.printer.Finish();
+    ReportPortProblem(form.v.Outcome, driver, std::cerr);
+    return finish(ExitStatusFor(form.v.Outcome));
+  }
   if (!form.ui.BtnChooseFile.visible) return finish(kExitRunFailed);
 
   // "Choose File": the conversion states run back to back (no unit is waiting yet). A refused

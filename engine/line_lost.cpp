@@ -30,7 +30,7 @@ Stage StageOf(const RunVars& v) {
 // Short enough for the status line of the main panel.
 std::string LineLostMessage(const RunContext& c) {
   const RunVars& v = c.v;
-  const std::string port = "Port lost on Com " + std::to_string(c.Serial1.Port());
+  const std::string port = "Port lost on " + c.PortLabel();
   switch (StageOf(v)) {
     case Stage::NotTalking:
       return {};

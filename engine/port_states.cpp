@@ -22,7 +22,7 @@ sPorts PortNumberFromBox(const std::string& text) {
 }
 
 std::string PortReport(RunContext& c, const std::string& word) {
-  return word + " open on Com " + std::to_string(c.Serial1.Port()) + " at " +
+  return word + " open on " + c.PortLabel() + " at " +
          std::to_string(c.Serial1.Baudrate()) + " baud";
 }
 

@@ -8,6 +8,9 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include <optional>
+
+#include "base/hex_text.h"
 #include "qt/form2_dialog.h"
 #include "qt/glyphs.h"
 #include "qt/help_window.h"
@@ -163,6 +166,28 @@ void Form1Window::BuildViews() {
   auto where = std::make_unique<LabelView>(capture_where_, canvas_);
   capture_where_view_ = where.get();
   keep(std::move(where));
+
+  // Right of the port box: the device the selected number opens.
+  port_device_.name = "PortDevice";
+  port_device_.parent = ui.OpeningBox.name;
+  port_device_.place = {343, 141, 228, 16};
+  port_device_.font.height_px = 12;
+  port_device_.font.color = kBlue;
+  port_device_.visible = false;
+  auto device = std::make_unique<LabelView>(port_device_, parent_of(port_device_));
+  port_device_view_ = device.get();
+  keep(std::move(device));
+
+  // Under the upload panel's first line: the file that goes out.
+  upload_file_.name = "UploadFile";
+  upload_file_.parent = ui.RunBox.name;
+  upload_file_.place = {11, 49, 417, 15};
+  upload_file_.font.height_px = 12;
+  upload_file_.align = Align::Center;
+  upload_file_.visible = false;
+  auto file = std::make_unique<LabelView>(upload_file_, parent_of(upload_file_));
+  upload_file_view_ = file.get();
+  keep(std::move(file));
 }
 
 void Form1Window::showEvent(QShowEvent* e) {
@@ -194,9 +219,22 @@ void Form1Window::Click(Handler handler) {
 void Form1Window::Tick() {
   if (in_tick_) return;
   in_tick_ = true;
+  const RunEnd before = form_.v.Outcome.end;
   form_.Guarded([this] { form_.Timer1Timer(); });
   in_tick_ = false;
   Render();
+  ReportPortProblem(before);
+}
+
+// The panel shows the window's own report; the box adds what the system said about the device.
+void Form1Window::ReportPortProblem(RunEnd before) {
+  const RunOutcome& outcome = form_.v.Outcome;
+  if (before == RunEnd::PortNotOpened || outcome.end != RunEnd::PortNotOpened || !port_problem) return;
+  const std::vector<std::string> lines = port_problem();
+  if (lines.empty()) return;
+  std::string text = outcome.message + "\n";
+  for (const std::string& line : lines) text += "\n" + line;
+  ShowError(text);
 }
 
 void Form1Window::ShowError(const std::string& message) {
@@ -270,6 +308,34 @@ void Form1Window::RenderCaptureTips() {
   if (QPushButton* b = Button("BtnCaptureFile"); b != nullptr && b->toolTip() != tip) b->setToolTip(tip);
 }
 
+void Form1Window::RenderPortDevice() {
+  const std::string& text = form_.ui.CommPortBox.text;
+  // The cable detail lies over that part of the panel.
+  if (form_.ui.MemoCable.visible) {
+    port_device_.visible = false;
+    described_port_.clear();
+    return;
+  }
+  if (text == described_port_ && !described_port_.empty()) return;
+  described_port_ = text;
+  port_device_.visible = false;
+  if (!describe_port) return;
+  const std::optional<long> n = ParseDecimal(text);
+  if (!n || *n < 1 || *n > 99) return;
+  const PortDevice d = describe_port(static_cast<int>(*n));
+  if (d.device.empty()) return;
+  port_device_.visible = true;
+  port_device_.caption = "\u2192 " + d.device + (d.present ? "" : "  (not present)");
+  port_device_.font.color = d.present ? kBlue : kRed;
+}
+
+void Form1Window::RenderUploadFile() {
+  const std::string file = form_.v.BlockFileName.str();
+  upload_file_.visible = form_.ui.RunBox.visible && !file.empty();
+  const auto slash = file.find_last_of("/\\");
+  upload_file_.caption = "File: " + (slash == std::string::npos ? file : file.substr(slash + 1));
+}
+
 void Form1Window::Render() {
   const bool rescaled = rescaled_;
   rescaled_ = false;
@@ -281,6 +347,8 @@ void Form1Window::Render() {
   }
   if (rescaled) setFont(scale_.WindowFont());
   RenderCapture();
+  RenderPortDevice();
+  RenderUploadFile();
   for (auto& view : views_) view->Render(scale_, rescaled);
   RenderCaptureTips();
   // The run button is the window's first focus, once it can take it.
@@ -302,5 +370,9 @@ QPushButton* Form1Window::Button(const std::string& name) const { return qobject
 QLabel* Form1Window::Label(const std::string& name) const { return qobject_cast<QLabel*>(Widget(name)); }
 
 QLabel* Form1Window::CaptureWhereLabel() const { return capture_where_view_->label(); }
+
+QLabel* Form1Window::PortDeviceLabel() const { return port_device_view_->label(); }
+
+QLabel* Form1Window::UploadFileLabel() const { return upload_file_view_->label(); }
 
 }  // namespace tvu::gui

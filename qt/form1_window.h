@@ -22,6 +22,12 @@ namespace tvu::gui {
 class Form2Dialog;
 class HelpWindow;
 
+// The device a COM port number names, as the port map gives it, and whether it is there.
+struct PortDevice {
+  std::string device;  // empty: the number names none
+  bool present = false;
+};
+
 class Form1Window final : public QWidget {
  public:
   explicit Form1Window(TForm1& form, QWidget* parent = nullptr);
@@ -38,6 +44,11 @@ class Form1Window final : public QWidget {
   std::function<bool(const std::string& question)> question_box;
   // Runs once the window's start-up (FormActivate) is done, before the first tick.
   std::function<void()> on_activated;
+  // The device of a COM port number, shown beside the port box. Unset: nothing is shown.
+  std::function<PortDevice(int number)> describe_port;
+  // Why the port did not open (the device tried, the system's reason, what to do): shown in the
+  // error box after the window's own report when a run ends because the port did not open.
+  std::function<std::vector<std::string>()> port_problem;
 
   TForm1& form() { return form_; }
   QTimer& timer() { return timer_; }
@@ -51,6 +62,10 @@ class Form1Window final : public QWidget {
   QLabel* Label(const std::string& name) const;
   // Where the capture log is written, shown under Label11 while capture is on.
   QLabel* CaptureWhereLabel() const;
+  // The device of the selected COM port, beside the port box.
+  QLabel* PortDeviceLabel() const;
+  // The name of the file being sent, in the upload panel.
+  QLabel* UploadFileLabel() const;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -68,6 +83,9 @@ class Form1Window final : public QWidget {
   void Relayout();
   void RenderCapture();
   void RenderCaptureTips();
+  void RenderPortDevice();
+  void RenderUploadFile();
+  void ReportPortProblem(RunEnd before);
 
   TForm1& form_;
   QWidget* canvas_;
@@ -80,6 +98,11 @@ class Form1Window final : public QWidget {
   std::map<std::string, ControlView*> by_name_;
   TLabel capture_where_;   // not a control of the design: the capture log's path
   LabelView* capture_where_view_ = nullptr;
+  TLabel port_device_;     // not a control of the design: the device of the selected COM port
+  LabelView* port_device_view_ = nullptr;
+  std::string described_port_;  // the port box text port_device_ was made for
+  TLabel upload_file_;     // not a control of the design: the file being sent
+  LabelView* upload_file_view_ = nullptr;
   bool activated_ = false;
   bool maximized_once_ = false;
   bool focus_given_ = false;

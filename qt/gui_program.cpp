@@ -1,7 +1,10 @@
 #include "qt/gui_program.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
+#include <QList>
+#include <QSerialPortInfo>
 
 #include "qt/form1_window.h"
 #include "qt/glyphs.h"
@@ -9,6 +12,19 @@
 #include "sim/pty_unit.h"
 
 namespace tvu::gui {
+namespace {
+
+// Looked up by name only, never opened: a device file (Linux, macOS) or a port the system lists.
+bool DevicePresent(const std::string& device) {
+  const QString name = QString::fromStdString(device);
+  if (QFileInfo::exists(name)) return true;
+  for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts()) {
+    if (p.systemLocation() == name || p.portName() == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void SetUpApplication() {
   QApplication::setApplicationName(kApplicationTitle);
@@ -22,8 +38,8 @@ std::string GuiUsage() {
          "  --simulate            COM1 is a virtual unit started inside the program (demos, training)\n"
          "  --simulate-jumpers    the same, with the bootstrap jumpers fitted (factory upload)\n"
          "  --record FILE         append one JSON line per unit run to FILE\n"
-         "  --version             the program's version\n"
          "  --fast                send each block as soon as the unit asks for it, not at the next tick\n"
+         "  --version             the program's version\n"
          "  --help                this text\n";
 }
 
@@ -59,10 +75,10 @@ bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std:
     } else if (a == "--simulate-jumpers") {
       out.simulate = true;
       out.simulate_jumpers = true;
-    } else if (a == "--version") {
-      out.version = true;
     } else if (a == "--fast") {
       out.fast_transfer = true;
+    } else if (a == "--version") {
+      out.version = true;
     } else if (a == "--help" || a == "-h") {
       help = true;
     } else if (a.rfind("--", 0) == 0) {
@@ -93,6 +109,13 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
     form_->ctx->events = record_writer_.get();
   }
   window_ = std::make_unique<Form1Window>(*form_);
+  window_->describe_port = [this](int n) {
+    PortDevice d;
+    d.device = driver_.DeviceFor(n);
+    d.present = !d.device.empty() && DevicePresent(d.device);
+    return d;
+  };
+  window_->port_problem = [this] { return PortProblemLines(driver_.LastOpenProblem()); };
   if (options_.simulate) {
     // The virtual unit answers on COM1; the port box shows it once the start-up has run.
     window_->on_activated = [this] { form_->ui.CommPortBox.SelectText("1"); };

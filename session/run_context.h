@@ -32,6 +32,14 @@ struct RunContext {
   bool fast_transfer = false;
   // True while a state runs from an arriving line between ticks: waits do not count it as a tick.
   bool between_ticks = false;
+  // How the port reports name the line: empty for "Com N" (the window's COM ports); the command
+  // line names a device it was given by its path, which it reaches through COM1 of the port map.
+  std::string port_name = {};
+
+  // "Com 3", or the device path the command line was given.
+  std::string PortLabel() const {
+    return port_name.empty() ? "Com " + std::to_string(Serial1.Port()) : port_name;
+  }
 
   // The observer, or one that ignores everything when nobody listens.
   RunEvents& Events() {

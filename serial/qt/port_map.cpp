@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -21,7 +22,58 @@ std::map<int, std::string>& Overrides() {
   return overrides;
 }
 
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
 }  // namespace
+
+PortsFile ParsePortsFile(std::istream& in, const std::string& path) {
+  PortsFile file;
+  std::map<int, int> first_line;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string text = Trim(line);
+    if (text.empty() || text.front() == '#') continue;
+    auto bad = [&](const std::string& why) {
+      file.problems.push_back(path + ":" + std::to_string(number) + ": \"" + text + "\" " + why +
+                              "; the line is ignored");
+    };
+    const auto eq = text.find('=');
+    if (eq == std::string::npos) {
+      bad("is not COMn=/dev/...");
+      continue;
+    }
+    const std::string name = Trim(text.substr(0, eq));
+    const std::string device = Trim(text.substr(eq + 1));
+    const auto n = ComPortNumber(name);
+    if (!n || *n < 1) {
+      bad("does not start with COM1 .. COM9");
+      continue;
+    }
+    if (device.empty()) {
+      bad("names no device");
+      continue;
+    }
+    if (const auto it = first_line.find(*n); it != first_line.end()) {
+      bad("gives COM" + std::to_string(*n) + " again (line " + std::to_string(it->second) + " counts)");
+      continue;
+    }
+    first_line[*n] = number;
+    file.devices[*n] = device;
+  }
+  return file;
+}
+
+PortsFile ReadPortsFile() {
+  const std::string path = PortsFilePath();
+  std::ifstream in(path);
+  if (!in) return {};
+  return ParsePortsFile(in, path);
+}
 
 const char* PortSourceName(PortSource source) {
   switch (source) {

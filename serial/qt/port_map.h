@@ -3,6 +3,8 @@
 // macOS it is, in this order: an override set in this process (the command line's --port, tests),
 // the environment variable TVUFLASH_COMn, a line "COMn=/dev/..." in the file "ports" in the
 // settings directory, else /dev/ttyS(n-1). An override wins on every platform.
+#include <istream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,17 @@ std::string PortsFilePath();
 
 // 3 for "COM3" (case-insensitive); nothing for a name that is not COM followed by a number.
 std::optional<int> ComPortNumber(const std::string& name);
+
+// The ports file: lines "COMn=/dev/...", blank lines and '#' comments. The first line for a
+// number counts. A line that is none of these is left out of the map and reported with its line
+// number ("/home/op/.config/tvuflash/ports:4: ..."), so a typing mistake does not pass unseen.
+struct PortsFile {
+  std::map<int, std::string> devices;
+  std::vector<std::string> problems;
+};
+PortsFile ParsePortsFile(std::istream& in, const std::string& path);
+// The ports file at PortsFilePath(); a file that is not there is empty.
+PortsFile ReadPortsFile();
 
 PortMapEntry ResolveComPort(int n);
 // COM1 to COM9.

@@ -28,6 +28,20 @@ std::int16_t OpenFailureCode(QSerialPort::SerialPortError error) {
   }
 }
 
+PortProblem NoDevice() {
+  PortProblem p;
+  p.kind = PortProblemKind::NoDevice;
+  return p;
+}
+
+OpenAttempt Attempt(bool permission_error, bool held_elsewhere, std::string reason) {
+  OpenAttempt a;
+  a.permission_error = permission_error;
+  a.held_elsewhere = held_elsewhere;
+  a.reason = std::move(reason);
+  return a;
+}
+
 }  // namespace
 
 QtCommDriver::QtCommDriver() : port_(std::make_unique<QSerialPort>()) {
@@ -122,19 +136,36 @@ void QtCommDriver::Raise(std::uint16_t event) {
   sink(id_, CN_EVENT);
 }
 
+std::int16_t QtCommDriver::Refuse(std::int16_t code, const std::string& name, PortProblem problem) {
+  problem_ = std::move(problem);
+  problem_.port_name = name;
+  problem_.ports_file_problems = ReadPortsFile().problems;
+  return code;
+}
+
 std::int16_t QtCommDriver::OpenComm(const std::string& name, std::uint16_t rx_queue, std::uint16_t) {
   // QSerialPort's transmit buffer grows as needed, so the transmit queue size is not passed on.
   if (open_) return IE_OPEN;
+  problem_ = {};
   const auto number = ComPortNumber(name);
-  if (!number) return IE_HARDWARE;
+  if (!number) return Refuse(IE_HARDWARE, name, NoDevice());
   const std::string device = DeviceFor(*number);
-  if (device.empty()) return IE_HARDWARE;
-  if (const std::int16_t refused = CheckDeviceBeforeOpen(device); refused < 0) return refused;
+  if (device.empty()) return Refuse(IE_HARDWARE, name, NoDevice());
+  if (const std::int16_t refused = CheckDeviceBeforeOpen(device); refused < 0) {
+    return Refuse(refused, name, DiagnoseOpenFailure(device, Attempt(false, false, {})));
+  }
   port_->setPortName(QString::fromStdString(device));
   if (!port_->open(QIODevice::ReadWrite)) {
-    const std::int16_t code = OpenFailureCode(port_->error());
+    const QSerialPort::SerialPortError error = port_->error();
+    const std::string reason = port_->errorString().toStdString();
     port_->clearError();
-    return code;
+    return Refuse(OpenFailureCode(error), name,
+                  DiagnoseOpenFailure(device, Attempt(error == QSerialPort::PermissionError, false, reason)));
+  }
+  if (!HoldDeviceExclusively(*port_)) {
+    port_->close();
+    port_->clearError();
+    return Refuse(IE_OPEN, name, DiagnoseOpenFailure(device, Attempt(false, true, {})));
   }
   open_ = true;
   open_device_ = device;

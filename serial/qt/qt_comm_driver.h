@@ -4,6 +4,10 @@
 // bytesWritten signals, so they reach the sink on the thread that runs the Qt event loop, between
 // the program's own operations. Needs a QCoreApplication.
 //
+// An open device is held for this driver alone, whatever name it was reached by (a symbolic
+// link, a second spelling): a second opening fails as "already open" (IE_OPEN). Every failed
+// opening leaves its reason in LastOpenProblem().
+//
 // Received bytes move at every readyRead from QSerialPort into the driver's receive queue, which
 // holds at most the receive queue size given to OpenComm: a flooding line loses the excess
 // (counted as CE_RXOVER) instead of growing the process. When the device goes away (adapter
@@ -18,6 +22,7 @@
 #include <string>
 
 #include "serial/comm_driver.h"
+#include "serial/qt/port_problem.h"
 
 class QByteArray;
 class QSerialPort;
@@ -39,6 +44,8 @@ class QtCommDriver final : public CommDriver {
 
   // The device of the open port (empty while closed).
   const std::string& OpenDevice() const { return open_device_; }
+  // Why the last OpenComm failed (kind None after one that worked).
+  const PortProblem& LastOpenProblem() const { return problem_; }
   // True after the device of the open port went away (until CloseComm).
   bool LineLost() const { return lost_; }
   // Bytes lost on this opening because the receive queue was full.
@@ -63,6 +70,7 @@ class QtCommDriver final : public CommDriver {
   void TakeArrivals();
   void OnPortError(int error);
   void LoseLine();
+  std::int16_t Refuse(std::int16_t code, const std::string& name, PortProblem problem);
 
   // One QSerialPort for the driver's whole life: a handler may close the port from inside the
   // port's own signal, so the object must not be deleted on close.
@@ -79,6 +87,7 @@ class QtCommDriver final : public CommDriver {
   std::size_t overrun_bytes_ = 0;
   CommNotifySink sink_;
   std::string open_device_;
+  PortProblem problem_;
   std::map<int, std::string> overrides_;
 };
 

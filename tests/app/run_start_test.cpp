@@ -10,10 +10,13 @@
 #include <iterator>
 
 #include "app/data_dir.h"
+#include "app/installed_program.h"
 #include "app/tform1.h"
 #include "base/platform_paths.h"
 #include "serial/test_comm_driver.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/run_fixture.h"
+#include "tvu_build_info.h"
 
 namespace tvu {
 namespace {
@@ -231,6 +234,38 @@ TEST(DataDir, RelativeDirectoriesAreTakenAgainstTheStartDirectory) {
   EXPECT_EQ(ResolveDataDir("cli", "/nonexistent/bin/"), start + "/cli/");  // --data-dir wins
   if (saved) ::setenv("TVUFLASH_DATA_DIR", saved->c_str(), 1); else ::unsetenv("TVUFLASH_DATA_DIR");
   std::filesystem::current_path(before);
+}
+
+// A program running from a system program directory is installed: its files go to the per-user
+// data directory even where it could write beside itself (root and /usr/local/bin). A program in
+// a build tree or an unpacked folder keeps them beside itself, as a portable program always did.
+TEST(DataDir, InstalledProgramUsesThePerUserDataDirectoryAndAPortableOneItsOwn) {
+  testing::EnvGuard env;
+  const TempDir temp;
+  const std::filesystem::path tmp(temp.path());
+  std::filesystem::create_directories(tmp / "build-tree" / "cli");
+  std::filesystem::create_directories(tmp / "xdg-data");
+  env.Set("TVUFLASH_DATA_DIR", std::nullopt);
+  env.Set("XDG_DATA_HOME", (tmp / "xdg-data").string());
+  const std::string per_user = (tmp / "xdg-data" / "tvuflash").string() + "/";
+
+  const std::string build_tree = (tmp / "build-tree" / "cli").string() + "/";
+  EXPECT_FALSE(IsInstalledProgramDir(build_tree));
+  EXPECT_EQ(ResolveDataDir("", build_tree), build_tree);
+
+  for (const std::string& installed : {std::string("/usr/bin/"), std::string("/usr/local/bin/"),
+                                      std::string("/usr/local/bin"), std::string(kInstallBinDir) + "/"}) {
+    EXPECT_TRUE(IsInstalledProgramDir(installed)) << installed;
+    EXPECT_EQ(ResolveDataDir("", installed), per_user) << installed;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(per_user));
+  // A link to a system program directory is that directory.
+  std::filesystem::create_directory_symlink("/usr/bin", tmp / "bin-link");
+  EXPECT_TRUE(IsInstalledProgramDir((tmp / "bin-link").string()));
+  // A package unpacked somewhere else (dpkg -x into a folder) is not installed.
+  EXPECT_FALSE(IsInstalledProgramDir((tmp / "root" / "usr" / "bin").string()));
+  // --data-dir and TVUFLASH_DATA_DIR still win for an installed program.
+  EXPECT_EQ(ResolveDataDir("/abs/dir", "/usr/bin/"), "/abs/dir/");
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // tvuflash ports: the device list and the map with where each entry comes from.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "cli/ports_command.h"
+#include "base/platform_paths.h"
 #include "serial/qt/port_map.h"
 #include "tests/support/env_guard.h"
 
@@ -42,6 +46,30 @@ TEST(PortsCommand, ListsDevicesThenTheMapWithEachSource) {
   EXPECT_NE(com4.find("override"), std::string::npos) << com4;
   EXPECT_NE(com4.find("(not present)"), std::string::npos) << com4;
   EXPECT_NE(LineFor(text, "  COM9 ").find("/dev/ttyS8"), std::string::npos) << text;
+}
+
+// A bad line of the ports file is shown with its number; the directories follow, with why the
+// data directory is the one it is.
+TEST(PortsCommand, ShowsBadPortsFileLinesAndTheDirectories) {
+  EnvGuard env;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tvu-ports-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  env.Set("XDG_CONFIG_HOME", (dir / "config").string());
+  env.Set("XDG_DATA_HOME", (dir / "data").string());
+  env.Set("TVUFLASH_DATA_DIR", std::nullopt);
+  ASSERT_TRUE(EnsureDirectory(SettingsDirectory()));
+  std::ofstream(PortsFilePath()) << "COM2=/dev/ttyUSB0\nCOM3 /dev/ttyUSB1\n";
+  std::ostringstream out;
+  EXPECT_EQ(RunPortsCommand(out, "/usr/bin/tvuflash"), 0);
+  const std::string text = out.str();
+  std::filesystem::remove_all(dir);
+  EXPECT_NE(text.find("  " + PortsFilePath() + ":2: \"COM3 /dev/ttyUSB1\" is not COMn=/dev/...; the line is ignored\n"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("Data directory (commsUP.txt, Capture.txt): " + (dir / "data" / "tvuflash").string() +
+                      "/  (per-user, the program is installed)\n"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("Settings directory (ports, TVUflash.set): " + (dir / "config" / "tvuflash").string() + "\n"),
+            std::string::npos) << text;
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ grep -q "line 1: record checksum is E9, expected E8" "$work/badhex.out" || fail 
 
 # The port does not open: a device that is not there.
 expect_rc 1 noport "$tvuflash" upload "$work/small.h86" --port "$work/no-such-device" --data-dir "$work"
-grep -q "^Port did not open on Com 1 at 38400 baud$" "$work/noport.out" || fail "no port failure report"
+grep -q "^Port did not open on $work/no-such-device at 38400 baud$" "$work/noport.out" || fail "no port failure report"
+# ... followed by the device path given with --port and the reason.
+grep -qxF "Device $work/no-such-device: no such device." "$work/noport.out" || { cat "$work/noport.out"; fail "device not named"; }
 
 # The unit reports a failed upload.
 "$sim" --link "$work/failing" --no-pacing --fail-at-block 2 > /dev/null 2>&1 & pids+=($!)

@@ -80,7 +80,7 @@ rc=$?
 set -e
 cat "$work/b/out.txt"
 [ "$rc" -eq 0 ] || fail "--port: exit status $rc"
-grep -q "Port is open on Com 1 at 19200 baud$" "$work/b/out.txt" || fail "--port: no port report"
+grep -q "Port is open on $work/b/unit at 19200 baud$" "$work/b/out.txt" || fail "--port: no port report"
 grep -q "Factory Upload completed in [0-9]* seconds$" "$work/b/out.txt" || fail "--port: no completion line"
 
 kill -INT "$sim_pid"; wait "$sim_pid" || true; sim_pid=""

@@ -37,7 +37,7 @@ rc=$?
 set -e
 cat "$work/out.txt"
 [ "$rc" -eq 0 ] || fail "exit status $rc"
-grep -q "^Port is open on Com 1 at 57600 baud$" "$work/out.txt" || fail "no port report at 57600"
+grep -q "^Port is open on $work/unit at 57600 baud$" "$work/out.txt" || fail "no port report at 57600"
 grep -q "^Checksums match, Upload successful$" "$work/out.txt" || fail "no success line"
 last=$(grep -E '^  block ([0-9]+) of \1 \(' "$work/out.txt" | tail -1)
 blocks=$(echo "$last" | sed -E 's/^  block ([0-9]+) of .*/\1/')

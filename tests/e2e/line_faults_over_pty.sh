@@ -40,7 +40,7 @@ lost)
   wait "$up"; rc=$?
   took_ms=$(( ($(date +%s%N) - killed) / 1000000 ))
   [ "$rc" -eq 1 ] || fail "exit status $rc, expected 1"
-  grep -Eq "^Port lost on Com 1 at block [1-9][0-9]* of [0-9]+: the unit has no working firmware$" "$work/out.txt" ||
+  grep -Eq "^Port lost on $work/unit at block [1-9][0-9]* of [0-9]+: the unit has no working firmware$" "$work/out.txt" ||
     fail "no lost-port message"
   grep -q "Upload successful\|Program complete" "$work/out.txt" && fail "a lost run reported success"
   echo "ended ${took_ms} ms after the unit went away"

@@ -28,7 +28,7 @@ set -e
 cat "$work/out.txt"
 [ "$rc" -eq 0 ] || fail "exit status $rc"
 grep -q "^Checksums match, Upload successful$" "$work/out.txt" || fail "no success line"
-grep -q "^Port is open on Com 1 at 38400 baud$" "$work/out.txt" || fail "no port report"
+grep -q "^Port is open on $work/unit at 38400 baud$" "$work/out.txt" || fail "no port report"
 
 [ -f "$work/Capture.txt" ] || fail "no capture log"
 # Record lines end in CR LF; the checks below read them without the CR.

@@ -59,6 +59,9 @@ void Upload(int blocks, const QString& expected_result, const QColor& expected_c
   QVERIFY2(f.Label("Label8")->text().startsWith(QString("Upload will be %1 blocks,").arg(blocks)),
            qPrintable(f.Label("Label8")->text()));
   QCOMPARE(f.Label("Label15")->text(), QString("THE UNIT MUST BE OFF"));
+  // The operator sees which file goes out.
+  QVERIFY(f.window().UploadFileLabel()->isVisible());
+  QCOMPARE(f.window().UploadFileLabel()->text(), QString("File: firmware.TVU"));
 
   QVERIFY(f.Click("BtnStartRun"));
   QVERIFY(!f.Button("BtnStartRun")->isVisible());

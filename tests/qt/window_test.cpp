@@ -13,6 +13,8 @@
 
 #include "qt/form1_window.h"
 #include "qt/form2_dialog.h"
+#include "serial/qt/port_map.h"
+#include "sim/pty_unit.h"
 #include "tests/qt/gui_fixture.h"
 #include "tests/qt/test_registry.h"
 
@@ -43,7 +45,9 @@ QStringList LayoutProblems(gui::Form1Window& w, TForm1& form) {
                                                                  &form.ui.Image1}) {
     collect(*c);
   }
-  if (w.CaptureWhereLabel()->isVisible()) shown.push_back(w.CaptureWhereLabel());
+  for (QLabel* extra : {w.CaptureWhereLabel(), w.PortDeviceLabel(), w.UploadFileLabel()}) {
+    if (extra->isVisible()) shown.push_back(extra);
+  }
   for (TLabel* l : form.ui.Labels()) {
     const QLabel* widget = w.Label(l->name);
     if (widget->isVisible() && widget->text() != QString::fromStdString(l->caption)) {
@@ -228,6 +232,45 @@ class WindowTest : public QObject {
     QVERIFY(f.Click("BtnClose"));
     QVERIFY(!f.window().isVisible());
     QVERIFY(!f.window().timer().isActive());
+  }
+
+  // Beside the port box: the device the selected number names and whether it is there, updated
+  // when the selection changes.
+  void portDeviceIsShownBesideThePortBox() {
+    GuiFixture f;
+    SetPortOverride(4, "/nonexistent/tvu-com4");
+    QVERIFY(f.Start());
+    QLabel* device = f.window().PortDeviceLabel();
+    QVERIFY(device->isVisible());
+    const QString unit = QString::fromStdString(f.program().unit()->SlavePath());
+    QCOMPARE(device->text(), QString::fromUtf8("\u2192 ") + unit);
+    QCOMPARE(device->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    auto* port = qobject_cast<QComboBox*>(f.Widget("CommPortBox"));
+    port->setCurrentText("4");
+    QTRY_COMPARE(device->text(), QString::fromUtf8("\u2192 /nonexistent/tvu-com4  (not present)"));
+    QCOMPARE(device->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    // The cable detail covers that place.
+    QVERIFY(f.Click("BtnCable"));
+    QVERIFY(!device->isVisible());
+    QVERIFY(f.Click("BtnCable"));
+    QVERIFY(device->isVisible());
+    SetPortOverride(4, "");
+  }
+
+  // A port that does not open: the panel's own report, and the box says which device and why.
+  void portThatDoesNotOpenIsExplainedInTheBox() {
+    GuiFixture f;
+    const std::string file = (f.home() + "/not-a-port.txt").toStdString();
+    { QFile out(QString::fromStdString(file)); QVERIFY(out.open(QIODevice::WriteOnly)); out.write("x"); }
+    SetPortOverride(5, file);
+    QVERIFY(f.Start());
+    qobject_cast<QComboBox*>(f.Widget("CommPortBox"))->setCurrentText("5");
+    QVERIFY(f.Click("Btn2Upload"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.errors.size(), std::size_t{1}, 5000);
+    SetPortOverride(5, "");
+    QCOMPARE(f.Label("Label12")->text(), QString("Port did not open on Com 5 at 38400 baud"));
+    QCOMPARE(f.errors.front(), "Port did not open on Com 5 at 38400 baud\n\nDevice " + file +
+                                   ": not a serial device (a regular file).");
   }
 
   // A baud rate that is not a number: the error box, and the window stays on the opening panel.

@@ -3,6 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
 
 #include "base/platform_paths.h"
 #include "serial/qt/port_map.h"
@@ -86,6 +89,37 @@ TEST_F(PortMap, PortsFileSkipsCommentsBlankAndMalformedLinesAndTakesTheFirstEntr
   EXPECT_EQ(e.device, "/dev/first");
   EXPECT_EQ(e.source, PortSource::PortsFile);
   EXPECT_EQ(ResolveComPort(5).source, PortSource::Default);
+}
+
+// Each line that is not COMn=device, a comment or blank is reported with its number; the good
+// lines still make the map.
+TEST(PortsFileLines, BadLinesAreReportedWithTheirLineNumbers) {
+  std::istringstream in("# my adapters\n"
+                        "COM1=/dev/ttyUSB0\n"
+                        "\n"
+                        "COM2 /dev/ttyUSB1\n"
+                        "COMX=/dev/x\n"
+                        "COM0=/dev/zero-port\n"
+                        "COM3=\n"
+                        "COM1=/dev/ttyUSB9\n"
+                        "  com4 = /dev/ttyACM0  \r\n");
+  const PortsFile file = ParsePortsFile(in, "/cfg/ports");
+  EXPECT_EQ(file.devices, (std::map<int, std::string>{{1, "/dev/ttyUSB0"}, {4, "/dev/ttyACM0"}}));
+  EXPECT_EQ(file.problems,
+            (std::vector<std::string>{
+                "/cfg/ports:4: \"COM2 /dev/ttyUSB1\" is not COMn=/dev/...; the line is ignored",
+                "/cfg/ports:5: \"COMX=/dev/x\" does not start with COM1 .. COM9; the line is ignored",
+                "/cfg/ports:6: \"COM0=/dev/zero-port\" does not start with COM1 .. COM9; the line is ignored",
+                "/cfg/ports:7: \"COM3=\" names no device; the line is ignored",
+                "/cfg/ports:8: \"COM1=/dev/ttyUSB9\" gives COM1 again (line 2 counts); the line is ignored"}));
+}
+
+TEST_F(PortMap, ProblemsOfTheUsersPortsFileAreRead) {
+  WritePortsFile("COM1=/dev/ttyUSB0\nCOM2\n");
+  const PortsFile file = ReadPortsFile();
+  ASSERT_EQ(file.problems.size(), 1u);
+  EXPECT_EQ(file.problems[0].rfind(PortsFilePath() + ":2: ", 0), 0u) << file.problems[0];
+  EXPECT_EQ(ResolveComPort(1).device, "/dev/ttyUSB0");
 }
 
 TEST_F(PortMap, NoNumberBelowOneNamesADevice) {

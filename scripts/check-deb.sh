@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the Debian package in an existing build directory (default build-ci) and checks it:
+# dpkg-deb lists what the package must hold, lintian finds no errors, and the package unpacked
+# into a temporary root runs: tvuflash --version, a conversion of the sample and an upload to
+# the virtual unit, all from there.
+# Usage: scripts/check-deb.sh [BUILD_DIR]
+set -euo pipefail
+build=$(cd "${1:-build-ci}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --build "$build" -j "$(nproc)"
+rm -f "$build"/tvuflash_*.deb
+(cd "$build" && cpack -G DEB > "$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack -G DEB"; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+deb="$build/tvuflash_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "no $deb"
+echo "package: $deb"
+
+dpkg-deb --info "$deb" > "$work/info"
+for field in "Package: tvuflash" "Version: $version" "Depends: .*libqt6serialport6" "Section: " "Maintainer: " \
+             "Description: "; do
+  grep -q "^ $field" "$work/info" || { cat "$work/info"; fail "dpkg-deb --info: no '$field'"; }
+done
+dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|' > "$work/contents"
+for path in /usr/bin/tvuflash /usr/bin/tvuflash-gui /usr/bin/tvuflash-sim \
+            /usr/share/applications/tvuflash.desktop /usr/share/icons/hicolor/scalable/apps/tvuflash.svg \
+            /usr/share/metainfo/tvuflash.metainfo.xml /usr/share/man/man1/tvuflash.1.gz \
+            /usr/share/man/man1/tvuflash-gui.1.gz /usr/share/man/man1/tvuflash-sim.1.gz \
+            /usr/share/bash-completion/completions/tvuflash /usr/share/doc/tvuflash/README.Debian \
+            /usr/share/doc/tvuflash/changelog.gz /usr/share/doc/tvuflash/copyright \
+            /usr/share/tvuflash/samples/demo-firmware.h86; do
+  grep -qxF "$path" "$work/contents" || { cat "$work/contents"; fail "dpkg-deb --contents: no $path"; }
+done
+
+# No errors (warnings are shown). As root, lintian must be told that this is meant.
+lintian_args=(--fail-on error)
+[ "$(id -u)" -ne 0 ] || lintian_args+=(--allow-root)
+lintian "${lintian_args[@]}" "$deb" || fail "lintian reports errors"
+
+# The programs are stripped, and run from the unpacked package.
+dpkg -x "$deb" "$work/root"
+for p in tvuflash tvuflash-gui tvuflash-sim; do
+  sections=$(objdump -h "$work/root/usr/bin/$p")
+  if grep -q '\.debug_info' <<< "$sections"; then fail "$p is not stripped"; fi
+done
+bin="$work/root/usr/bin"
+[ "$("$bin/tvuflash" --version)" = "tvuflash $version" ] || fail "tvuflash --version"
+[ "$("$bin/tvuflash-sim" --version)" = "tvuflash-sim $version" ] || fail "tvuflash-sim --version"
+[ "$(QT_QPA_PLATFORM=offscreen "$bin/tvuflash-gui" --version)" = "tvuflash-gui $version" ] || fail "tvuflash-gui --version"
+cp "$work/root/usr/share/tvuflash/samples/demo-firmware.h86" "$work/sample.h86"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+"$bin/tvuflash" convert "$work/sample.h86" --data-dir "$work" > "$work/convert.out" \
+  || { cat "$work/convert.out"; fail "tvuflash convert from the package"; }
+[ -s "$work/sample.TVU" ] || fail "no block file from the conversion"
+"$bin/tvuflash" info "$work/sample.TVU" > /dev/null || fail "tvuflash info from the package"
+# The upload sends one block a tick: a small file of nine blocks keeps it short.
+record() {  # record TYPE ADDRESS DATA-HEX: one Intel HEX record
+  local type=$1 addr=$2 data=$3 n sum i
+  n=$(( ${#data} / 2 ))
+  sum=$(( n + (addr >> 8) + (addr & 255) + type ))
+  for ((i = 0; i < ${#data}; i += 2)); do sum=$(( sum + 16#${data:i:2} )); done
+  printf ':%02X%04X%02X%s%02X\r\n' "$n" "$addr" "$type" "$data" $(( (256 - (sum & 255)) & 255 ))
+}
+{ for ((a = 0; a < 9 * 128; a += 16)); do record 0 "$a" 00112233445566778899AABBCCDDEEFF; done
+  record 1 0 ""; } > "$work/small.h86"
+"$bin/tvuflash" upload "$work/small.h86" --simulate --sim-no-pacing --data-dir "$work" > "$work/upload.out" 2>&1 \
+  || { cat "$work/upload.out"; fail "tvuflash upload --simulate from the package"; }
+grep -q "^Software Upload complete$" "$work/upload.out" || { cat "$work/upload.out"; fail "no completion line"; }
+echo "package checked: contents, lintian, and the unpacked programs run"
