@@ -1,8 +1,10 @@
-// A line the system writes only in part (the file size limit reached mid-line: a short write)
-// is taken back, so the file holds whole lines only, and the failure is reported.
+// The record file on POSIX systems: never a directory or through a symbolic link, a failed
+// write reported, and a line the system writes only in part (the file size limit reached
+// mid-line: a short write) taken back, so the file holds whole lines only.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 
@@ -40,6 +42,32 @@ TEST(RecordFilePosix, ShortWriteIsTakenBackAndReported) {
   // The file goes on taking whole lines.
   file.Append({{"unit", 3}});
   EXPECT_EQ(dir.Read("units.jsonl"), first + "{\"unit\":3}\n");
+}
+
+TEST(RecordFilePosix, DirectoryOrSymbolicLinkIsNotOpened) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir.File("sub"));
+  try {
+    RecordFile file(dir.File("sub"));
+    ADD_FAILURE() << "a directory was opened";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.path(), dir.File("sub"));
+    EXPECT_NE(std::string(e.what()).find("cannot be opened for the record"), std::string::npos) << e.what();
+  }
+  // A symbolic link is not followed: the record could land anywhere.
+  std::filesystem::create_symlink(dir.File("elsewhere.jsonl"), dir.File("link.jsonl"));
+  EXPECT_THROW(RecordFile(dir.File("link.jsonl")), FileError);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere.jsonl")));
+}
+
+TEST(RecordFilePosix, WriteThatFailsIsReported) {
+  RecordFile full("/dev/full");  // every write: no space left on the device
+  try {
+    full.Append({{"unit", 1}});
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("the record could not be written"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
