@@ -44,9 +44,9 @@ TForm1::TForm1(const Form1Setup& setup)
     if (ShowError) ShowError(m);
   };
   ctx = std::make_unique<RunContext>(RunContext{v, ui, *Serial1, *capture, clock_, [this] { RememberOpenedPort(); }});
-  ctx->limits = setup.limits;
   ctx->fast_transfer = setup.fast_transfer;
   ctx->port_name = setup.port_name;
+  ctx->limits = setup.limits;
   engine = std::make_unique<Engine>(*ctx);
   engine->ProcessMessages = [this] {
     if (ProcessMessages) ProcessMessages();

@@ -31,13 +31,13 @@ struct Form1Setup {
   // Whether an opened port is remembered in commsUP.txt. The command line reaching a device by
   // its path (through COM1 of the port map) has no COM number to remember.
   bool remember_port = true;
-  // Limits on the block transfer; the window sets none.
-  RunLimits limits{};
   // Fast transfer (--fast): in the block dialogue each request of the unit is answered when it
   // arrives instead of at the next 50 ms tick. Off, as the program always worked.
   bool fast_transfer = false;
   // The port's name in the port reports: empty for "Com N"; the command line's device path.
   std::string port_name;
+  // Limits on the block transfer; the window sets none.
+  RunLimits limits{};
 };
 
 class TForm1 {

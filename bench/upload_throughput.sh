@@ -13,18 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # A HEX file of exactly $blocks consecutive 128-byte records (addresses from 0).
-awk -v blocks="$blocks" 'BEGIN {
-  srand(7); upper = -1
-  for (r = 0; r < blocks; r++) for (o = 0; o < 128; o += 16) {
-    a = r * 128 + o
-    if (int(a / 65536) != upper) { upper = int(a / 65536); s = 2 + 4 + int(upper / 256) + upper % 256
-      printf(":02000004%04X%02X\r\n", upper, (256 - s % 256) % 256) }
-    line = sprintf("10%04X00", a % 65536); s = 16 + int((a % 65536) / 256) + a % 256
-    for (i = 0; i < 16; i++) { b = (i == 0 && o == 0) ? 0 : int(rand() * 256); line = line sprintf("%02X", b); s += b }
-    printf(":%s%02X\r\n", line, (256 - s % 256) % 256)
-  }
-  print ":00000001FF\r"
-}' > "$work/bench.h86"
+awk -v blocks="$blocks" -f "$(dirname "$0")/blocks_hex.awk" > "$work/bench.h86"
 
 # Milliseconds per block of one upload, from the first block sent to the closing words.
 measure() {

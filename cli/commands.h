@@ -22,14 +22,14 @@ struct CommonOptions {
   std::string data_dir;       // --data-dir
   bool capture = false;       // --capture
   bool remember_port = true;  // false when the port is a device path or the virtual unit
+  bool fast_transfer = false; // --fast: each block request is answered when it arrives
+  std::string port_name;      // a device given by its path: named so in the port reports
   // For scripts: the record file (--record), the run limits (--give-up-after, --max-resends)
   // and what is printed (--quiet: errors and the result line; --json: the result as JSON).
   std::string record;
   RunLimits limits{kCommandLineLimits};
   bool quiet = false;
   bool json = false;
-  bool fast_transfer = false; // --fast: each block request is answered when it arrives
-  std::string port_name;      // a device given by its path: named so in the port reports
 };
 
 struct UploadOptions {
@@ -39,8 +39,8 @@ struct UploadOptions {
   int baud = 38400;
   bool simulate = false;
   bool sim_pacing = true;
-  bool wait = false;          // --wait: Enter before "Start Upload"
   double sim_block_write_ms = 0;
+  bool wait = false;          // --wait: Enter before "Start Upload"
 };
 
 struct FactoryOptions {

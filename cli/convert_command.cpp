@@ -7,6 +7,7 @@
 #include "cli/input_check.h"
 #include "cli/null_comm_driver.h"
 #include "cli/operator_session.h"
+#include "cli/input_check.h"
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"

@@ -28,4 +28,14 @@ void MapLine(const LineChoice& line, QtCommDriver& driver) {
   if (!line.port.device.empty()) driver.SetPortOverride(line.port.number, line.port.device);
 }
 
+std::unique_ptr<CommDriver> MakeLineDriver(const LineChoice& line) {
+  auto driver = std::make_unique<QtCommDriver>();
+  MapLine(line, *driver);
+  return driver;
+}
+
+void PowerCycleVirtualUnit(LineChoice& line) {
+  if (line.unit) line.unit->PowerCycle();
+}
+
 }  // namespace tvu

@@ -24,4 +24,11 @@ bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted
 // Maps the chosen device, if any, onto its COM number of the driver.
 void MapLine(const LineChoice& line, QtCommDriver& driver);
 
+// A driver of its own for the chosen line, with the device mapped (a station has one per port).
+std::unique_ptr<CommDriver> MakeLineDriver(const LineChoice& line);
+
+// The operator switches the virtual unit off and on (the next unit on a station's port); nothing
+// when the line has no virtual unit.
+void PowerCycleVirtualUnit(LineChoice& line);
+
 }  // namespace tvu

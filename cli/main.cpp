@@ -8,6 +8,7 @@
 #include "cli/event_loop.h"
 #include "cli/port_choice.h"
 #include "cli/ports_command.h"
+#include "cli/station/station_options.h"
 #include "tvu_build_info.h"
 
 namespace {
@@ -53,10 +54,10 @@ int main(int argc, char** argv) {
   upload->add_option("--data-dir", up.common.data_dir, "Directory of commsUP.txt and Capture.txt");
   bool up_no_pacing = false;
   upload->add_flag("--sim-no-pacing", up_no_pacing, "Virtual unit: bytes take no time on the line");
-  upload->add_flag("--wait", up.wait, "Wait for Enter before starting the upload (the unit's power-up window)");
-  AddScriptOptions(upload, up.common, true);
   upload->add_option("--sim-block-write-ms", up.sim_block_write_ms, "Virtual unit: flash write time of each block")
       ->check(CLI::Range(0.0, 60000.0));
+  upload->add_flag("--wait", up.wait, "Wait for Enter before starting the upload (the unit's power-up window)");
+  AddScriptOptions(upload, up.common, true);
 
   FactoryOptions fa;
   auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");
@@ -69,9 +70,9 @@ int main(int argc, char** argv) {
   factory->add_option("--data-dir", fa.common.data_dir, "Directory of commsUP.txt, Capture.txt and the reserved files");
   bool fa_no_pacing = false;
   factory->add_flag("--sim-no-pacing", fa_no_pacing, "Virtual unit: bytes take no time on the line");
-  AddScriptOptions(factory, fa.common, true);
   factory->add_option("--sim-block-write-ms", fa.sim_block_write_ms, "Virtual unit: flash write time of each block")
       ->check(CLI::Range(0.0, 60000.0));
+  AddScriptOptions(factory, fa.common, true);
 
   ConvertOptions co;
   auto* convert = app.add_subcommand("convert", "Convert an input file into an upload block file (.TVU)");
@@ -79,6 +80,35 @@ int main(int argc, char** argv) {
   convert->add_option("--baud", co.baud, "Line speed for the time estimate (38400 or 57600)");
   convert->add_option("--data-dir", co.common.data_dir, "Directory of commsUP.txt and Capture.txt");
   AddScriptOptions(convert, co.common, false);
+
+  StationOptions st;
+  auto* station = app.add_subcommand("station", "Production station: unit after unit on several ports at once");
+  station->add_option("input", st.input, "Input file")->required();
+  station->add_option("--port", st.ports, "COM1..COM9 or a device path; give it once per port")
+      ->allow_extra_args(false);
+  station->add_option("--simulate", st.simulate, "Virtual units started in this process, one per port");
+  station->add_option("--count", st.count, "Units per port (default 1); 0: until Ctrl-C");
+  station->add_option("--baud", st.baud, "Line speed: 38400 (default) or 57600");
+  station->add_flag("--capture", st.common.capture, "Write each port's capture log Capture.txt");
+  station->add_flag("--fast", st.common.fast_transfer,
+                    "Send each block as soon as the unit asks for it, not at the next 50 ms tick");
+  station->add_option("--data-dir", st.common.data_dir, "Directory holding one directory per port");
+  bool st_no_pacing = false;
+  station->add_flag("--sim-no-pacing", st_no_pacing, "Virtual units: bytes take no time on the line");
+  station->add_option("--tick-ms", st.tick_ms,
+                      "Timer period in ms (default 50); shorter only against virtual units without pacing");
+  station->add_option("--give-up-after", st.common.limits.give_up_after_seconds,
+                      "Give a unit up when it sends nothing for this many seconds in the block transfer "
+                      "(default 300; 0: never)")
+      ->check(CLI::NonNegativeNumber);
+  station->add_option("--max-resends", st.common.limits.max_resends,
+                      "Give a unit up when one block is sent again more than this many times in a row "
+                      "(default 25; 0: no limit)")
+      ->check(CLI::NonNegativeNumber);
+  station->add_option("--record", st.common.record, "Append one JSON line per unit to this file");
+  station->add_flag("--quiet", st.common.quiet, "Print only errors and the summary");
+  station->add_flag("--json", st.common.json,
+                    "Print each unit's record as one JSON line on standard output; the rest on standard error");
 
   std::string info_file;
   auto* info = app.add_subcommand("info", "Describe an upload block file (.tvu)");
@@ -120,6 +150,12 @@ int main(int argc, char** argv) {
     fa.sim_pacing = !fa_no_pacing;
     EventLoopOwner loop(argc, argv);
     return RunFactoryCommand(fa);
+  }
+  if (*station) {
+    st.common.program_path = common.program_path;
+    st.sim_pacing = !st_no_pacing;
+    EventLoopOwner loop(argc, argv);
+    return RunStationCommand(st);
   }
   if (*convert) {
     co.common.program_path = common.program_path;

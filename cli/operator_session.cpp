@@ -16,9 +16,9 @@ Form1Setup OperatorSession::Setup(CommDriver& driver, Clock& clock, const Common
   setup.program_path = common.program_path;
   setup.data_dir_override = AbsolutePath(common.data_dir);
   setup.remember_port = common.remember_port;
-  setup.limits = common.limits;
   setup.fast_transfer = common.fast_transfer;
   setup.port_name = common.port_name;
+  setup.limits = common.limits;
   return setup;
 }
 

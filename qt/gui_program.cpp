@@ -37,8 +37,8 @@ std::string GuiUsage() {
          "  --data-dir DIR        directory of commsUP.txt, Capture.txt and the factory's reserved files\n"
          "  --simulate            COM1 is a virtual unit started inside the program (demos, training)\n"
          "  --simulate-jumpers    the same, with the bootstrap jumpers fitted (factory upload)\n"
-         "  --record FILE         append one JSON line per unit run to FILE\n"
          "  --fast                send each block as soon as the unit asks for it, not at the next tick\n"
+         "  --record FILE         append one JSON line per unit run to FILE\n"
          "  --version             the program's version\n"
          "  --help                this text\n";
 }
@@ -98,10 +98,10 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
   setup.program_path = options_.program_path;
   setup.data_dir_override = options_.data_dir;
   setup.settings_dir = options_.settings_dir;
+  setup.fast_transfer = options_.fast_transfer;
   // The record file is opened before the window shows: one that cannot be written stops the
   // program before any unit is started.
   if (!options_.record.empty()) record_file_ = std::make_unique<RecordFile>(options_.record);
-  setup.fast_transfer = options_.fast_transfer;
   form_ = std::make_unique<TForm1>(setup);
   if (record_file_) {
     record_writer_ = std::make_unique<RunRecordWriter>(*form_, *record_file_,

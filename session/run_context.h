@@ -25,8 +25,6 @@ struct RunContext {
   std::function<void()> SavePortSettings;
   // The front end's observer of the run (may be null: nobody listens).
   RunEvents* events = nullptr;
-  // Limits on the block transfer (none unless the front end sets them).
-  RunLimits limits{};
   // Fast transfer: during the block dialogue a request line from the unit is acted on when it
   // arrives, not at the next tick, so the next block goes out at once. Off: one step per tick.
   bool fast_transfer = false;
@@ -40,6 +38,8 @@ struct RunContext {
   std::string PortLabel() const {
     return port_name.empty() ? "Com " + std::to_string(Serial1.Port()) : port_name;
   }
+  // Limits on the block transfer (none unless the front end sets them).
+  RunLimits limits{};
 
   // The observer, or one that ignores everything when nobody listens.
   RunEvents& Events() {

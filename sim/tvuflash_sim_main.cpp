@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
   cli.add_option("--erase-errors", o.erase_errors, "Erase error line pairs before ERASE COMPLETE");
   cli.add_option("--fail-at-block", o.fail_upload_at_block, "Answer this block with UPLOAD FAILED");
   cli.add_option("--unknown-line-at-block", o.unknown_line_at_block, "Answer this block with an unknown line");
+  cli.add_option("--silent-at-block", o.silent_at_block, "Hang when this block arrives, until power-cycled (once)");
   cli.add_flag("--silent-application", o.silent_application, "The application never answers");
   cli.add_option("--silent-from-block", o.silent_from_block, "From this block on, the boot block answers nothing");
   cli.add_flag("--flood", o.flood, "Send filler bytes without pause instead of any answer");

@@ -194,6 +194,11 @@ void VirtualUnit::TakeBlock() {
     ++stats_.corrupted_blocks;
     Event("block " + std::to_string(n) + " damaged on the line");
   }
+  if (n == options_.silent_at_block) {
+    Event("block " + std::to_string(n) + ": the unit hangs and says nothing more until it is power-cycled");
+    SetPhase(Phase::Hung, unit_baud_);
+    return;
+  }
   if (n == options_.fail_upload_at_block) {
     Event("block " + std::to_string(n) + ": UPLOAD FAILED");
     Send("UPLOAD FAILED\r");

@@ -31,6 +31,8 @@ struct UnitOptions {
   int erase_errors = 0;              // "ERASE ERROR: ..." and "BLOCK BASE INDEX: ..." pairs during the erase
   int fail_upload_at_block = 0;      // that block is answered "UPLOAD FAILED" and not written
   int unknown_line_at_block = 0;     // that block is answered with a line the program does not know
+  int silent_at_block = 0;           // the unit hangs when that block arrives (once): it answers
+                                     // nothing more until it is power-cycled
   bool silent_application = false;   // the application never answers
   int silent_from_block = 0;         // from that block on the boot block answers nothing (it hung)
   // A babbling line: in place of everything it would say, the unit sends filler bytes ('~', never

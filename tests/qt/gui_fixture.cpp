@@ -80,8 +80,8 @@ void GuiFixture::Make() {
   o.simulate = true;
   o.simulate_jumpers = jumpers_;
   o.sim_pacing = false;
-  o.record = record_;
   o.fast_transfer = fast_;
+  o.record = record_;
   o.program_path = root_.filePath("bin/tvuflash-gui").toStdString();
   program_ = std::make_unique<gui::GuiProgram>(o);
   program_->window().error_box = [this](const std::string& m) { errors.push_back(m); };

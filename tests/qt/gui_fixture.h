@@ -67,8 +67,8 @@ class GuiFixture {
   void Make();
   QTemporaryDir root_;
   bool jumpers_;
-  std::string record_;
   bool fast_;
+  std::string record_;
   QString old_cwd_;
   std::vector<std::pair<const char*, QByteArray>> old_env_;
   std::unique_ptr<gui::GuiProgram> program_;

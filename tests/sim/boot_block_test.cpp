@@ -287,6 +287,23 @@ TEST(Faults, UploadFailedBlockIsNotWritten) {
   EXPECT_EQ(h.unit.Flash()[0x80], 0xFF);
 }
 
+TEST(Faults, UnitThatHangsAtABlockSaysNothingUntilPowerCycledAndThenWorksAgain) {
+  UnitOptions o = NoPacing();
+  o.silent_at_block = 2;
+  UnitHarness h(o);
+  h.ReachBlocks();
+  EXPECT_EQ(h.Exchange(MakeBlock(0x000, Filled(0x01))), "SEND BLOCK\r");
+  const Bytes second = MakeBlock(0x080, Filled(0x02));
+  EXPECT_EQ(h.Exchange(second, 5000), "");
+  EXPECT_EQ(h.Exchange(second, 5000), "") << "a resend gets no answer either";
+  EXPECT_EQ(h.Exchange("U"), "");
+  EXPECT_EQ(h.unit.Flash()[0x80], 0xFF);
+  h.unit.PowerCycle();
+  h.ReachBlocks();
+  EXPECT_EQ(h.Exchange(second), "SEND BLOCK\r") << "the fault comes once";
+  EXPECT_EQ(h.unit.Flash()[0x80], 0x02);
+}
+
 TEST(Faults, UnknownAnswerContainsLoButNoWordTheProgramActsOn) {
   UnitOptions o = NoPacing();
   o.unknown_line_at_block = 1;

@@ -1,0 +1,214 @@
+// tvuflash station: one window logic per port, all stepped by one timer on one event loop. The
+// input is converted once; every port then uploads the same block file to unit after unit, and
+// each unit's run is recorded as it ends.
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+#include "app/data_dir.h"
+#include "base/byte_file.h"
+#include "base/file_error.h"
+#include "cli/event_loop.h"
+#include "cli/operator_session.h"
+#include "cli/scripted_operator.h"
+#include "cli/station/port_labels.h"
+#include "cli/station/station_display.h"
+#include "cli/station/station_input.h"
+#include "cli/station/station_options.h"
+#include "cli/station/station_port.h"
+#include "cli/station/terminal_width.h"
+#include "record/record_file.h"
+#include "cli/run_report.h"
+#include "record/run_record.h"
+#include "record/sha256.h"
+#include "serial/qt/port_map.h"
+
+namespace tvu {
+namespace {
+
+// The device a port reaches: its path, or the one the port map gives its COM number.
+std::string DeviceOf(const LineChoice& line) {
+  return line.port.device.empty() ? ResolveComPort(line.port.number).device : line.port.device;
+}
+
+// Follows the ports: shows what they report and records each unit as its run ends, before the
+// next unit on that port starts.
+class Station : public StationListener {
+ public:
+  Station(StationDisplay& display, RecordFile* record, bool json, RecordSetup base)
+      : display_(display), record_(record), json_(json), base_(std::move(base)) {}
+
+  void PortEvent(const PortStatus& port, const std::string& text, bool lasting) override {
+    display_.Event(port, text, lasting);
+  }
+  void PortError(const PortStatus& port, const std::string& text) override { display_.Error(port, text); }
+
+  void UnitEnded(StationPort& port, const RunOutcome& o) override {
+    results_[&port].push_back(std::string(ResultWord(o.end)));
+    if (!o.succeeded() && o.end != RunEnd::Interrupted) any_failed_ = true;
+    RecordSetup setup = base_;
+    setup.port = port.setup().label;
+    setup.device = DeviceOf(port.line());
+    const nlohmann::ordered_json r = RunRecord(setup, o, {port.unit_started(), std::chrono::system_clock::now()});
+    if (record_ != nullptr) {
+      try {
+        record_->Append(r);
+      } catch (const FileError& e) {
+        // A station must not lose its records silently: said at once, and the status fails.
+        record_failed_ = true;
+        display_.Error(port.status(), e.what());
+      }
+    }
+    if (json_) std::cout << r.dump() << std::endl;
+    display_.Event(port.status(), ResultLine(o, "main"), true);
+  }
+
+  bool any_failed() const { return any_failed_ || record_failed_; }
+  const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
+
+ private:
+  StationDisplay& display_;
+  RecordFile* record_;
+  bool json_;
+  RecordSetup base_;
+  std::map<StationPort*, std::vector<std::string>> results_;
+  bool any_failed_ = false;
+  bool record_failed_ = false;
+};
+
+bool Usage(const std::string& text) {
+  std::cerr << "error: " << text << std::endl;
+  return false;
+}
+
+bool CheckOptions(const StationOptions& o) {
+  if (o.ports.empty() == (o.simulate <= 0)) return Usage("give --port PORT (one or more) or --simulate N");
+  if (o.baud != 38400 && o.baud != 57600) return Usage("--baud must be 38400 or 57600");
+  if (o.count < 0) return Usage("--count must be 0 (no end) or more");
+  if (o.tick_ms < 1 || o.tick_ms > 1000) return Usage("--tick-ms must be 1 to 1000");
+  if (!FileExists(o.input)) return Usage(o.input + ": no such file");
+  return true;
+}
+
+}  // namespace
+
+int RunStationCommand(const StationOptions& o) {
+  if (!CheckOptions(o)) return kExitUsage;
+  std::string label_error;
+  const std::vector<std::string> labels = o.simulate > 0 ? VirtualUnitLabels(o.simulate) : PortLabels(o.ports, label_error);
+  if (labels.empty()) return Usage(label_error), kExitUsage;
+  // The window's file chooser changes the current directory: every name is made whole first.
+  const std::string input_path = AbsolutePath(o.input);
+
+  // The record file is opened before anything is sent: one that cannot be written stops the
+  // station before its first unit.
+  std::optional<RecordFile> record;
+  RecordSetup base = CommandLineRecordSetup();
+  base.baud = o.baud;
+  base.kind = "main";
+  base.input = input_path;
+  try {
+    if (!o.common.record.empty()) record.emplace(AbsolutePath(o.common.record));
+    base.input_sha256 = FileSha256(input_path);
+  } catch (const FileError& e) {
+    return Usage(e.what()), kExitUsage;
+  }
+
+  // Each port works in a directory of its own under the station's data directory.
+  const std::string data = ResolveDataDir(o.common.data_dir, DirectoryPart(o.common.program_path));
+  for (const std::string& label : labels) {
+    std::error_code ec;
+    std::filesystem::create_directories(data + label, ec);
+    if (ec) return Usage(data + label + ": " + ec.message()), kExitUsage;
+  }
+
+  const bool quiet = o.common.quiet, json = o.common.json && !quiet;
+  const bool chatty = !quiet && !json;
+  const StationInput input = PrepareStationInput(input_path, o.common, o.baud);
+  if (input.block_file.empty()) return Usage(input.error), kExitUsage;
+  if (chatty) {
+    std::cout << "Block file: " << input.block_file << " (" << input.blocks << " blocks, checksum " << input.checksum
+              << ")" << std::endl;
+  }
+
+  std::vector<std::unique_ptr<LineChoice>> lines;
+  {
+    // The virtual units say where they are; not in a quiet run.
+    std::streambuf* out = std::cout.rdbuf();
+    if (!chatty) std::cout.rdbuf(nullptr);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      auto line = std::make_unique<LineChoice>();
+      const bool ok = ChooseLine(o.simulate > 0 ? std::string() : o.ports[i], o.simulate > 0, false, o.sim_pacing, *line);
+      if (!ok) {
+        std::cout.rdbuf(out);
+        return kExitUsage;
+      }
+      lines.push_back(std::move(line));
+    }
+    std::cout.clear();
+    std::cout.rdbuf(out);
+  }
+
+  // The display: live lines on a terminal, a plain log when piped; nothing of it in a quiet run,
+  // and on the error stream when standard output carries the JSON lines.
+  std::ostream nowhere(nullptr);
+  std::ostream& shown = quiet ? nowhere : json ? std::cerr : std::cout;
+  const bool terminal = !quiet && isatty(json ? STDERR_FILENO : STDOUT_FILENO) != 0;
+  StationDisplay display(shown, std::cerr, terminal, terminal ? TerminalColumns() : 80);
+  Station station(display, record ? &*record : nullptr, json, base);
+  std::vector<std::unique_ptr<StationPort>> ports;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    StationPortSetup setup;
+    setup.label = labels[i];
+    setup.common = o.common;
+    setup.common.data_dir = data + labels[i];
+    // A port reached by its device path has no COM number the window could offer again.
+    setup.common.remember_port = lines[i]->port.device.empty();
+    // ... and is named by that path in its port reports.
+    if (o.simulate <= 0) setup.common.port_name = lines[i]->port.device;
+    setup.block_file = input.block_file;
+    setup.baud = o.baud;
+    setup.count = o.count;
+    ports.push_back(std::make_unique<StationPort>(setup, *lines[i], station));
+  }
+  std::vector<const PortStatus*> statuses;
+  for (const auto& p : ports) statuses.push_back(&p->status());
+
+  InstallStopHandler();
+  for (const auto& p : ports) p->Start();
+  display.Show(statuses, true);
+  RunTicks(std::chrono::milliseconds(o.tick_ms), [&] {
+    if (g_stop_requested) return false;
+    bool all_done = true;
+    for (const auto& p : ports) {
+      p->Tick();
+      all_done = all_done && p->Done();
+    }
+    display.Show(statuses);
+    return !all_done;
+  });
+  for (const auto& p : ports) p->Stop();
+  display.Show(statuses, true);
+  display.Finish();
+
+  std::vector<PortSummary> summary;
+  for (const auto& p : ports) {
+    PortSummary s;
+    s.label = p->status().label;
+    s.ok = p->status().ok;
+    s.failed = p->status().failed;
+    s.ms_per_block = p->MsPerBlock();
+    s.results = station.results(*p);
+    summary.push_back(std::move(s));
+  }
+  std::ostream& table = json ? std::cerr : std::cout;
+  if (chatty) table << "\n";
+  PrintSummary(table, summary);
+  if (g_stop_requested) return kExitStopped;
+  return station.any_failed() ? kExitRunFailed : kExitOk;
+}
+
+}  // namespace tvu

@@ -1,0 +1,120 @@
+#include "cli/station/station_display.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tvu {
+namespace {
+
+bool ShowsBlocks(PortPhase phase) {
+  return phase == PortPhase::Sending || phase == PortPhase::Closing || phase == PortPhase::Checking;
+}
+
+int LabelWidth(const std::vector<const PortStatus*>& ports) {
+  std::size_t w = 4;
+  for (const PortStatus* p : ports) w = std::max(w, p->label.size());
+  return static_cast<int>(std::min<std::size_t>(w, 16));
+}
+
+}  // namespace
+
+StationDisplay::StationDisplay(std::ostream& out, std::ostream& err, bool terminal, int columns)
+    : out_(out), err_(err), terminal_(terminal), columns_(std::max(columns, 20)) {}
+
+std::string StationDisplay::LiveLine(const PortStatus& p, int label_width) {
+  char progress[80] = "";
+  if (ShowsBlocks(p.phase) && p.blocks > 0) {
+    const int percent = static_cast<int>(static_cast<std::int64_t>(p.block) * 100 / p.blocks);
+    std::snprintf(progress, sizeof progress, "%5d/%-5d %3d%% %5.1f/s", static_cast<int>(p.block),
+                  static_cast<int>(p.blocks), percent, p.rate);
+  }
+  char resends[32] = "";
+  if (p.resends > 0 && p.phase != PortPhase::Done) std::snprintf(resends, sizeof resends, "  %d resends", p.resends);
+  char line[256];
+  std::snprintf(line, sizeof line, "%-*s #%-3d %-9s %-26s last %-13s %3d ok %3d failed%s", label_width,
+                p.label.c_str(), p.unit, PortPhaseName(p.phase), progress,
+                p.last_result.empty() ? "-" : p.last_result.c_str(), p.ok, p.failed, resends);
+  return line;
+}
+
+void StationDisplay::ClearLive() {
+  if (drawn_ == 0) return;
+  out_ << "\033[" << drawn_ << "A\r\033[J";
+  drawn_ = 0;
+}
+
+void StationDisplay::DrawLive() {
+  for (const std::string& l : live_) {
+    out_ << l.substr(0, static_cast<std::size_t>(columns_ - 1)) << "\n";
+  }
+  drawn_ = live_.size();
+  out_ << std::flush;
+}
+
+void StationDisplay::Event(const PortStatus& port, const std::string& text, bool lasting) {
+  const std::string line = port.label + " unit " + std::to_string(port.unit) + ": " + text;
+  if (!terminal_) {
+    out_ << line << std::endl;
+    return;
+  }
+  if (!lasting) return;
+  ClearLive();
+  out_ << line << "\n";
+  DrawLive();
+}
+
+void StationDisplay::Error(const PortStatus& port, const std::string& text) {
+  if (terminal_) {
+    ClearLive();
+    out_ << std::flush;
+  }
+  err_ << "error: " << port.label << ": " << text << std::endl;
+  if (terminal_) DrawLive();
+}
+
+void StationDisplay::Show(const std::vector<const PortStatus*>& ports, bool force) {
+  if (!terminal_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!force && drawn_ == ports.size() && now - last_draw_ < std::chrono::milliseconds(100)) return;
+  last_draw_ = now;
+  const int w = LabelWidth(ports);
+  std::vector<std::string> lines;
+  lines.reserve(ports.size());
+  for (const PortStatus* p : ports) lines.push_back(LiveLine(*p, w));
+  if (lines == live_ && drawn_ == lines.size()) return;
+  live_ = std::move(lines);
+  ClearLive();
+  DrawLive();
+}
+
+void StationDisplay::Finish() {
+  out_ << std::flush;
+  drawn_ = 0;
+}
+
+void PrintSummary(std::ostream& out, const std::vector<PortSummary>& ports) {
+  std::size_t w = 4;
+  for (const PortSummary& p : ports) w = std::max(w, p.label.size());
+  char head[160];
+  std::snprintf(head, sizeof head, "%-*s %5s %5s %6s %9s  %s", static_cast<int>(w), "port", "units", "ok", "failed",
+                "ms/block", "results");
+  out << head << "\n";
+  int ok = 0, failed = 0;
+  for (const PortSummary& p : ports) {
+    std::string results;
+    for (const std::string& r : p.results) results += (results.empty() ? "" : " ") + r;
+    char ms[32] = "-";
+    if (p.ms_per_block > 0) std::snprintf(ms, sizeof ms, "%.1f", p.ms_per_block);
+    char line[160];
+    std::snprintf(line, sizeof line, "%-*s %5d %5d %6d %9s  ", static_cast<int>(w), p.label.c_str(), p.ok + p.failed,
+                  p.ok, p.failed, ms);
+    out << line << (results.empty() ? "-" : results) << "\n";
+    ok += p.ok;
+    failed += p.failed;
+  }
+  char total[160];
+  std::snprintf(total, sizeof total, "%-*s %5d %5d %6d", static_cast<int>(w), "all", ok + failed, ok, failed);
+  out << total << std::endl;
+}
+
+}  // namespace tvu

@@ -1,0 +1,57 @@
+#pragma once
+// What a station shows while it works. On a terminal: one live line per port, redrawn in place
+// (port, unit number on that port, phase, block n of m with percent and rate, the last result,
+// units ok and failed so far), with the units' results and the errors scrolling above it.
+// Piped: one plain line per event, each beginning with the port, for logs and scripts.
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/station/station_port.h"
+
+namespace tvu {
+
+class StationDisplay {
+ public:
+  // `columns`: the terminal's width; the live lines are cut to it so that none wraps.
+  StationDisplay(std::ostream& out, std::ostream& err, bool terminal, int columns);
+
+  // An event of a port; `lasting` ones (a unit's result, a port lost) stay on a terminal too.
+  void Event(const PortStatus& port, const std::string& text, bool lasting);
+  // An error report of a port, on the error stream.
+  void Error(const PortStatus& port, const std::string& text);
+  // Redraws the live lines (on a terminal; at most every 100 ms unless forced).
+  void Show(const std::vector<const PortStatus*>& ports, bool force = false);
+  // The live lines stay as last drawn; the cursor goes below them.
+  void Finish();
+
+  bool terminal() const { return terminal_; }
+
+  // One port's live line.
+  static std::string LiveLine(const PortStatus& port, int label_width);
+
+ private:
+  void ClearLive();
+  void DrawLive();
+  std::ostream& out_;
+  std::ostream& err_;
+  bool terminal_;
+  int columns_;
+  std::vector<std::string> live_;   // the lines as drawn now
+  std::size_t drawn_ = 0;           // how many are on the screen below the scrolling part
+  std::chrono::steady_clock::time_point last_draw_{};
+};
+
+// The table printed when the station ends.
+struct PortSummary {
+  std::string label;
+  int ok = 0;
+  int failed = 0;
+  double ms_per_block = 0;          // over the port's completed transfers; 0: none
+  std::vector<std::string> results; // each unit's result word, in order
+};
+
+void PrintSummary(std::ostream& out, const std::vector<PortSummary>& ports);
+
+}  // namespace tvu

@@ -1,0 +1,27 @@
+#pragma once
+// tvuflash station: several units on several ports at once, one window logic per port, all on
+// one event loop in one process.
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace tvu {
+
+struct StationOptions {
+  // data_dir is the station's DATA: each port works in DATA/<port label>/. The run limits hold for
+  // every unit; the record file gets one line per unit; --quiet shows only errors and the summary;
+  // --json puts each unit's record on standard output as one line, and the rest on standard error.
+  CommonOptions common;
+  std::string input;
+  std::vector<std::string> ports;  // COMn or device paths
+  int simulate = 0;              // this many virtual units in the process instead of ports
+  bool sim_pacing = true;
+  int baud = 38400;
+  int count = 1;                 // units per port; 0: until Ctrl-C
+  int tick_ms = 50;              // the timer's period; shorter only against a virtual unit without pacing
+};
+
+int RunStationCommand(const StationOptions& o);
+
+}  // namespace tvu

@@ -1,0 +1,322 @@
+#include "cli/station/station_port.h"
+
+#include <cstdio>
+
+#include "record/run_record.h"
+
+namespace tvu {
+namespace {
+
+// A port that was lost is tried again this often.
+constexpr auto kReopenPeriod = std::chrono::seconds(1);
+// A plain log shows the progress of a transfer every this many blocks.
+constexpr std::int32_t kPlainProgressBlocks = 500;
+
+// The handshake ran out with no unit on the line: not a failed unit, the port is still waiting.
+bool NoUnitYet(const RunOutcome& o) { return o.end == RunEnd::TimedOut && o.waiting_for == "waiting for response"; }
+
+PortPhase PhaseOfState(std::int16_t s, PortPhase now) {
+  if (s == 44 || s == 45) return PortPhase::Waiting;
+  if (s >= 54 && s <= 60) return PortPhase::Erasing;
+  if (s == 66 || s == 67 || s == 68 || s == 999) return PortPhase::Sending;
+  if (s >= 73 && s <= 75) return PortPhase::Closing;
+  if (s >= 76 && s <= 81) return PortPhase::Checking;
+  return now;
+}
+
+std::string Percent(std::int32_t n, std::int32_t total) {
+  return std::to_string(total > 0 ? static_cast<int>(static_cast<std::int64_t>(n) * 100 / total) : 0) + "%";
+}
+
+}  // namespace
+
+const char* PortPhaseName(PortPhase phase) {
+  switch (phase) {
+    case PortPhase::Opening: return "opening";
+    case PortPhase::Waiting: return "waiting";
+    case PortPhase::Erasing: return "erasing";
+    case PortPhase::Sending: return "sending";
+    case PortPhase::Closing: return "closing";
+    case PortPhase::Checking: return "checking";
+    case PortPhase::Reopening: return "reopening";
+    case PortPhase::Done: return "done";
+  }
+  return "?";
+}
+
+StationPort::StationPort(StationPortSetup setup, LineChoice& line, StationListener& listener)
+    : setup_(std::move(setup)), line_(line), listener_(listener), driver_(MakeLineDriver(line)),
+      q_(std::make_unique<QuietOperator>(*driver_, setup_.common)) {
+  status_.label = setup_.label;
+  TForm1& f = q_->form;
+  f.ShowError = [this](const std::string& m) {
+    if (!errors_quiet_) listener_.PortError(status_, m);
+  };
+  f.ShowWarning = [this](const std::string& m) { listener_.PortError(status_, "warning: " + m); };
+  f.ctx->events = this;
+}
+
+StationPort::~StationPort() {
+  if (q_) q_->form.ctx->events = nullptr;
+}
+
+void StationPort::Start() {
+  TForm1& f = q_->form;
+  f.FormActivate();
+  started_ = true;
+  if (setup_.common.capture && !q_->op.Click(&TForm1::BtnCaptureFileClick)) {
+    listener_.PortError(status_, "the capture log could not be started");
+  }
+  f.ui.CommPortBox.SelectText(std::to_string(line_.port.number));
+  f.ui.BaudRateBox.SelectText(std::to_string(setup_.baud));
+  OpenPort();
+}
+
+void StationPort::OpenPort() {
+  unit_started_ = std::chrono::system_clock::now();
+  status_.phase = reopening_ ? PortPhase::Reopening : PortPhase::Opening;
+  // "&Software Upload": the port states open the port.
+  if (!q_->op.Click(&TForm1::Btn2UploadClick)) {
+    listener_.PortError(status_, "the upload could not be started");
+    Finish();
+  }
+}
+
+void StationPort::Tick() {
+  if (Done()) return;
+  q_->form.Timer1Timer();
+  Step();
+}
+
+void StationPort::Step() {
+  TForm1& f = q_->form;
+  if (f.v.RunState != 0) return;  // the states are at work
+  switch (status_.phase) {
+    case PortPhase::Done:
+      return;
+    case PortPhase::Reopening:
+      if (f.v.Outcome.ended() && !f.ui.BtnChooseFile.visible) {
+        // An attempt is under way or has failed: try again when the period is up.
+        if (Clock::now() < retry_at_) return;
+        retry_at_ = Clock::now() + kReopenPeriod;
+        q_->op.Click(&TForm1::BtnBackToStartClick);
+        OpenPort();
+        return;
+      }
+      if (f.ui.BtnChooseFile.visible) ChooseBlockFile();
+      return;
+    case PortPhase::Opening:
+      if (f.ui.BtnStartRun.visible && f.ui.RunBox.visible) {
+        StartUnit();
+      } else if (f.ui.BtnChooseFile.visible) {
+        ChooseBlockFile();
+      } else if (f.v.Outcome.ended()) {
+        // The port did not open at the start: no unit can be done on it.
+        FinishUnit(f.v.Outcome);
+        Finish();
+      }
+      return;
+    case PortPhase::Waiting:
+    case PortPhase::Erasing:
+    case PortPhase::Sending:
+    case PortPhase::Closing:
+    case PortPhase::Checking:
+      if (f.ui.BtnStartRun.visible && f.ui.RunBox.visible && !f.v.Outcome.ended()) {
+        StartUnit();  // Repeat Upload came back to "ready to start"
+      } else {
+        RunEnded();
+      }
+      return;
+  }
+}
+
+void StationPort::ChooseBlockFile() {
+  TForm1& f = q_->form;
+  if (reopening_) {
+    reopening_ = false;
+    errors_quiet_ = false;
+    Event("port open again", true);
+  }
+  // The block file the station made: OpenBlockFile counts it and the window is ready to start.
+  q_->op.ChooseFile(setup_.block_file);
+  status_.phase = PortPhase::Opening;
+  if (f.v.RunState == 0 && !f.ui.BtnStartRun.visible) {
+    listener_.PortError(status_, "the block file could not be opened: " + f.ui.Label12.caption);
+    FinishUnit(f.v.Outcome);
+    Finish();
+  }
+}
+
+void StationPort::StartUnit() {
+  unit_found_ = false;
+  unit_started_ = std::chrono::system_clock::now();
+  status_.unit = status_.ok + status_.failed + 1;
+  status_.block = 0;
+  status_.blocks = q_->form.v.BlockTotal;
+  status_.rate = 0;
+  status_.resends = 0;
+  first_block_ = 0;
+  last_plain_block_ = 0;
+  status_.phase = PortPhase::Waiting;
+  if (announced_unit_ != status_.unit) {
+    announced_unit_ = status_.unit;
+    Event("waiting for a unit");
+  }
+  // "Start &Upload": the unit is switched on (or connected) whenever it comes.
+  if (!q_->op.Click(&TForm1::BtnStartRunClick)) {
+    listener_.PortError(status_, "the upload could not be started");
+    Finish();
+  }
+}
+
+void StationPort::RunEnded() {
+  TForm1& f = q_->form;
+  const RunOutcome& o = f.v.Outcome;
+  if (!unit_found_ && NoUnitYet(o)) {
+    // No unit answered within the handshake window: the port goes on waiting (Repeat Upload,
+    // Start Upload again).
+    if (f.ui.BtnRepeatUpload.visible && q_->op.Click(&TForm1::BtnRepeatUploadClick)) return;
+    NextUnit();
+    return;
+  }
+  if (!unit_found_ && o.end == RunEnd::PortLost) {
+    PortGone();  // no unit was being done
+    return;
+  }
+  FinishUnit(o);
+  if (CountReached()) {
+    Finish();
+    return;
+  }
+  if (o.end == RunEnd::PortLost) {
+    PortGone();
+    return;
+  }
+  // The operator takes the unit off and connects the next one.
+  PowerCycleVirtualUnit(line_);
+  NextUnit();
+}
+
+void StationPort::NextUnit() {
+  TForm1& f = q_->form;
+  status_.phase = PortPhase::Waiting;
+  if (f.ui.BtnRepeatUpload.visible) {
+    // "&Repeat Upload": the same block file again, back to "ready to start".
+    if (q_->op.Click(&TForm1::BtnRepeatUploadClick)) return;
+  }
+  // A run that ended without offering Repeat Upload: back to the start and open the port again.
+  q_->op.Click(&TForm1::BtnBackToStartClick);
+  OpenPort();
+}
+
+void StationPort::PortGone() {
+  Event("port lost; trying it again every second", true);
+  reopening_ = true;
+  errors_quiet_ = true;
+  status_.phase = PortPhase::Reopening;
+  retry_at_ = Clock::now() + kReopenPeriod;
+  q_->op.Click(&TForm1::BtnBackToStartClick);
+  // The window has no run now; the next attempt starts when the period is up.
+  q_->form.v.Outcome.end = RunEnd::PortLost;
+}
+
+void StationPort::FinishUnit(const RunOutcome& outcome) {
+  listener_.UnitEnded(*this, outcome);
+  if (outcome.succeeded()) {
+    ++status_.ok;
+  } else {
+    ++status_.failed;
+  }
+  status_.last_result = std::string(ResultWord(outcome.end));
+  unit_found_ = false;
+}
+
+bool StationPort::CountReached() const {
+  return setup_.count > 0 && status_.ok + status_.failed >= setup_.count;
+}
+
+void StationPort::Finish() {
+  if (status_.phase == PortPhase::Done) return;
+  status_.phase = PortPhase::Done;
+  q_->op.Shutdown();
+  char text[64];
+  std::snprintf(text, sizeof text, "done: %d ok, %d failed", status_.ok, status_.failed);
+  Event(text, true);
+}
+
+void StationPort::Stop() {
+  if (!started_ || Done()) return;
+  TForm1& f = q_->form;
+  if (unit_found_ && !f.v.Outcome.ended()) {
+    RunOutcome stopped = f.v.Outcome;
+    stopped.end = RunEnd::Interrupted;
+    stopped.state = f.v.RunState;
+    stopped.end_time = q_->clock.TimeOfDay();
+    if (f.FlashBeingWritten()) {
+      stopped.message = "Stopped at block " + std::to_string(f.v.BlockNumber) + " of " +
+                        std::to_string(f.v.BlockTotal) + "; the unit has no working firmware";
+    } else {
+      stopped.message = "Stopped before the upload began: the unit's firmware is unchanged";
+    }
+    FinishUnit(stopped);
+  }
+  Finish();
+}
+
+double StationPort::MsPerBlock() const {
+  return transfer_blocks_ > 0 ? transfer_ms_ / static_cast<double>(transfer_blocks_) : 0.0;
+}
+
+void StationPort::Event(const std::string& text, bool lasting) { listener_.PortEvent(status_, text, lasting); }
+
+void StationPort::StateEntered(std::int16_t from, std::int16_t to) {
+  if (from == 45 && to == 54) {
+    unit_found_ = true;
+    unit_started_ = std::chrono::system_clock::now();
+    Event("unit answered; erasing its flash");
+  }
+  const PortPhase before = status_.phase;
+  if (status_.phase == PortPhase::Waiting || status_.phase == PortPhase::Erasing ||
+      status_.phase == PortPhase::Sending || status_.phase == PortPhase::Closing ||
+      status_.phase == PortPhase::Checking) {
+    status_.phase = PhaseOfState(to, status_.phase);
+  }
+  if (to == 73 && first_block_ > 0) {
+    // The unit has asked past the last block: the transfer's time per block.
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - first_block_at_).count();
+    transfer_ms_ += ms;
+    transfer_blocks_ += status_.blocks - first_block_ + 1;
+  }
+  if (before != status_.phase && status_.phase == PortPhase::Checking) Event("asking the unit for its checksum");
+}
+
+void StationPort::BlockSent(std::int32_t number, std::int32_t total) {
+  const auto now = Clock::now();
+  if (first_block_ == 0) {
+    first_block_ = number;
+    first_block_at_ = now;
+    Event("sending " + std::to_string(total) + " blocks");
+  }
+  status_.block = number;
+  status_.blocks = total;
+  const double secs = std::chrono::duration<double>(now - first_block_at_).count();
+  status_.rate = secs > 0.5 ? (number - first_block_) / secs : 0.0;
+  if (number - last_plain_block_ >= kPlainProgressBlocks || number == total) {
+    last_plain_block_ = number;
+    char text[96];
+    std::snprintf(text, sizeof text, "block %d of %d (%s), %.1f blocks/s", static_cast<int>(number),
+                  static_cast<int>(total), Percent(number, total).c_str(), status_.rate);
+    Event(text);
+  }
+}
+
+void StationPort::BlockResent(std::int32_t number, std::int32_t, ResendReason why) {
+  ++status_.resends;
+  const char* reason = why == ResendReason::Requested ? "the unit asked for it"
+                       : why == ResendReason::NoAnswer ? "no answer"
+                                                        : "an answer the program does not know";
+  Event("block " + std::to_string(number) + " sent again (" + reason + "), " + std::to_string(status_.resends) +
+        " resends so far");
+}
+
+}  // namespace tvu

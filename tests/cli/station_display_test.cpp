@@ -1,0 +1,107 @@
+// What a station shows: on a terminal one live line per port redrawn in place, with only the
+// lasting events scrolling above; piped, one plain line per event beginning with the port; and
+// the summary table at the end.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/station/station_display.h"
+
+namespace tvu::testing {
+namespace {
+
+PortStatus Sending(const std::string& label) {
+  PortStatus p;
+  p.label = label;
+  p.unit = 2;
+  p.phase = PortPhase::Sending;
+  p.block = 1021;
+  p.blocks = 2112;
+  p.rate = 19.94;
+  p.last_result = "checksums-match";
+  p.ok = 1;
+  return p;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(StationLiveLine, ShowsPortUnitPhaseProgressRateLastResultAndCounts) {
+  const std::string line = StationDisplay::LiveLine(Sending("COM3"), 7);
+  EXPECT_EQ(line.rfind("COM3    #2   sending", 0), 0u) << line;
+  EXPECT_NE(line.find(" 1021/2112   48%  19.9/s"), std::string::npos) << line;
+  EXPECT_NE(line.find("last checksums-match"), std::string::npos) << line;
+  EXPECT_NE(line.find("  1 ok   0 failed"), std::string::npos) << line;
+}
+
+TEST(StationLiveLine, ShowsNoBlocksWhileWaitingAndTheResendsWhenThereAreSome) {
+  PortStatus p = Sending("ttyUSB0");
+  p.phase = PortPhase::Waiting;
+  p.last_result.clear();
+  EXPECT_EQ(StationDisplay::LiveLine(p, 7).find("/2112"), std::string::npos);
+  EXPECT_NE(StationDisplay::LiveLine(p, 7).find("last -"), std::string::npos);
+  p.phase = PortPhase::Sending;
+  p.resends = 3;
+  EXPECT_NE(StationDisplay::LiveLine(p, 7).find("3 resends"), std::string::npos);
+}
+
+TEST(StationDisplayPiped, PrintsEveryEventAsOneLineBeginningWithThePortAndNoEscapes) {
+  std::ostringstream out, err;
+  StationDisplay d(out, err, false, 80);
+  const PortStatus a = Sending("COM3"), b = Sending("ttyUSB0");
+  d.Show({&a, &b}, true);
+  d.Event(a, "block 1000 of 2112 (47%), 19.9 blocks/s", false);
+  d.Event(b, "FAILED (port-lost): Port lost", true);
+  d.Error(a, "cannot write");
+  EXPECT_EQ(out.str(), "COM3 unit 2: block 1000 of 2112 (47%), 19.9 blocks/s\nttyUSB0 unit 2: FAILED (port-lost): Port lost\n");
+  EXPECT_EQ(err.str(), "error: COM3: cannot write\n");
+}
+
+TEST(StationDisplayTerminal, RedrawsOneLinePerPortInPlaceAndScrollsOnlyLastingEvents) {
+  std::ostringstream out, err;
+  StationDisplay d(out, err, true, 200);
+  PortStatus a = Sending("COM3"), b = Sending("COM4");
+  d.Show({&a, &b}, true);
+  EXPECT_EQ(Count(out.str(), "\n"), 2u);
+  EXPECT_EQ(Count(out.str(), "\033["), 0u) << "nothing to move back over yet";
+
+  a.block = 1500;
+  d.Show({&a, &b}, true);
+  EXPECT_EQ(Count(out.str(), "\033[2A\r\033[J"), 1u) << "back up over both lines, then redrawn";
+  EXPECT_NE(out.str().find(" 1500/2112"), std::string::npos);
+
+  const std::size_t before = out.str().size();
+  d.Event(a, "block 1500 of 2112", false);
+  EXPECT_EQ(out.str().size(), before) << "progress is on the live line already";
+  d.Event(a, "FAILED (timed-out): No answer", true);
+  const std::string after = out.str().substr(before);
+  EXPECT_EQ(after.rfind("\033[2A\r\033[J" "COM3 unit 2: FAILED (timed-out): No answer\n", 0), 0u) << after;
+  EXPECT_EQ(Count(after, "\n"), 3u) << "the event, then both live lines again";
+}
+
+TEST(StationDisplayTerminal, CutsLiveLinesToTheTerminalWidthSoNoneWraps) {
+  std::ostringstream out, err;
+  StationDisplay d(out, err, true, 40);
+  const PortStatus a = Sending("COM3");
+  d.Show({&a}, true);
+  const std::string text = out.str();
+  ASSERT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.size(), 40u) << text;
+}
+
+TEST(StationSummary, OneRowPerPortWithItsUnitsAndAllAtTheEnd) {
+  std::ostringstream out;
+  PrintSummary(out, {{"COM3", 2, 0, 50.04, {"checksums-match", "checksums-match"}},
+                     {"ttyUSB0", 0, 1, 0, {"port-not-opened"}}});
+  EXPECT_EQ(out.str(),
+            "port    units    ok failed  ms/block  results\n"
+            "COM3        2     2      0      50.0  checksums-match checksums-match\n"
+            "ttyUSB0     1     0      1         -  port-not-opened\n"
+            "all         3     2      1\n");
+}
+
+}  // namespace
+}  // namespace tvu::testing
