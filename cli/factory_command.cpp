@@ -12,7 +12,6 @@
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
-#include "serial/qt/port_map.h"
 
 namespace tvu {
 
@@ -24,8 +23,7 @@ int RunFactoryCommand(const FactoryOptions& o) {
   const std::unique_ptr<CommDriver> line_driver = MakeLineDriver(line);
   CommDriver& driver = *line_driver;
   RecordSetup record = CommandLineRecordSetup();
-  record.port = PortLabel(port.device.empty() ? o.port : port.device);
-  record.device = port.device.empty() ? ResolveComPort(port.number).device : port.device;
+  SetRecordPort(record, o.port, port);
   record.baud = 38400;  // the rate of the block transfer, after the loaders at 19200
   record.kind = "factory";
   RunReport report(o.common, record, out);

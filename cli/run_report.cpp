@@ -8,6 +8,7 @@
 
 #include "record/record_platform.h"
 #include "record/sha256.h"
+#include "serial/qt/port_map.h"
 #include "tvu_build_info.h"
 
 namespace tvu {
@@ -31,6 +32,12 @@ RecordSetup CommandLineRecordSetup() {
   s.version = kProgramVersion;
   s.host = HostName();
   return s;
+}
+
+void SetRecordPort(RecordSetup& record, const std::string& port_text, const PortChoice& port) {
+  // A device path (the virtual unit's too) is reached through COM1 of the port map.
+  record.port = PortLabel(port.device.empty() ? port_text : port.device);
+  record.device = port.device.empty() ? ResolveComPort(port.number).device : port.device;
 }
 
 RunReport::RunReport(const CommonOptions& common, RecordSetup setup, ScriptOutput& out)

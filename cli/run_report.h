@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/port_choice.h"
 #include "cli/script_output.h"
 #include "record/record_file.h"
 #include "record/run_record.h"
@@ -20,6 +21,8 @@ std::string PortLabel(const std::string& port_text);
 
 // The record's program, version and host for this command line.
 RecordSetup CommandLineRecordSetup();
+// The record's port label and device for `--port port_text` as chosen.
+void SetRecordPort(RecordSetup& record, const std::string& port_text, const PortChoice& port);
 
 class RunReport {
  public:

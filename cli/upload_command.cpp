@@ -13,20 +13,23 @@
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
-#include "serial/qt/port_map.h"
 
 namespace tvu {
 namespace {
 
-// --wait: the operator has the unit ready before the handshake window starts.
-bool WaitForEnter(ScriptOutput& out) {
+// --wait: the operator has the unit ready before the handshake window starts. Returns the exit
+// status to end with, or -1 to go on.
+int WaitForEnter(ScriptOutput& out) {
   std::ostream& prompt = out.quiet() ? std::cerr : std::cout;
   prompt << "After Enter, power the unit up within " << kHandshakeWindowSeconds << " seconds." << std::endl;
   prompt << "Press Enter to start the upload (Ctrl-C to stop)..." << std::flush;
   std::string answer;
-  const bool go = static_cast<bool>(std::getline(std::cin, answer)) && !g_stop_requested;
-  if (!go) prompt << std::endl;
-  return go;
+  if (!g_stop_requested && std::getline(std::cin, answer)) return -1;
+  prompt << std::endl;
+  if (g_stop_requested) return kExitStopped;
+  // Standard input ended before an Enter: nobody is there to power the unit up.
+  std::cerr << "error: standard input ended before Enter was pressed; leave out --wait to start at once" << std::endl;
+  return kExitUsage;
 }
 
 }  // namespace
@@ -48,8 +51,7 @@ int RunUploadCommand(const UploadOptions& o) {
   const std::unique_ptr<CommDriver> line_driver = MakeLineDriver(line);
   CommDriver& driver = *line_driver;
   RecordSetup record = CommandLineRecordSetup();
-  record.port = PortLabel(port.device.empty() ? o.port : port.device);
-  record.device = port.device.empty() ? ResolveComPort(port.number).device : port.device;
+  SetRecordPort(record, o.port, port);
   record.baud = o.baud;
   record.kind = "main";
   record.input = input;
@@ -85,7 +87,9 @@ int RunUploadCommand(const UploadOptions& o) {
   if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
   if (!form.ui.BtnStartRun.visible || !form.ui.RunBox.visible) return finish(kExitUsage);
 
-  if (o.wait && !WaitForEnter(out)) return finish(kExitStopped);
+  if (o.wait) {
+    if (const int status = WaitForEnter(out); status >= 0) return finish(status);
+  }
   // "Start &Upload": the operator powers the unit up now.
   report.Started();
   if (!op.Click(&TForm1::BtnStartRunClick)) return finish(kExitRunFailed);

@@ -101,16 +101,22 @@ void WindowPrinter::BlockResent(std::int32_t n, std::int32_t /*total*/, ResendRe
 
 void WindowPrinter::BlockSent(std::int32_t n, std::int32_t total) {
   last_block_ = n;
-  const auto now = std::chrono::steady_clock::now();
-  if (first_block_ < 0 || n < first_block_) {
+  const auto now = rate_clock ? rate_clock() : std::chrono::steady_clock::now();
+  if (first_block_ < 0 || n < first_block_) {  // a new transfer
     first_block_ = n;
     first_block_time_ = now;
+    recent_.clear();
   }
-  const double secs = std::chrono::duration<double>(now - first_block_time_).count();
-  // Until half a second of blocks has gone, the rate is not known yet; the last block gives the
+  // While the blocks go, the rate is measured over the last seconds of blocks: a stall (a block
+  // sent again after a wait) is forgotten once the blocks flow again. The last block gives the
   // measured rate of the whole transfer.
+  recent_.emplace_back(now, n);
+  while (recent_.size() > 1 && now - recent_.front().first > kRateWindow) recent_.pop_front();
   const bool last = n == total && n > first_block_;
-  const double rate = secs > 0.5 || (last && secs > 0) ? (n - first_block_) / secs : 0.0;
+  const auto since = last ? std::make_pair(first_block_time_, first_block_) : recent_.front();
+  const double secs = std::chrono::duration<double>(now - since.first).count();
+  // Until half a second of blocks has gone, the rate is not known yet.
+  const double rate = secs > 0.5 || (last && secs > 0) ? (n - since.second) / secs : 0.0;
   const double left = rate > 0 ? (total - n) / rate : 0.0;
   char rate_text[80] = "-- blocks/s, --:-- left";
   if (rate > 0 && last) {

@@ -3,6 +3,8 @@
 // history lines), and, from the run's events, a progress line while blocks go (a bar on a
 // terminal, plain lines otherwise) and, on a terminal, how long a wait has gone unanswered.
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -19,6 +21,8 @@ using CommandWords = std::map<std::string, std::string>;
 class WindowPrinter : public RunEvents {
  public:
   WindowPrinter(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
+  // The clock of the rate measure (tests); unset: the steady clock.
+  std::function<std::chrono::steady_clock::time_point()> rate_clock;
   // The command's own words in place of the window's button captions.
   void SetWords(CommandWords words) { words_ = std::move(words); }
   // Takes the captions the window starts with as already read (the design texts such as
@@ -48,6 +52,8 @@ class WindowPrinter : public RunEvents {
   int last_plain_block_ = -1;
   int first_block_ = -1;
   std::chrono::steady_clock::time_point first_block_time_{};
+  static constexpr std::chrono::seconds kRateWindow{10};
+  std::deque<std::pair<std::chrono::steady_clock::time_point, int>> recent_;  // (when, block) of late
 };
 
 }  // namespace tvu

@@ -208,6 +208,7 @@ bool GaveUpOnSilence(RunContext& c) {
     v.SilentTicks = 0;
     return false;
   }
+  if (c.between_ticks) return false;  // a step on an arriving line is no tick of silence
   ++v.SilentTicks;
   const int limit = c.limits.give_up_after_seconds;
   if (limit <= 0 || v.SilentTicks < limit * kTicksPerSecond) return false;

@@ -46,9 +46,11 @@ for p in tvuflash tvuflash-gui tvuflash-sim; do
   if grep -q '\.debug_info' <<< "$sections"; then fail "$p is not stripped"; fi
 done
 bin="$work/root/usr/bin"
-[ "$("$bin/tvuflash" --version)" = "tvuflash $version" ] || fail "tvuflash --version"
-[ "$("$bin/tvuflash-sim" --version)" = "tvuflash-sim $version" ] || fail "tvuflash-sim --version"
-[ "$(QT_QPA_PLATFORM=offscreen "$bin/tvuflash-gui" --version)" = "tvuflash-gui $version" ] || fail "tvuflash-gui --version"
+# --version: the name, the version and the build ("tvuflash 3.0 (modem edition, ...)").
+[[ "$("$bin/tvuflash" --version)" == "tvuflash $version ("*")" ]] || fail "tvuflash --version"
+[[ "$("$bin/tvuflash-sim" --version)" == "tvuflash-sim $version ("*")" ]] || fail "tvuflash-sim --version"
+[[ "$(QT_QPA_PLATFORM=offscreen "$bin/tvuflash-gui" --version)" == "tvuflash-gui $version ("*")" ]] ||
+  fail "tvuflash-gui --version"
 cp "$work/root/usr/share/tvuflash/samples/demo-firmware.h86" "$work/sample.h86"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 "$bin/tvuflash" convert "$work/sample.h86" --data-dir "$work" > "$work/convert.out" \

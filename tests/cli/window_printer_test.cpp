@@ -35,6 +35,22 @@ TEST(WindowPrinter, PlainProgressFromBlockEvents) {
   EXPECT_EQ(lines[3].find("left"), std::string::npos) << lines[3];
 }
 
+// The rate and the time left come from the blocks of the last seconds: after a long wait for
+// one block the measure is the line's rate again within seconds, not an average of the wait.
+TEST(WindowPrinter, RateIsMeasuredOverTheLastSeconds) {
+  std::ostringstream out;
+  WindowPrinter p(out, /*terminal=*/false);
+  auto t = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  p.rate_clock = [&t] { return t; };
+  int n = 1;
+  for (; n <= 100; ++n, t += std::chrono::milliseconds(50)) p.BlockSent(n, 1100);  // 20 blocks/s
+  t += std::chrono::seconds(50);  // no answer to block 100: sent again after 50 s
+  for (; n <= 501; ++n, t += std::chrono::milliseconds(100)) p.BlockSent(n, 1100);  // 10 blocks/s
+  const auto lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 2u) << out.str();
+  EXPECT_EQ(lines[1], "  block 501 of 1100 (10.0 blocks/s, 100.0 ms/block, 0:59 left)");
+}
+
 TEST(WindowPrinter, TerminalBarAndWaitAreClearedByTheNextLine) {
   std::ostringstream out;
   WindowPrinter p(out, /*terminal=*/true);

@@ -102,7 +102,7 @@ wait "$up"; rc=$?
 grep -q "POWER UP THE UNIT, NOW" "$work/wait.out" || show_fail "$work/wait.out" "--wait: no start after Enter"
 "$tvuflash" upload "$work/small.h86" --simulate --sim-no-pacing --data-dir "$work" --wait < /dev/null > /dev/null 2>&1
 rc=$?
-[ "$rc" -eq 130 ] || fail "--wait with no operator (end of input): exit status $rc, expected 130"
+[ "$rc" -eq 2 ] || fail "--wait with no operator (end of input): exit status $rc, expected 2"
 
 # --- --give-up-after: a unit that hangs mid-transfer is given up ----------------------------
 hexfile 40 > "$work/forty.h86"

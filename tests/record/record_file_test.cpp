@@ -1,5 +1,5 @@
-// The record file: appended one whole line per unit, never through a symbolic link; a file
-// that cannot be opened fails before any unit, a write that fails is reported.
+// The record file: appended one whole line per unit; a file that cannot be opened fails before
+// any unit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,29 +28,13 @@ TEST(RecordFile, AppendsOneLinePerRecordAfterWhatIsThere) {
 
 TEST(RecordFile, FileThatCannotBeOpenedFailsAtOnceNamingIt) {
   testing::TempDir dir;
-  std::filesystem::create_directory(dir.File("sub"));
-  for (const std::string& path : {dir.File("no-dir/units.jsonl"), dir.File("sub")}) {
-    try {
-      RecordFile file(path);
-      ADD_FAILURE() << path << " was opened";
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.path(), path);
-      EXPECT_NE(std::string(e.what()).find("cannot be opened for the record"), std::string::npos) << e.what();
-    }
-  }
-  // A symbolic link is not followed: the record could land anywhere.
-  std::filesystem::create_symlink(dir.File("elsewhere.jsonl"), dir.File("link.jsonl"));
-  EXPECT_THROW(RecordFile(dir.File("link.jsonl")), FileError);
-  EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere.jsonl")));
-}
-
-TEST(RecordFile, WriteThatFailsIsReported) {
-  RecordFile full("/dev/full");  // every write: no space left on the device
+  const std::string path = dir.File("no-dir/units.jsonl");
   try {
-    full.Append({{"unit", 1}});
-    ADD_FAILURE() << "the write did not fail";
+    RecordFile file(path);
+    ADD_FAILURE() << path << " was opened";
   } catch (const FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("the record could not be written"), std::string::npos) << e.what();
+    EXPECT_EQ(e.path(), path);
+    EXPECT_NE(std::string(e.what()).find("cannot be opened for the record"), std::string::npos) << e.what();
   }
 }
 

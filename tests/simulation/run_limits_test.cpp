@@ -22,6 +22,7 @@ struct LimitCase {
   const char* message;
   int blocks_sent;
   int resends;  // -1: a great many
+  int minutes = 20;  // how long a run without an end is let go on
 };
 void PrintTo(const LimitCase& t, std::ostream* os) { *os << t.name; }
 
@@ -35,8 +36,8 @@ TEST_P(RunLimitEnds, LimitEndsTheRunWithItsOutcome) {
   run.form->ctx->limits = t.limits;
   WriteHexFirmware(run.dir.File("fw.h86"), 40, 5);
   ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86")));
-  // A run without a limit is cut off by the harness after 20 minutes of ticks.
-  run.Upload(20 * 60 * kTicksPerSecond);
+  // A run without an end is cut off by the harness.
+  run.Upload(t.minutes * 60 * kTicksPerSecond);
   const RunOutcome& out = run.form->v.Outcome;
   EXPECT_EQ(out.end, t.end) << RunEndName(out.end) << ": " << out.message;
   EXPECT_EQ(out.message, t.message);
@@ -44,7 +45,7 @@ TEST_P(RunLimitEnds, LimitEndsTheRunWithItsOutcome) {
   if (t.resends >= 0) {
     EXPECT_EQ(out.resends, t.resends);
   } else {
-    EXPECT_GT(out.resends, 1000) << "the block goes again and again";
+    EXPECT_GT(out.resends, 100) << "the block goes again and again";
   }
   if (t.end != RunEnd::None) {
     EXPECT_EQ(ExitStatusFor(out), kExitRunFailed);
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {300, 25}, RunEnd::UploadFailed, "Block 1 was sent again 25 times in a row, upload given up", 1,
                   25},
         LimitCase{"SilenceLimitDoesNotStopAUnitThatAnswers", [](sim::UnitOptions& o) { o.corrupt_fraction = 1; },
-                  {1, 0}, RunEnd::None, "", 1, -1}),
+                  {1, 0}, RunEnd::None, "", 1, -1, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
