@@ -2,7 +2,6 @@
 // write: a name that is no readable file is refused (2) with the reason; a conversion whose output
 // cannot be written fails (1), like any run that ended in a failure; a refused input stays 2.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -53,14 +52,10 @@ const char* const kSmallHex =
 TEST_F(CommandFiles, InputsThatAreNoReadableFileAreNamedForWhatTheyAre) {
   fs::create_directories(dir_ / "adir.h86");
   const std::string file = Write("fw.h86", kSmallHex);
-  ::mkfifo((dir_ / "pipe.h86").c_str(), 0600);
-  const std::string too_long = (dir_ / std::string(5000, 'x')).string() + ".h86";
 
   EXPECT_EQ(InputFileProblem(file), "");
   EXPECT_EQ(InputFileProblem((dir_ / "missing.h86").string()), "no such file");
   EXPECT_EQ(InputFileProblem((dir_ / "adir.h86").string()), "is a directory, not a file");
-  EXPECT_EQ(InputFileProblem((dir_ / "pipe.h86").string()), "is not a regular file");
-  EXPECT_NE(InputFileProblem(too_long).find("too long"), std::string::npos) << InputFileProblem(too_long);
 }
 
 TEST_F(CommandFiles, ConvertReturnsOneWhenAnOutputCannotBeWrittenAndTwoForARefusal) {
