@@ -9,7 +9,7 @@ std::string AbsolutePath(const std::string& path) {
   return path.empty() ? std::string() : std::filesystem::absolute(path).string();
 }
 
-Form1Setup OperatorSession::Setup(CommDriver& driver, Clock& clock, const CommonOptions& common) {
+Form1Setup CommandLineFormSetup(CommDriver& driver, Clock& clock, const CommonOptions& common) {
   Form1Setup setup;
   setup.driver = &driver;
   setup.clock = &clock;
@@ -23,7 +23,7 @@ Form1Setup OperatorSession::Setup(CommDriver& driver, Clock& clock, const Common
 }
 
 OperatorSession::OperatorSession(CommDriver& driver, const CommonOptions& common, bool terminal)
-    : form(Setup(driver, clock, common)), printer(std::cout, terminal), op(form, printer) {}
+    : form(CommandLineFormSetup(driver, clock, common)), printer(std::cout, terminal), op(form, printer) {}
 
 bool OperatorSession::Start(bool capture) {
   form.FormActivate();

@@ -16,6 +16,10 @@ namespace tvu {
 // command was started are resolved before the window exists. Empty stays empty.
 std::string AbsolutePath(const std::string& path);
 
+// The window logic's setup from the command line's options (data directory, remembered port, fast
+// transfer, the port's name, the run limits), on the given driver and clock.
+Form1Setup CommandLineFormSetup(CommDriver& driver, Clock& clock, const CommonOptions& common);
+
 class OperatorSession {
  public:
   OperatorSession(CommDriver& driver, const CommonOptions& common, bool terminal);
@@ -29,9 +33,6 @@ class OperatorSession {
   TForm1 form;
   WindowPrinter printer;
   ScriptedOperator op;
-
- private:
-  static Form1Setup Setup(CommDriver& driver, Clock& clock, const CommonOptions& common);
 };
 
 }  // namespace tvu

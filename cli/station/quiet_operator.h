@@ -20,9 +20,6 @@ struct QuietOperator {
   std::ostream nowhere{nullptr};
   WindowPrinter printer{nowhere, false};
   ScriptedOperator op{form, printer};
-
- private:
-  static Form1Setup Setup(CommDriver& driver, Clock& clock, const CommonOptions& common);
 };
 
 }  // namespace tvu
