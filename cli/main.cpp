@@ -118,6 +118,15 @@ int main(int argc, char** argv) {
 
   app.add_subcommand("ports", "List the serial devices and the COM1..COM9 map");
 
+  // A mistyped command would otherwise read "A subcommand is required".
+  if (argc > 1 && argv[1][0] != '-') {
+    try {
+      app.get_subcommand(argv[1]);
+    } catch (const CLI::OptionNotFound&) {
+      std::cerr << "error: '" << argv[1] << "' is no command; run with --help for the commands" << std::endl;
+      return kExitUsage;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

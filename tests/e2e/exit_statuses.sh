@@ -31,6 +31,8 @@ expect_rc 0 simulate "$tvuflash" upload "$work/small.h86" --simulate --sim-no-pa
 grep -q "^Software Upload complete$" "$work/simulate.out" || fail "no completion line"
 
 expect_rc 2 usage "$tvuflash" upload "$work/small.h86"
+expect_rc 2 unknown "$tvuflash" uplaod "$work/small.h86"
+grep -q "'uplaod' is no command" "$work/unknown.out" || { cat "$work/unknown.out"; fail "a mistyped command is not named"; }
 expect_rc 2 missing "$tvuflash" upload "$work/nothere.h86" --simulate --data-dir "$work"
 expect_rc 2 badbaud "$tvuflash" upload "$work/small.h86" --simulate --baud 19200 --data-dir "$work"
 printf ':0400000012345678E9\r\n:00000001FF\r\n' > "$work/bad.h86"
