@@ -13,7 +13,7 @@
 #include "capture/capture_log.h"
 #include "engine/engine.h"
 #include "serial/tserial.h"
-#include "session/run_context.h"
+#include "engine/run_context.h"
 #include "session/run_limits.h"
 #include "session/run_vars.h"
 #include "ui/form1_controls.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "session/run_context.h"
+#include "engine/run_context.h"
 
 namespace tvu {
 

@@ -140,7 +140,8 @@ void State550(RunContext& c) {
 }
 
 void SendNextLine(RunContext& c) {
-  c.v.LineCheckChar = NextBootLine(c);
+  c.v.LineCheckChar = NextBootLine(c, *c.boot_lines);
+  c.ui.FUpHist.ReplaceLast("Sending line " + std::to_string(c.v.LineNumber) + "...");
   SendHexText(c, c.v.LoaderText);
   c.v.TryCount = 0;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/phases.h"
-#include "session/run_context.h"
+#include "engine/run_context.h"
 
 namespace tvu {
 

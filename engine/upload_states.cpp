@@ -232,6 +232,11 @@ bool GaveUpOnResends(RunContext& c) {
 void SendBlock(RunContext& c) {
   c.v.ResendsInARow = 0;
   SendNextBlock(c);
+  c.ui.Gauge.progress = c.v.BlockNumber;
+  const std::string text =
+      "Sending block " + std::to_string(c.v.BlockNumber) + " of " + std::to_string(c.v.BlockTotal) + "...";
+  c.ui.FUpHist.ReplaceLast(text);
+  c.ui.Label2.caption = text;
   c.v.Outcome.blocks_sent = c.v.BlockNumber;
   c.Events().BlockSent(c.v.BlockNumber, c.v.BlockTotal);
 }

@@ -36,7 +36,7 @@ class FactoryStates : public ::testing::Test {
   FactoryStates() {
     f.v.MainUpload = false;
     f.v.DataDir = dir.path();
-    f.ui.MemoBoot.lines = kSmallBoot;
+    f.c.boot_lines = &kSmallBoot;
     f.ui.MemoFlshCode.lines = firmware::FlashCodeModemLines();
     f.OpenPort(19200);
     f.TakeWritten();

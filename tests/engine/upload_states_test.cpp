@@ -135,6 +135,9 @@ TEST_F(UploadStates, BlockDialogueResendsOnResendUnknownLineAndSilence) {
   EXPECT_EQ(f.TakeWritten(), b2);
   EXPECT_EQ(f.v.BlockNumber, 2);
   EXPECT_EQ(f.ui.Label2.caption, "Sending block 2 of 2...");
+  // The progress replaces the history's last line, and the gauge follows the blocks.
+  EXPECT_EQ(f.ui.FUpHist.lines.back(), "Sending block 2 of 2...");
+  EXPECT_EQ(f.ui.Gauge.progress, 2);
 }
 
 // The observer hears of every block as it goes and of every resend with its reason, of the

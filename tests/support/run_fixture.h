@@ -12,7 +12,7 @@
 #include "link/rx_text.h"
 #include "serial/test_comm_driver.h"
 #include "serial/tserial.h"
-#include "session/run_context.h"
+#include "engine/run_context.h"
 #include "session/run_events.h"
 #include "session/run_vars.h"
 #include "ui/form1_controls.h"
