@@ -134,6 +134,16 @@ void TForm1::RememberOpenedPort() {
   }
 }
 
+TForm1::Offers TForm1::Offered() const {
+  Offers o;
+  o.choose_file = ui.BtnChooseFile.visible;
+  o.start_upload = ui.RunBox.visible && ui.BtnStartRun.visible;
+  o.go_on = ui.BtnGoOn.visible;
+  o.repeat_upload = ui.BtnRepeatUpload.visible;
+  o.back_to_start = ui.BtnBackToStart.visible;
+  return o;
+}
+
 bool TForm1::UploadUnderway() const { return tvu::UploadUnderway(v.RunState); }
 
 bool TForm1::FlashBeingWritten() const { return WritesFlash(v.RunState); }

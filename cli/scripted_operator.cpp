@@ -31,7 +31,7 @@ ScriptedOperator::ScriptedOperator(TForm1& form, WindowPrinter& printer) : form_
     TForm2& dialog = *form_.Form2;
     dialog.Show();
     dialog.FileNameBox.SetText(pending_choice_);
-    if (dialog.BtnOK.visible) {
+    if (dialog.CanChoose()) {
       // A settings file that cannot be written is reported; the choice stands (OK was given).
       form_.Guarded([&dialog] { dialog.BtnOKClick(); });
     } else {
@@ -55,13 +55,13 @@ bool ScriptedOperator::RunTimerUntilIdle() {
     if (g_stop_requested) return false;
     form_.Timer1Timer();
     Refresh();
-    return form_.v.RunState != State::Idle;
+    return !form_.Idle();
   });
   return !g_stop_requested;
 }
 
 void ScriptedOperator::StepUntilIdle() {
-  while (form_.v.RunState != State::Idle && !g_stop_requested) {
+  while (!form_.Idle() && !g_stop_requested) {
     form_.Timer1Timer();
     Refresh();
   }

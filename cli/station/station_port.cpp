@@ -93,12 +93,12 @@ void StationPort::Tick() {
 
 void StationPort::Step() {
   TForm1& f = q_->form;
-  if (f.v.RunState != State::Idle) return;  // the states are at work
+  if (!f.Idle()) return;  // the states are at work
   switch (status_.phase) {
     case PortPhase::Done:
       return;
     case PortPhase::Reopening:
-      if (f.v.Outcome.ended() && !f.ui.BtnChooseFile.visible) {
+      if (f.v.Outcome.ended() && !f.Offered().choose_file) {
         // An attempt is under way or has failed: try again when the period is up.
         if (Clock::now() < retry_at_) return;
         retry_at_ = Clock::now() + kReopenPeriod;
@@ -106,12 +106,12 @@ void StationPort::Step() {
         OpenPort();
         return;
       }
-      if (f.ui.BtnChooseFile.visible) ChooseBlockFile();
+      if (f.Offered().choose_file) ChooseBlockFile();
       return;
     case PortPhase::Opening:
-      if (f.ui.BtnStartRun.visible && f.ui.RunBox.visible) {
+      if (f.Offered().start_upload) {
         StartUnit();
-      } else if (f.ui.BtnChooseFile.visible) {
+      } else if (f.Offered().choose_file) {
         ChooseBlockFile();
       } else if (f.v.Outcome.ended()) {
         // The port did not open at the start: no unit can be done on it.
@@ -124,7 +124,7 @@ void StationPort::Step() {
     case PortPhase::Sending:
     case PortPhase::Closing:
     case PortPhase::Checking:
-      if (f.ui.BtnStartRun.visible && f.ui.RunBox.visible && !f.v.Outcome.ended()) {
+      if (f.Offered().start_upload && !f.v.Outcome.ended()) {
         StartUnit();  // Repeat Upload came back to "ready to start"
       } else {
         RunEnded();
@@ -143,7 +143,7 @@ void StationPort::ChooseBlockFile() {
   // The block file the station made: OpenBlockFile counts it and the window is ready to start.
   q_->op.ChooseFile(setup_.block_file);
   status_.phase = PortPhase::Opening;
-  if (f.v.RunState == State::Idle && !f.ui.BtnStartRun.visible) {
+  if (f.Idle() && !f.Offered().start_upload) {
     listener_.PortError(status_, "the block file could not be opened: " + f.ui.Label12.caption);
     FinishUnit(f.v.Outcome);
     Finish();
@@ -178,7 +178,7 @@ void StationPort::RunEnded() {
   if (!unit_found_ && NoUnitYet(o)) {
     // No unit answered within the handshake window: the port goes on waiting (Repeat Upload,
     // Start Upload again).
-    if (f.ui.BtnRepeatUpload.visible && q_->op.Click(&TForm1::BtnRepeatUploadClick)) return;
+    if (f.Offered().repeat_upload && q_->op.Click(&TForm1::BtnRepeatUploadClick)) return;
     NextUnit();
     return;
   }
@@ -203,7 +203,7 @@ void StationPort::RunEnded() {
 void StationPort::NextUnit() {
   TForm1& f = q_->form;
   status_.phase = PortPhase::Waiting;
-  if (f.ui.BtnRepeatUpload.visible) {
+  if (f.Offered().repeat_upload) {
     // "&Repeat Upload": the same block file again, back to "ready to start".
     if (q_->op.Click(&TForm1::BtnRepeatUploadClick)) return;
   }
