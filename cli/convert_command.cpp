@@ -11,6 +11,7 @@
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
+#include "engine/transfer_time.h"
 #include "record/sha256.h"
 
 namespace tvu {
@@ -47,6 +48,8 @@ int RunConvertCommand(const ConvertOptions& o) {
   session.op.ChooseFile(input);
   session.op.StepUntilIdle();
   const bool ready = form.ReadyToStart() && session.op.errors_reported() == 0;
+  // After the form's estimate, the time this program's transfer takes, without and with --fast.
+  if (ready) std::cout << ExpectedTimeLine(form.v.BlockTotal, {static_cast<unsigned>(o.baud)}) << std::endl;
   // A refused input is an input error; an output that could not be written fails (1).
   const int status = form.v.Outcome.ended() ? ExitStatusFor(form.v.Outcome) : kExitUsage;
   session.Finish(kExitOk);

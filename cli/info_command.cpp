@@ -11,6 +11,7 @@
 #include "record/sha256.h"
 #include "image/block_file.h"
 #include "image/block_file_check.h"
+#include "engine/transfer_time.h"
 #include "image/upload_time.h"
 #include "cli/operator_session.h"
 
@@ -28,6 +29,7 @@ int RunInfoCommand(const std::string& path, const CommonOptions& common) {
     std::cout << DescribeBlockFile(path, report);
     std::cout << "Upload time at 38400 baud:" << UploadTimeText(report.blocks, 38400) << "\n";
     std::cout << "Upload time at 57600 baud:" << UploadTimeText(report.blocks, 57600) << "\n";
+    std::cout << ExpectedTimeLine(static_cast<std::int32_t>(report.blocks), {38400, 57600}) << "\n";
     // Whether the window would offer the file for upload.
     RunOutcome result;
     result.blocks_total = static_cast<std::int32_t>(report.blocks);

@@ -6,6 +6,7 @@
 #include "engine/conversion_steps.h"
 #include "engine/run_files.h"
 #include "engine/states.h"
+#include "engine/transfer_time.h"
 #include "image/upload_time.h"
 
 namespace tvu {
@@ -54,7 +55,7 @@ void State42(RunContext& c) {
   // With fast transfer the blocks go as fast as the line takes them, not one per tick.
   const std::int32_t blocks = c.v.BlockTotal;
   const unsigned baud = c.Serial1.Baudrate();
-  const std::string estimate = c.fast_transfer ? LineRateUploadTimeText(blocks, baud) : UploadTimeText(blocks, baud);
+  const std::string estimate = c.fast_transfer ? FastUploadTimeText(blocks, baud) : UploadTimeText(blocks, baud);
   c.ui.Label8.caption = "Upload will be " + std::to_string(blocks) + " blocks," + estimate;
   c.ui.Label8.font.color = kBlue;
   c.v.RunState = State::Idle;

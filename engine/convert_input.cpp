@@ -8,6 +8,7 @@
 #include "image/block_file_check.h"
 #include "image/file_names.h"
 #include "image/input_file.h"
+#include "engine/transfer_time.h"
 #include "image/upload_time.h"
 #include "session/run_vars.h"
 
@@ -92,7 +93,7 @@ ConversionResult ConvertInput(const std::string& path, unsigned baud, bool fast_
   }
   CloseRunFiles(v, RunFilesEnd::RunEnded);
   r.end = RunEnd::Completed;
-  r.estimate = fast_transfer ? LineRateUploadTimeText(r.blocks, baud) : UploadTimeText(r.blocks, baud);
+  r.estimate = fast_transfer ? FastUploadTimeText(r.blocks, baud) : UploadTimeText(r.blocks, baud);
   return r;
 }
 

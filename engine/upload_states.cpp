@@ -9,6 +9,7 @@
 #include "engine/progress_texts.h"
 #include "engine/run_end.h"
 #include "engine/states.h"
+#include "engine/transfer_time.h"
 #include "engine/conversion_steps.h"
 #include "link/blocks.h"
 #include "link/commands.h"
@@ -19,12 +20,9 @@ namespace {
 // Limits of the boot block dialogue and of the checks after it, in ticks unless named otherwise.
 constexpr int kHandshakeSends = 250;        // further "U" sends while no "READY" comes
 constexpr int kBootBlockReplyTicks = 1000;  // each boot block line, from "GO" on
-constexpr int kRebootTicks = 90;            // the unit restarts into its application
 constexpr int kVersionReplyTicks = 100;     // each "SWR?" query
 constexpr int kVersionQueries = 20;
 constexpr int kChecksumReplyTicks = 200;    // the "FCS?" query
-// From this many blocks on, the unit is asked for its flash checksum after the upload.
-constexpr std::int32_t kChecksumQueryBlocks = 2000;
 // "LO" is in each of the boot block's lines that ask for a block, ask for it again or report a
 // failed upload.
 constexpr std::string_view kBlockRequestWord = "LO";

@@ -77,10 +77,7 @@ double LineMsPerBlock(unsigned baud) {
   return kLineBytesPerBlock * kBitsPerByte * 1000.0 / baud;
 }
 
-std::string LineRateUploadTimeText(std::int32_t blocks, unsigned baud) {
-  const double minutes = blocks * LineMsPerBlock(baud) / 60000.0;
-  return QuarterMinutesText(minutes * 4.0);
-}
+std::string MinutesEstimateText(double minutes) { return QuarterMinutesText(minutes * 4.0); }
 
 
 }  // namespace tvu

@@ -17,9 +17,8 @@ std::string UploadTimeText(std::int32_t blocks, unsigned baud);
 // "SEND BLOCK" CR request (11 bytes), 10 bits a byte both ways.
 double LineMsPerBlock(unsigned baud);
 
-// The same texts for an upload in which each block goes out as soon as the unit asks for it
-// (fast transfer): the time the line needs for `blocks` blocks at `baud`, to a quarter minute.
-std::string LineRateUploadTimeText(std::int32_t blocks, unsigned baud);
+// A duration in minutes in the same words, to a quarter minute.
+std::string MinutesEstimateText(double minutes);
 
 // w rounded to two significant digits (a halfway value rounds up), without trailing zeros and
 // with a decimal point only when a fractional digit remains: 1.5, 2, 2.3, 5.8, 11, 34.

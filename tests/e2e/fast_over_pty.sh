@@ -45,6 +45,15 @@ blocks=$(echo "$last" | sed -E 's/^  block ([0-9]+) of .*/\1/')
 ms=$(echo "$last" | sed -nE 's/.*, ([0-9.]+) ms\/block\)$/\1/p')
 [ -n "$ms" ] || fail "no measured time per block in: $last"
 echo "measured with --fast at 57600 baud: $ms ms per block over $blocks blocks (line bound 25.35 ms)"
+# The estimate of the transfer model (info's line) is within a tenth of the measured upload time.
+"$tvuflash" info "$work/fw.TVU" > "$work/info.txt" || fail "info: exit status $?"
+model=$(sed -nE 's/^Expected time: .*57600 baud [0-9:]+ \(--fast ([0-9]+):([0-9]+)\).*$/\1 \2/p' "$work/info.txt")
+took=$(sed -nE 's/^Upload time was ([0-9]+):([0-9]+) minutes$/\1 \2/p' "$work/out.txt")
+[ -n "$model" ] && [ -n "$took" ] || fail "no model line or upload time: $(cat "$work/info.txt")"
+awk -v m="$model" -v t="$took" 'BEGIN { split(m, a, " "); split(t, b, " "); e = a[1] * 60 + a[2]; s = b[1] * 60 + b[2]
+  printf("model %d s, measured %d s\n", e, s); exit (e > s * 1.1 || e < s * 0.9) }' ||
+  fail "the --fast estimate is not within 10 % of the upload time"
+grep -q "^Upload will be [0-9]* blocks, about 1 minute$" "$work/out.txt" || fail "the --fast estimate shown: $(grep '^Upload will' "$work/out.txt")"
 stop_sim
 cmp "$work/flash.bin" "$work/fw.BIN" || fail "the unit's flash differs from the image"
 grep -q " 0 blocks unasked" "$work/sim.err" || fail "blocks went out unasked: $(tail -1 "$work/sim.err")"

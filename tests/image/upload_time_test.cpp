@@ -35,20 +35,11 @@ INSTANTIATE_TEST_SUITE_P(Table, UploadEstimate,
                                            Estimate{32768, 4800, " about 100 minutes"},     // W 101
                                            Estimate{1000, 300, " about 3 minutes"}));      // any other rate: 3.0
 
-// With fast transfer the estimate is the line's own time: 146 bytes of 10 bits per block.
-class LineRateEstimate : public ::testing::TestWithParam<Estimate> {};
-
-TEST_P(LineRateEstimate, ForTheBlockCountAndTheRate) {
-  EXPECT_EQ(LineRateUploadTimeText(GetParam().blocks, GetParam().baud), GetParam().text);
+TEST(UploadEstimate, MinutesInTheWindowsWords) {
+  EXPECT_EQ(MinutesEstimateText(0.7), " less than 1 minute");
+  EXPECT_EQ(MinutesEstimateText(1.02), " about 1 minute");
+  EXPECT_EQ(MinutesEstimateText(1.48), " about 1.5 minutes");
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, LineRateEstimate,
-                         ::testing::Values(Estimate{32768, 57600, " about 14 minutes"},   // 13.84 min
-                                           Estimate{32768, 38400, " about 21 minutes"},   // 20.77 min
-                                           Estimate{2000, 57600, " less than 1 minute"},  // 0.84 min -> 0.75
-                                           Estimate{2500, 57600, " about 1 minute"},      // 1.06 min
-                                           Estimate{4000, 38400, " about 2.5 minutes"},   // 2.53 min
-                                           Estimate{0, 57600, " less than 1 minute"}));
 
 TEST(UploadEstimate, LineTimeOfOneBlock) {
   EXPECT_NEAR(LineMsPerBlock(38400), 38.02, 0.01);

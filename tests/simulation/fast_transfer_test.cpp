@@ -125,14 +125,15 @@ TEST_P(SlowFlash, NoBlockBeforeTheUnitAsksForIt) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, SlowFlash, ::testing::Values(38400, 57600));
 
-// 4000 blocks at 57600 baud: the estimate is the line's time, and the blocks go at the line's
+// 4000 blocks at 57600 baud: the estimate is the transfer's own time (the line's time and the
+// unit's turnaround per block, the erase, the restart and the query: 1.9 minutes), and the blocks go at the line's
 // time per block (plus at most the millisecond a request waits to be noticed), where the ticks
 // would allow one per 50 ms.
 TEST(FastTransfer, BlocksGoAtTheLineRate) {
   SimulatedRun run({}, true, SimMode{/*fast_transfer=*/true});
   const Firmware fw = WriteHexFirmware(run.dir.File("fw.h86"), 4000, 3);
   ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86"), 57600));
-  EXPECT_EQ(run.form->ui.Label8.caption, "Upload will be 4000 blocks, about 1.8 minutes");
+  EXPECT_EQ(run.form->ui.Label8.caption, "Upload will be 4000 blocks, about 2 minutes");
   run.Upload();
   EXPECT_TRUE(run.Succeeded()) << run.form->ui.Label15.caption << " / " << run.form->ui.Label2.caption;
   EXPECT_EQ(run.form->ui.Label15.caption, "Checksums match, Upload successful");
