@@ -28,6 +28,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tarvine.example/tvuflash)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The completion files are plain bash; bash-completion is what loads them when a name is typed.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 # Directories in the package are 0755 whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

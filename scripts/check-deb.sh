@@ -19,7 +19,7 @@ deb="$build/tvuflash_${version}_$(dpkg --print-architecture).deb"
 echo "package: $deb"
 
 dpkg-deb --info "$deb" > "$work/info"
-for field in "Package: tvuflash" "Version: $version" "Depends: .*libqt6serialport6" "Section: " "Maintainer: " \
+for field in "Package: tvuflash" "Version: $version" "Depends: .*libqt6serialport6" "Recommends: bash-completion" "Section: " "Maintainer: " \
              "Description: "; do
   grep -q "^ $field" "$work/info" || { cat "$work/info"; fail "dpkg-deb --info: no '$field'"; }
 done
@@ -28,7 +28,8 @@ for path in /usr/bin/tvuflash /usr/bin/tvuflash-gui /usr/bin/tvuflash-sim \
             /usr/share/applications/tvuflash.desktop /usr/share/icons/hicolor/scalable/apps/tvuflash.svg \
             /usr/share/metainfo/tvuflash.metainfo.xml /usr/share/man/man1/tvuflash.1.gz \
             /usr/share/man/man1/tvuflash-gui.1.gz /usr/share/man/man1/tvuflash-sim.1.gz \
-            /usr/share/bash-completion/completions/tvuflash /usr/share/doc/tvuflash/README.Debian \
+            /usr/share/bash-completion/completions/tvuflash /usr/share/bash-completion/completions/tvuflash-sim \
+            /usr/share/bash-completion/completions/tvuflash-gui /usr/share/doc/tvuflash/README.Debian \
             /usr/share/doc/tvuflash/changelog.gz /usr/share/doc/tvuflash/copyright \
             /usr/share/tvuflash/samples/demo-firmware.h86; do
   grep -qxF "$path" "$work/contents" || { cat "$work/contents"; fail "dpkg-deb --contents: no $path"; }
