@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "record/json_text.h"
 #include "record/record_platform.h"
 #include "record/sha256.h"
 #include "serial/qt/port_map.h"
@@ -70,7 +71,7 @@ int RunReport::Finish(RunOutcome outcome, int status) {
     }
   }
   if (out_.json()) {
-    out_.result() << record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << std::endl;
+    out_.result() << JsonText(record) << std::endl;
   } else {
     out_.result() << ResultLine(outcome, setup_.kind) << std::endl;
   }

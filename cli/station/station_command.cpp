@@ -20,6 +20,7 @@
 #include "cli/station/station_options.h"
 #include "cli/station/station_port.h"
 #include "cli/station/terminal_width.h"
+#include "record/json_text.h"
 #include "record/record_file.h"
 #include "cli/run_report.h"
 #include "record/run_record.h"
@@ -62,7 +63,7 @@ class Station : public StationListener {
         display_.Error(port.status(), e.what());
       }
     }
-    if (json_) std::cout << r.dump() << std::endl;
+    if (json_) std::cout << JsonText(r) << std::endl;
     display_.Event(port.status(), ResultLine(o, "main"), true);
   }
 
