@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "cli/stop_signal.h"
 #include "record/json_text.h"
 #include "record/record_platform.h"
 #include "record/sha256.h"
@@ -58,7 +59,7 @@ bool RunReport::Open() {
 int RunReport::Finish(RunOutcome outcome, int status) {
   if (status == kExitStopped && !outcome.ended()) {
     outcome.end = RunEnd::Interrupted;
-    outcome.message = "Stopped by the operator (Ctrl-C)";
+    outcome.message = StopMessage();
   }
   const nlohmann::ordered_json record =
       RunRecord(setup_, outcome, RecordTimes{started_, std::chrono::system_clock::now()});
@@ -70,11 +71,7 @@ int RunReport::Finish(RunOutcome outcome, int status) {
       if (status == kExitOk) status = kExitRunFailed;
     }
   }
-  if (out_.json()) {
-    out_.result() << JsonText(record) << std::endl;
-  } else {
-    out_.result() << ResultLine(outcome, setup_.kind) << std::endl;
-  }
+  WriteWhereItCanGo(out_.result(), (out_.json() ? JsonText(record) : ResultLine(outcome, setup_.kind)) + "\n");
   return status;
 }
 

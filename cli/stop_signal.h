@@ -1,10 +1,17 @@
 #pragma once
-// Ctrl-C and a termination request set a flag that the scripted operator looks at between ticks
+// Ctrl-C, a termination request, a hang-up (the terminal closed) and a closed output (the reader
+// of a pipe gone) set a flag that the scripted operator looks at between ticks, so that each of
+// them ends the run the same way: the unit in progress recorded, ports and files closed
 // (stop_signal_posix.cpp, stop_signal_win.cpp).
 #include <atomic>
+#include <string>
 
 namespace tvu {
 
 void InstallStopSignals(std::atomic<bool>& flag);
+
+// What stopped the run, for its record: "Stopped by the operator (Ctrl-C)", "Stopped: the
+// terminal hung up", ...
+std::string StopMessage();
 
 }  // namespace tvu

@@ -6,7 +6,10 @@ namespace tvu {
 namespace {
 
 std::atomic<bool>* g_flag = nullptr;
-extern "C" void OnStopSignal(int) {
+volatile std::sig_atomic_t g_first_signal = 0;
+
+extern "C" void OnStopSignal(int signal_number) {
+  if (g_first_signal == 0) g_first_signal = signal_number;
   if (g_flag != nullptr) *g_flag = true;
 }
 
@@ -19,8 +22,21 @@ void InstallStopSignals(std::atomic<bool>& flag) {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // A write to a pipe nobody reads any more then fails (EPIPE) instead of killing the process,
+  // and the flag makes the run end as after Ctrl-C.
+  for (const int s : {SIGINT, SIGTERM, SIGPIPE}) sigaction(s, &action, nullptr);
+  // A hang-up that was set aside when the program was started (nohup) stays set aside.
+  struct sigaction hangup {};
+  if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
+}
+
+std::string StopMessage() {
+  switch (g_first_signal) {
+    case SIGTERM: return "Stopped: the program was asked to end (SIGTERM)";
+    case SIGHUP: return "Stopped: the terminal hung up";
+    case SIGPIPE: return "Stopped: the output was closed";
+    default: return "Stopped by the operator (Ctrl-C)";
+  }
 }
 
 }  // namespace tvu

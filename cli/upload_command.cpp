@@ -36,6 +36,8 @@ int WaitForEnter(ScriptOutput& out) {
 
 int RunUploadCommand(const UploadOptions& o) {
   ScriptOutput out(o.common.quiet, o.common.json);
+  // From the first line printed on: a closed output or a hang-up ends the run as Ctrl-C does.
+  InstallStopHandler();
   if (o.baud != 38400 && o.baud != 57600) {
     std::cerr << "error: --baud must be 38400 or 57600" << std::endl;
     return kExitUsage;
@@ -62,7 +64,6 @@ int RunUploadCommand(const UploadOptions& o) {
   ScriptedOperator& op = session.op;
   form.ctx->events = &session.printer;
   session.printer.SetWords(UploadWords());
-  InstallStopHandler();
   auto finish = [&session, &report](int status) { return report.Finish(session.form.v.Outcome, session.Finish(status)); };
   if (!session.Start(o.common.capture)) return finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <unistd.h>
 
 #include "app/data_dir.h"
@@ -13,6 +14,7 @@
 #include "base/file_error.h"
 #include "cli/event_loop.h"
 #include "cli/operator_session.h"
+#include "cli/script_output.h"
 #include "cli/scripted_operator.h"
 #include "cli/station/port_labels.h"
 #include "cli/station/station_display.h"
@@ -97,6 +99,8 @@ bool CheckOptions(const StationOptions& o) {
 }  // namespace
 
 int RunStationCommand(const StationOptions& o) {
+  // From the first line printed on: a closed output or a hang-up ends the station as Ctrl-C does.
+  InstallStopHandler();
   if (!CheckOptions(o)) return kExitUsage;
   std::string label_error;
   const std::vector<std::string> labels = o.simulate > 0 ? VirtualUnitLabels(o.simulate) : PortLabels(o.ports, label_error);
@@ -178,7 +182,6 @@ int RunStationCommand(const StationOptions& o) {
   std::vector<const PortStatus*> statuses;
   for (const auto& p : ports) statuses.push_back(&p->status());
 
-  InstallStopHandler();
   for (const auto& p : ports) p->Start();
   display.Show(statuses, true);
   RunTicks(std::chrono::milliseconds(o.tick_ms), [&] {
@@ -205,9 +208,10 @@ int RunStationCommand(const StationOptions& o) {
     s.results = station.results(*p);
     summary.push_back(std::move(s));
   }
-  std::ostream& table = json ? std::cerr : std::cout;
+  std::ostringstream table;
   if (chatty) table << "\n";
   PrintSummary(table, summary);
+  WriteWhereItCanGo(json ? std::cerr : std::cout, table.str());
   if (g_stop_requested) return kExitStopped;
   return station.any_failed() ? kExitRunFailed : kExitOk;
 }
