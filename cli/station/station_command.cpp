@@ -16,6 +16,7 @@
 #include "cli/operator_session.h"
 #include "cli/script_output.h"
 #include "cli/scripted_operator.h"
+#include "cli/station/descriptor_budget.h"
 #include "cli/station/port_labels.h"
 #include "cli/station/station_display.h"
 #include "cli/station/station_input.h"
@@ -87,8 +88,14 @@ bool Usage(const std::string& text) {
   return false;
 }
 
+// Each virtual unit takes a pseudo-terminal of the machine's few and three descriptors.
+constexpr int kMaxVirtualUnits = 64;
+
 bool CheckOptions(const StationOptions& o) {
   if (o.ports.empty() == (o.simulate <= 0)) return Usage("give --port PORT (one or more) or --simulate N");
+  if (o.simulate > kMaxVirtualUnits) {
+    return Usage("--simulate must be 1 to " + std::to_string(kMaxVirtualUnits) + " virtual units");
+  }
   if (o.baud != 38400 && o.baud != 57600) return Usage("--baud must be 38400 or 57600");
   if (o.count < 0) return Usage("--count must be 0 (no end) or more");
   if (o.tick_ms < 1 || o.tick_ms > 1000) return Usage("--tick-ms must be 1 to 1000");
@@ -138,6 +145,12 @@ int RunStationCommand(const StationOptions& o) {
     std::cout << "Block file: " << input.block_file << " (" << input.blocks << " blocks, checksum " << input.checksum
               << ")" << std::endl;
   }
+
+  // Every port's files and device stay open for the whole run; the process's own few beside them.
+  constexpr int kProcessDescriptors = 8;
+  const int per_port = DescriptorsPerPort(o.common.capture, o.simulate > 0);
+  const std::string shortage = DescriptorShortage(static_cast<int>(labels.size()) * per_port + kProcessDescriptors);
+  if (!shortage.empty()) return Usage(shortage), kExitUsage;
 
   std::vector<std::unique_ptr<LineChoice>> lines;
   {
