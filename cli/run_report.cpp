@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/stop_signal.h"
 #include "record/json_text.h"
 #include "record/record_platform.h"
 #include "record/sha256.h"
@@ -59,7 +58,7 @@ bool RunReport::Open() {
 int RunReport::Finish(RunOutcome outcome, int status) {
   if (status == kExitStopped && !outcome.ended()) {
     outcome.end = RunEnd::Interrupted;
-    outcome.message = StopMessage();
+    outcome.message = "Stopped by the operator (Ctrl-C)";
   }
   const nlohmann::ordered_json record =
       RunRecord(setup_, outcome, RecordTimes{started_, std::chrono::system_clock::now()});

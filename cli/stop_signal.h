@@ -4,14 +4,9 @@
 // them ends the run the same way: the unit in progress recorded, ports and files closed
 // (stop_signal_posix.cpp, stop_signal_win.cpp).
 #include <atomic>
-#include <string>
 
 namespace tvu {
 
 void InstallStopSignals(std::atomic<bool>& flag);
-
-// What stopped the run, for its record: "Stopped by the operator (Ctrl-C)", "Stopped: the
-// terminal hung up", ...
-std::string StopMessage();
 
 }  // namespace tvu

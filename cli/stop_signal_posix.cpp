@@ -6,10 +6,7 @@ namespace tvu {
 namespace {
 
 std::atomic<bool>* g_flag = nullptr;
-volatile std::sig_atomic_t g_first_signal = 0;
-
-extern "C" void OnStopSignal(int signal_number) {
-  if (g_first_signal == 0) g_first_signal = signal_number;
+extern "C" void OnStopSignal(int) {
   if (g_flag != nullptr) *g_flag = true;
 }
 
@@ -28,15 +25,6 @@ void InstallStopSignals(std::atomic<bool>& flag) {
   // A hang-up that was set aside when the program was started (nohup) stays set aside.
   struct sigaction hangup {};
   if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
-}
-
-std::string StopMessage() {
-  switch (g_first_signal) {
-    case SIGTERM: return "Stopped: the program was asked to end (SIGTERM)";
-    case SIGHUP: return "Stopped: the terminal hung up";
-    case SIGPIPE: return "Stopped: the output was closed";
-    default: return "Stopped by the operator (Ctrl-C)";
-  }
 }
 
 }  // namespace tvu

@@ -8,11 +8,8 @@ namespace tvu {
 namespace {
 
 std::atomic<bool>* g_flag = nullptr;
-std::atomic<long> g_first_event{-1};
 
-BOOL WINAPI OnConsoleEvent(DWORD event) {
-  long none = -1;
-  g_first_event.compare_exchange_strong(none, static_cast<long>(event));
+BOOL WINAPI OnConsoleEvent(DWORD) {
   if (g_flag != nullptr) *g_flag = true;
   return TRUE;
 }
@@ -22,16 +19,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 void InstallStopSignals(std::atomic<bool>& flag) {
   g_flag = &flag;
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-}
-
-std::string StopMessage() {
-  switch (g_first_event.load()) {
-    case CTRL_BREAK_EVENT: return "Stopped by the operator (Ctrl-Break)";
-    case CTRL_CLOSE_EVENT: return "Stopped: the console window was closed";
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT: return "Stopped: the session ended";
-    default: return "Stopped by the operator (Ctrl-C)";
-  }
 }
 
 }  // namespace tvu

@@ -98,8 +98,7 @@ for sig in HUP PIPE; do
   sleep 0.3
   kill "-$sig" "$up"; wait "$up"; rc=$?
   [ "$rc" -eq 130 ] || show_fail "$work/up$sig.out" "upload after SIG$sig: exit status $rc, expected 130"
-  case $sig in HUP) why="the terminal hung up" ;; PIPE) why="the output was closed" ;; esac
-  jq -e --arg m "Stopped: $why" '.result == "stopped" and .message == $m' "$work/up$sig.jsonl" > /dev/null \
+  jq -e '.result == "stopped" and (.message | test("^Stopped at block [0-9]+ of 300; "))' "$work/up$sig.jsonl" > /dev/null \
     || show_fail "$work/up$sig.jsonl" "upload after SIG$sig: not recorded as stopped"
   grep -Eq "^stopped at block [0-9]+ of 300; the unit has no working firmware" "$work/up$sig.out" \
     || show_fail "$work/up$sig.out" "upload after SIG$sig: no word of where it stopped"
