@@ -46,7 +46,11 @@ RunReport::RunReport(const CommonOptions& common, RecordSetup setup, ScriptOutpu
 
 bool RunReport::Open() {
   try {
-    if (!common_.record.empty()) file_ = std::make_unique<RecordFile>(std::filesystem::absolute(common_.record).string());
+    if (!common_.record.empty()) {
+      file_ = std::make_unique<RecordFile>(common_.record == kStandardOutput
+                                               ? common_.record
+                                               : std::filesystem::absolute(common_.record).string());
+    }
     if ((file_ || out_.json()) && !setup_.input.empty()) setup_.input_sha256 = FileSha256(setup_.input);
     return true;
   } catch (const std::exception& e) {
@@ -67,7 +71,8 @@ int RunReport::Finish(RunOutcome outcome, int status) {
       file_->Append(record);
     } catch (const std::exception& e) {
       std::cerr << "error: " << e.what() << std::endl;
-      if (status == kExitOk) status = kExitRunFailed;
+      // Also after Ctrl-C: 130 says the run is recorded.
+      if (status == kExitOk || status == kExitStopped) status = kExitRunFailed;
     }
   }
   WriteWhereItCanGo(out_.result(), (out_.json() ? JsonText(record) : ResultLine(outcome, setup_.kind)) + "\n");

@@ -71,6 +71,7 @@ class Station : public StationListener {
   }
 
   bool any_failed() const { return any_failed_ || record_failed_; }
+  bool record_failed() const { return record_failed_; }
   const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
 
  private:
@@ -123,7 +124,9 @@ int RunStationCommand(const StationOptions& o) {
   base.kind = "main";
   base.input = input_path;
   try {
-    if (!o.common.record.empty()) record.emplace(AbsolutePath(o.common.record));
+    if (!o.common.record.empty()) {
+      record.emplace(o.common.record == kStandardOutput ? o.common.record : AbsolutePath(o.common.record));
+    }
     base.input_sha256 = FileSha256(input_path);
   } catch (const FileError& e) {
     return Usage(e.what()), kExitUsage;
@@ -225,6 +228,8 @@ int RunStationCommand(const StationOptions& o) {
   if (chatty) table << "\n";
   PrintSummary(table, summary);
   WriteWhereItCanGo(json ? std::cerr : std::cout, table.str());
+  // 130 says every finished unit is recorded: not so when a record is missing.
+  if (station.record_failed()) return kExitRunFailed;
   if (g_stop_requested) return kExitStopped;
   return station.any_failed() ? kExitRunFailed : kExitOk;
 }
