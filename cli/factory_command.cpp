@@ -38,7 +38,9 @@ int RunFactoryCommand(const FactoryOptions& o) {
   auto finish = [&session, &report](int status) {
     // The session ends first: a stopped run gets its end there, and the record tells it.
     const int ended = session.Finish(status);
-    return report.Finish(session.form.v.Outcome, ended);
+    // A refusal says what was wrong: the error the window would show, else its panel's text.
+    const std::string& error = session.op.last_error();
+    return report.Finish(session.form.v.Outcome, ended, error.empty() ? session.form.ui.Label12.caption : error);
   };
   if (!session.Start(o.common.capture)) return finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));

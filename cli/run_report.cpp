@@ -59,10 +59,20 @@ bool RunReport::Open() {
   }
 }
 
-int RunReport::Finish(RunOutcome outcome, int status) {
+int RunReport::Refuse(const std::string& refusal) {
+  std::cerr << "error: " << refusal << std::endl;
+  return Finish(RunOutcome{}, kExitUsage, refusal);
+}
+
+int RunReport::Finish(RunOutcome outcome, int status, const std::string& refusal) {
   if (status == kExitStopped && !outcome.ended()) {
     outcome.end = RunEnd::Interrupted;
     outcome.message = "Stopped by the operator (Ctrl-C)";
+  }
+  if (status == kExitUsage && !outcome.ended()) {
+    // Nothing reached the unit: a refusal, with what was wrong.
+    outcome.end = RunEnd::Refused;
+    outcome.message = refusal.empty() ? "Refused before the upload began" : refusal;
   }
   const nlohmann::ordered_json record =
       RunRecord(setup_, outcome, RecordTimes{started_, std::chrono::system_clock::now()});

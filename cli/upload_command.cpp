@@ -4,6 +4,7 @@
 
 #include "app/tform1.h"
 #include "base/byte_file.h"
+#include "cli/block_file_input.h"
 #include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/input_check.h"
@@ -59,6 +60,8 @@ int RunUploadCommand(const UploadOptions& o) {
   record.input = input;
   RunReport report(o.common, record, out);
   if (!report.Open()) return kExitUsage;
+  // A block file that would be refused once chosen is refused before the port is opened.
+  if (const std::string refusal = BlockFileInputRefusal(input); !refusal.empty()) return report.Refuse(refusal);
   OperatorSession session(driver, o.common, out.terminal());
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;
@@ -67,7 +70,9 @@ int RunUploadCommand(const UploadOptions& o) {
   auto finish = [&session, &report](int status) {
     // The session ends first: a stopped run gets its end there, and the record tells it.
     const int ended = session.Finish(status);
-    return report.Finish(session.form.v.Outcome, ended);
+    // A refusal says what was wrong: the error the window would show, else its panel's text.
+    const std::string& error = session.op.last_error();
+    return report.Finish(session.form.v.Outcome, ended, error.empty() ? session.form.ui.Label12.caption : error);
   };
   if (!session.Start(o.common.capture)) return finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));
