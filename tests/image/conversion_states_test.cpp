@@ -203,11 +203,12 @@ TEST(ConversionStates, AFullImageGives32768BlocksAndTheirEstimate) {
   EXPECT_TRUE(s.f.errors.empty()) << s.f.errors[0];
   EXPECT_EQ(s.f.v.BlockTotal, 32768);
   EXPECT_EQ(s.f.ui.Label8.caption, "Upload will be 32768 blocks, about 37 minutes");
-  // With fast transfer the estimate is the line's own time at the port's rate.
+  // With fast transfer the estimate is the transfer's own time at the port's rate: the line's
+  // time and the unit's turnaround for each block, the erase, the restart and the query.
   s.f.c.fast_transfer = true;
   s.f.v.RunState = State::ReadyToUpload;
   s.f.Tick();
-  EXPECT_EQ(s.f.ui.Label8.caption, "Upload will be 32768 blocks, about 21 minutes");
+  EXPECT_EQ(s.f.ui.Label8.caption, "Upload will be 32768 blocks, about 22 minutes");
   s.f.v.BlockFile.Close();
   const BlockFileReport r = InspectBlockFile(s.d.File("FULL.TVU"));
   EXPECT_TRUE(r.sound) << r.reason;
