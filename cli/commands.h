@@ -58,7 +58,14 @@ struct ConvertOptions {
   int baud = 38400;
 };
 
+struct UnitCheckOptions {
+  CommonOptions common;
+  std::string input;
+  std::string port;           // COMn or a device path
+};
+
 int RunUploadCommand(const UploadOptions& o);
+int RunCheckCommand(const UnitCheckOptions& o);
 int RunFactoryCommand(const FactoryOptions& o);
 int RunConvertCommand(const ConvertOptions& o);
 int RunInfoCommand(const std::string& path, const CommonOptions& common = {});

@@ -59,6 +59,16 @@ int main(int argc, char** argv) {
   upload->add_flag("--wait", up.wait, "Wait for Enter before starting the upload (the unit's power-up window)");
   AddScriptOptions(upload, up.common, true);
 
+  UnitCheckOptions ck;
+  auto* check = app.add_subcommand("check", "Ask a running unit for its version and flash checksum and compare "
+                                            "with a file's, writing nothing to the unit");
+  check->add_option("input", ck.input, "Input file: .h86, .mcs, .bin or .tvu")->required();
+  check->add_option("--port", ck.port, "COM1..COM9 or a device path")->required();
+  check->add_flag("--capture", ck.common.capture, "Write the capture log Capture.txt");
+  check->add_option("--data-dir", ck.common.data_dir, "Directory of commsUP.txt and Capture.txt");
+  check->add_option("--record", ck.common.record, "Append the check's JSON line to this file");
+  AddScriptOptions(check, ck.common, false);
+
   FactoryOptions fa;
   auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");
   factory->add_option("--port", fa.port, "COM1..COM9 or a device path");
@@ -147,6 +157,13 @@ int main(int argc, char** argv) {
     up.sim_pacing = !up_no_pacing;
     EventLoopOwner loop(argc, argv);
     return RunUploadCommand(up);
+  }
+  if (*check) {
+    ck.common.program_path = common.program_path;
+    ck.common.remember_port = ParsePortArgument(ck.port).device.empty();
+    ck.common.port_name = ParsePortArgument(ck.port).device;
+    EventLoopOwner loop(argc, argv);
+    return RunCheckCommand(ck);
   }
   if (*factory) {
     if (fa.port.empty() == !fa.simulate) {

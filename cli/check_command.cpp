@@ -1,0 +1,109 @@
+// tvuflash check: asks a running unit's application for its software version and flash checksum
+// and compares the checksum with the file's, writing nothing into the unit's flash.
+#include <iostream>
+
+#include "app/tform1.h"
+#include "cli/block_file_input.h"
+#include "cli/command_words.h"
+#include "cli/commands.h"
+#include "cli/event_loop.h"
+#include "cli/input_check.h"
+#include "cli/line_choice.h"
+#include "cli/operator_session.h"
+#include "cli/port_problem_report.h"
+#include "cli/run_exit_status.h"
+#include "cli/run_report.h"
+#include "cli/script_output.h"
+#include "cli/unit_query.h"
+#include "image/block_file_check.h"
+
+namespace tvu {
+
+int RunCheckCommand(const UnitCheckOptions& o) {
+  ScriptOutput out(o.common.quiet, o.common.json);
+  InstallStopHandler();
+  if (const std::string problem = InputFileProblem(o.input); !problem.empty()) {
+    std::cerr << "error: " << o.input << ": " << problem << std::endl;
+    return kExitUsage;
+  }
+  LineChoice line;
+  if (!ChooseLine(o.port, false, false, true, line)) return kExitUsage;
+  const std::string input = AbsolutePath(o.input);
+  const std::unique_ptr<CommDriver> line_driver = MakeLineDriver(line);
+  CommDriver& driver = *line_driver;
+  RecordSetup record = CommandLineRecordSetup();
+  SetRecordPort(record, o.port, line.port);
+  record.baud = 9600;  // the application's speed
+  record.kind = "check";
+  record.input = input;
+  RunReport report(o.common, record, out);
+  if (!report.Open()) return kExitUsage;
+  if (const std::string refusal = BlockFileInputRefusal(input); !refusal.empty()) return report.Refuse(refusal);
+  OperatorSession session(driver, o.common, out.terminal());
+  TForm1& form = session.form;
+  ScriptedOperator& op = session.op;
+  form.ctx->events = &session.printer;
+  session.printer.SetWords(ConvertWords());
+  RunOutcome result;
+  auto finish = [&](int status, const RunOutcome& outcome) {
+    const int ended = session.Finish(status);
+    const std::string& error = session.op.last_error();
+    return report.Finish(outcome, ended, error.empty() ? session.form.ui.Label12.caption : error);
+  };
+  if (!session.Start(o.common.capture)) return finish(kExitUsage, form.v.Outcome);
+  form.ui.CommPortBox.SelectText(std::to_string(line.port.number));
+
+  // The port opens as for an upload and reports the same way when it does not.
+  if (!op.Click(&TForm1::Btn2UploadClick)) return finish(kExitUsage, form.v.Outcome);
+  if (!op.RunTimerUntilIdle()) return finish(kExitStopped, form.v.Outcome);
+  if (form.v.Outcome.ended()) {
+    session.printer.Finish();
+    ReportPortProblem(form.v.Outcome, driver, std::cerr);
+    return finish(ExitStatusFor(form.v.Outcome), form.v.Outcome);
+  }
+  if (!form.ReadyForInput()) return finish(kExitRunFailed, form.v.Outcome);
+  // The file is converted as for an upload: its block file's trailer is the checksum the unit's
+  // flash has when it holds this firmware.
+  op.ChooseFile(input);
+  op.StepUntilIdle();
+  if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome), form.v.Outcome);
+  if (!form.ReadyToStart()) return finish(kExitUsage, form.v.Outcome);
+  const BlockFileReport file = InspectBlockFile(form.v.BlockFileName.str());
+  result.blocks_total = static_cast<std::int32_t>(file.blocks);
+  result.file_checksum = file.trailer;
+
+  report.Started();
+  std::cout << "Asking the unit's application at 9600 baud for its version and flash checksum ..." << std::endl;
+  form.Serial1->SetBaudrate(9600);
+  UnitQuery query(*form.ctx);
+  RunTicks(std::chrono::milliseconds(50), [&] {
+    if (g_stop_requested) return false;
+    ProcessPendingEvents();
+    return query.Step();
+  });
+  if (g_stop_requested) return finish(kExitStopped, result);
+  result.unit_software = query.version();
+  result.unit_checksum = query.checksum();
+  if (!query.answered()) {
+    result.end = RunEnd::TimedOut;
+    result.waiting_for = query.waiting_for();
+    result.message = "No answer from the unit's application to " +
+                     std::string(query.waiting_for() == "FCS" ? "FCS?" : "SWR?") +
+                     " at 9600 baud: is the unit on and running its application?";
+  } else {
+    std::cout << "Unit software version: " << result.unit_software << std::endl;
+    std::cout << "Unit memory checksum: " << result.unit_checksum << std::endl;
+    std::cout << "File checksum: " << result.file_checksum << std::endl;
+    if (SameChecksum(result.unit_checksum, result.file_checksum)) {
+      result.end = RunEnd::ChecksumsMatch;
+      result.message = "Checksums match: the unit holds this file's firmware";
+    } else {
+      result.end = RunEnd::ChecksumsDifferent;
+      result.message = "Checksums different: the unit holds other firmware (unit " + result.unit_checksum +
+                       ", file " + result.file_checksum + ")";
+    }
+  }
+  return finish(ExitStatusFor(result), result);
+}
+
+}  // namespace tvu
