@@ -74,7 +74,7 @@ sim::UnitOptions RandomFaults(std::mt19937& rng, int blocks) {
   if (pick(rng) < 2) o.corrupt_block_n = 1 + static_cast<int>(rng() % block_span);
   if (pick(rng) < 2) o.drop_reply_n = 1 + static_cast<int>(rng() % block_span);
   if (pick(rng) < 1) o.drop_fraction = fraction(rng) / 3;
-  if (pick(rng) < 2) o.erase_errors = 1 + static_cast<int>(rng() % 3);
+  if (pick(rng) < 2) o.erase_errors = 1 + static_cast<int>(rng() % 6);
   if (pick(rng) < 1) o.fail_upload_at_block = 1 + static_cast<int>(rng() % block_span);
   if (pick(rng) < 1) o.unknown_line_at_block = 1 + static_cast<int>(rng() % block_span);
   if (pick(rng) < 1) o.silent_application = true;
