@@ -37,6 +37,8 @@ class ManualClock : public Clock {
     t_ += s / 86400.0;
     steady_ += s;
   }
+  // Moves the steady seconds only, for tests that set the time of day themselves.
+  void AdvanceSteadySeconds(double s) { steady_ += s; }
 
  private:
   double t_;
