@@ -34,7 +34,7 @@ TEST_P(FaultCampaign, NeverSuccessWithAWrongFlash) {
     }
     ASSERT_TRUE(prepared) << "run " << i;
     run.Upload(200000);
-    ASSERT_EQ(run.form->v.RunState, 0) << "run " << i << " did not end";
+    ASSERT_EQ(run.form->v.RunState, State::Idle) << "run " << i << " did not end";
     // Erase errors are reported and the erase goes on: the run always reaches the blocks.
     if (faults.erase_errors > 0) {
       ASSERT_EQ(run.form->v.Outcome.erase_errors, faults.erase_errors) << "run " << i;
@@ -66,7 +66,7 @@ TEST_P(FaultCampaign, LargeUploadsWithFaultsAreVerifiedByTheUnitsChecksum) {
     const Firmware fw = WriteHexFirmware(run.dir.File("fw.h86"), 2000 + i, static_cast<std::uint32_t>(rng()));
     ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86")));
     run.Upload(2000000);
-    ASSERT_EQ(run.form->v.RunState, 0);
+    ASSERT_EQ(run.form->v.RunState, State::Idle);
     if (run.Succeeded()) {
       EXPECT_TRUE(run.unit.Flash() == fw.image) << "run " << i;
     } else {
