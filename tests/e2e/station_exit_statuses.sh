@@ -87,6 +87,18 @@ expect_rc 2 both "$tvuflash" station "$work/small.h86" --port COM1 --simulate 1
 expect_rc 2 baud "$tvuflash" station "$work/small.h86" --simulate 1 --baud 19200
 expect_rc 2 count "$tvuflash" station "$work/small.h86" --simulate 1 --count -1
 expect_rc 2 missing "$tvuflash" station "$work/nothere.h86" --simulate 1
+grep -q "nothere.h86: no such file" "$work/missing.out" || { cat "$work/missing.out"; fail "missing: not said"; }
+# What is no file is named for what it is, as upload names it.
+mkdir "$work/indir.h86" && mkfifo "$work/pipe.h86"
+for kind in "indir.h86:is a directory, not a file" "pipe.h86:is a named pipe (FIFO), not a file" \
+    "/dev/null:is a character device, not a file" "/dev/zero:is a character device, not a file"; do
+  input=${kind%%:*} said=${kind#*:}
+  [[ $input == /* ]] || input="$work/$input"
+  expect_rc 2 notafile timeout 10 "$tvuflash" station "$input" --simulate 1 --data-dir "$work/d6"
+  grep -qF "error: $input: $said" "$work/notafile.out" || { cat "$work/notafile.out"; fail "$input: not said what it is"; }
+  expect_rc 2 notafile timeout 10 "$tvuflash" upload "$input" --simulate --data-dir "$work/d6"
+  grep -qF "error: $input: $said" "$work/notafile.out" || { cat "$work/notafile.out"; fail "upload $input: not said"; }
+done
 expect_rc 2 twice "$tvuflash" station "$work/small.h86" --port COM3 --port com3
 grep -q "given twice" "$work/twice.out" || fail "twice: no reason given"
 # Each --port takes one port: the input is not taken for a second one.
