@@ -47,10 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"MAIN.TXT", "TXT", "MAIN"},
                       NameCase{"MAIN.", "", "MAIN"}));
 
-// Writes a sound block file of `blocks` blocks.
+// Writes a sound block file of `blocks` blocks, ending in the checksum of the 4 MiB image they make.
 std::string SoundBlockFile(int blocks) {
   std::string s;
+  unsigned image_sum = 0xFFu * 128u * static_cast<unsigned>(32768 - blocks);
   for (int i = 0; i < blocks; ++i) {
+    image_sum += 0x11u * 128u;
     char a[16];
     std::snprintf(a, sizeof a, "%06X", i * 128);
     std::string b = std::string(a, 6) + std::string(128, '\x11');
@@ -58,7 +60,9 @@ std::string SoundBlockFile(int blocks) {
     for (char ch : b) sum += static_cast<std::uint8_t>(ch);
     s += b + static_cast<char>(sum & 0xFF);
   }
-  return s + "1234";
+  char trailer[8];
+  std::snprintf(trailer, sizeof trailer, "%04X", image_sum & 0xFFFFu);
+  return s + trailer;
 }
 
 TEST(PrepareInputFile, IntelHexNamesTheFilesBesideTheInputAndStartsState104) {
