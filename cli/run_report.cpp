@@ -45,7 +45,11 @@ RunReport::RunReport(const CommonOptions& common, RecordSetup setup, ScriptOutpu
 
 bool RunReport::Open() {
   try {
-    if (!common_.record.empty()) file_ = std::make_unique<RecordFile>(std::filesystem::absolute(common_.record).string());
+    if (RecordFile::NamesStandardOutput(common_.record)) {
+      file_ = std::make_unique<RecordFile>(common_.record);
+    } else if (!common_.record.empty()) {
+      file_ = std::make_unique<RecordFile>(std::filesystem::absolute(common_.record).string());
+    }
     if ((file_ || out_.json()) && !setup_.input.empty()) setup_.input_sha256 = FileSha256(setup_.input);
     return true;
   } catch (const std::exception& e) {

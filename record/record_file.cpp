@@ -2,6 +2,8 @@
 
 namespace tvu {
 
+bool RecordFile::NamesStandardOutput(const std::string& path) { return path == "-" || path == "/dev/stdout"; }
+
 void RecordFile::Append(const nlohmann::ordered_json& record) {
   // dump() escapes control characters, so the line holds no line end of its own; texts that
   // are not valid UTF-8 (a garbled unit reply) are replaced rather than refused.

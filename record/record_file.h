@@ -12,7 +12,9 @@ class RecordFile {
  public:
   // Opens `path` for appending, creating it when it is not there (never through a symbolic
   // link); throws FileError naming the file and the reason, before any unit is started.
+  // "-" (and "/dev/stdout") is standard output: the records go there, one line each.
   explicit RecordFile(const std::string& path);
+  static bool NamesStandardOutput(const std::string& path);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;

@@ -10,6 +10,14 @@
 namespace tvu {
 
 RecordFile::RecordFile(const std::string& path) : path_(path) {
+  if (NamesStandardOutput(path)) {
+    // A copy of the descriptor, so that closing the record leaves standard output open.
+    path_ = "standard output";
+    const int out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (out < 0) ThrowFileError(path_, "cannot be used for the record");
+    handle_ = out;
+    return;
+  }
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) ThrowFileError(path, "cannot be opened for the record");
   struct stat st {};

@@ -22,6 +22,17 @@ HANDLE Handle(long long h) { return reinterpret_cast<HANDLE>(static_cast<INT_PTR
 }  // namespace
 
 RecordFile::RecordFile(const std::string& path) : path_(path) {
+  if (NamesStandardOutput(path)) {
+    // A copy of the handle, so that closing the record leaves standard output open.
+    path_ = "standard output";
+    HANDLE out = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(), &out, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+      ThrowLastError(path_, "cannot be used for the record");
+    }
+    handle_ = static_cast<long long>(reinterpret_cast<INT_PTR>(out));
+    return;
+  }
   const HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) ThrowLastError(path, "cannot be opened for the record");
@@ -53,7 +64,10 @@ void RecordFile::AppendLine(const std::string& line) {
     }
     throw FileError(path_, "the record could not be written whole");
   }
-  if (!FlushFileBuffers(h)) ThrowLastError(path_, "the record could not be flushed to the disk");
+  // A console or pipe cannot be flushed to a disk; a file must reach it.
+  if (!FlushFileBuffers(h) && GetFileType(h) == FILE_TYPE_DISK) {
+    ThrowLastError(path_, "the record could not be flushed to the disk");
+  }
 }
 
 }  // namespace tvu

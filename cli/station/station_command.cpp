@@ -112,7 +112,11 @@ int RunStationCommand(const StationOptions& o) {
   base.kind = "main";
   base.input = input_path;
   try {
-    if (!o.common.record.empty()) record.emplace(AbsolutePath(o.common.record));
+    if (RecordFile::NamesStandardOutput(o.common.record)) {
+      record.emplace(o.common.record);
+    } else if (!o.common.record.empty()) {
+      record.emplace(AbsolutePath(o.common.record));
+    }
     base.input_sha256 = FileSha256(input_path);
   } catch (const FileError& e) {
     return Usage(e.what()), kExitUsage;
