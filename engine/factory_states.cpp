@@ -226,14 +226,16 @@ void State573(RunContext& c) {
   v.BlockFileName = ReservedBlocks(v);
   v.BinFileName = ReservedImage(v);
   c.ui.FUpHist.Add("Emptying binary file...");
-  ConversionStep(c, [&c] { CreateEmptyImage(c); });
+  ConversionStep(c, [&c] { CreateEmptyImage(c.v); });
   v.RunState = State::FactoryFlushAfterImage;
 }
 
 void State575(RunContext& c) {
   c.ui.FUpHist.Add("Binary file emptied");
   c.ui.FUpHist.Add("Processing .h86 to .bin format...");
-  ConversionStep(c, [&c] { ConvertHexToImage(c); });
+  ConversionStep(c, [&c] {
+    ConvertHexToImage(c.v, FlashCode{c.FlashCodeLines(), [&c](const std::string& line) { c.CaptureWrite(line, "[fsh]"); }});
+  });
   c.ui.FUpHist.Add(".bin complete");
   c.v.RunState = State::FactoryBuildBlockFile;
 }
@@ -244,7 +246,7 @@ void State576(RunContext& c) {
   ConversionStep(c, [&c] {
     c.v.BlockFile.Assign(c.v.BlockFileName);
     c.v.BlockFile.RewriteOutput();
-    BuildBlockFile(c);
+    BuildBlockFile(c.v);
   });
   c.ui.FUpHist.Add(".tvu complete");
   c.ui.FUpHist.Add("Checksum is " + v.LastReply.str());
