@@ -84,7 +84,10 @@ sim::UnitOptions RandomFaults(std::mt19937& rng, int blocks) {
 }
 
 SimulatedRun::SimulatedRun(sim::UnitOptions unit_options, bool connect_unit, SimMode mode)
-    : unit(unit_options), connect_unit_(connect_unit), every_ms_(mode.every_ms || mode.fast_transfer), tick_ms_(mode.tick_ms) {
+    : unit(unit_options),
+      connect_unit_(connect_unit),
+      every_ms_(mode.every_ms || mode.fast_transfer),
+      tick_ms_(mode.tick_ms) {
   Form1Setup setup;
   setup.fast_transfer = mode.fast_transfer;
   setup.driver = &driver;
