@@ -10,6 +10,7 @@
 #include "engine/input_preparation.h"
 #include "image/input_file.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/upload_block.h"
 
 namespace tvu {
 namespace {
@@ -49,20 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Writes a sound block file of `blocks` blocks, ending in the checksum of the 4 MiB image they make.
 std::string SoundBlockFile(int blocks) {
-  std::string s;
-  unsigned image_sum = 0xFFu * 128u * static_cast<unsigned>(32768 - blocks);
-  for (int i = 0; i < blocks; ++i) {
-    image_sum += 0x11u * 128u;
-    char a[16];
-    std::snprintf(a, sizeof a, "%06X", i * 128);
-    std::string b = std::string(a, 6) + std::string(128, '\x11');
-    unsigned sum = 0;
-    for (char ch : b) sum += static_cast<std::uint8_t>(ch);
-    s += b + static_cast<char>(sum & 0xFF);
-  }
+  const auto n = static_cast<unsigned>(blocks);
+  const unsigned image_sum = 0xFFu * 128u * (32768u - n) + 0x11u * 128u * n;
   char trailer[8];
   std::snprintf(trailer, sizeof trailer, "%04X", image_sum & 0xFFFFu);
-  return s + trailer;
+  return testing::UploadBlockFile(blocks, [](int) { return std::uint8_t{0x11}; }, trailer);
 }
 
 TEST(PrepareInputFile, IntelHexNamesTheFilesBesideTheInputAndStartsState104) {
