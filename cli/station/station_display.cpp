@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace tvu {
 namespace {
@@ -21,20 +22,50 @@ int LabelWidth(const std::vector<const PortStatus*>& ports) {
 StationDisplay::StationDisplay(std::ostream& out, std::ostream& err, bool terminal, int columns)
     : out_(out), err_(err), terminal_(terminal), columns_(std::max(columns, 20)) {}
 
-std::string StationDisplay::LiveLine(const PortStatus& p, int label_width) {
+std::string StationDisplay::LiveLine(const PortStatus& p, int label_width, int columns) {
+  const bool blocks = ShowsBlocks(p.phase) && p.blocks > 0;
+  const int percent = blocks ? static_cast<int>(static_cast<std::int64_t>(p.block) * 100 / p.blocks) : 0;
+  const char* last = p.last_result.empty() ? "-" : p.last_result.c_str();
+  char resends[32] = "";
+  if (p.resends > 0 && p.phase != PortPhase::Done) std::snprintf(resends, sizeof resends, "  %d resends", p.resends);
+  char line[512];
+  // The full line, in columns.
   char progress[80] = "";
-  if (ShowsBlocks(p.phase) && p.blocks > 0) {
-    const int percent = static_cast<int>(static_cast<std::int64_t>(p.block) * 100 / p.blocks);
+  if (blocks) {
     std::snprintf(progress, sizeof progress, "%5d/%-5d %3d%% %5.1f/s", static_cast<int>(p.block),
                   static_cast<int>(p.blocks), percent, p.rate);
   }
-  char resends[32] = "";
-  if (p.resends > 0 && p.phase != PortPhase::Done) std::snprintf(resends, sizeof resends, "  %d resends", p.resends);
-  char line[256];
   std::snprintf(line, sizeof line, "%-*s #%-3d %-9s %-26s last %-13s %3d ok %3d failed%s", label_width,
-                p.label.c_str(), p.unit, PortPhaseName(p.phase), progress,
-                p.last_result.empty() ? "-" : p.last_result.c_str(), p.ok, p.failed, resends);
-  return line;
+                p.label.c_str(), p.unit, PortPhaseName(p.phase), progress, last, p.ok, p.failed, resends);
+  const auto fits = [columns](const char* text) {
+    return columns <= 0 || std::char_traits<char>::length(text) <= static_cast<std::size_t>(columns);
+  };
+  if (fits(line)) return line;
+  // Without the last result, still in columns.
+  std::snprintf(line, sizeof line, "%-*s #%-3d %-9s %-26s %3d ok %3d failed%s", label_width, p.label.c_str(), p.unit,
+                PortPhaseName(p.phase), progress, p.ok, p.failed, resends);
+  if (fits(line)) return line;
+  // Single spaces, then without the rate, then without the percent.
+  const char* resend_text = resends[0] != 0 ? resends + 1 : "";
+  for (int detail = 2; detail >= 0; --detail) {
+    char shown[80] = "";
+    if (blocks && detail == 2) {
+      std::snprintf(shown, sizeof shown, " %d/%d %d%% %.1f/s", static_cast<int>(p.block), static_cast<int>(p.blocks),
+                    percent, p.rate);
+    } else if (blocks && detail == 1) {
+      std::snprintf(shown, sizeof shown, " %d/%d %d%%", static_cast<int>(p.block), static_cast<int>(p.blocks), percent);
+    } else if (blocks) {
+      std::snprintf(shown, sizeof shown, " %d/%d", static_cast<int>(p.block), static_cast<int>(p.blocks));
+    }
+    std::snprintf(line, sizeof line, "%s #%d %s%s %d ok %d failed%s", p.label.c_str(), p.unit, PortPhaseName(p.phase),
+                  shown, p.ok, p.failed, resend_text);
+    if (fits(line)) return line;
+  }
+  // Still too long: the label gives way, the counts stay.
+  std::string text = line;
+  const std::size_t over = text.size() - static_cast<std::size_t>(columns);
+  if (over < p.label.size()) text.erase(p.label.size() - over, over);
+  return text;
 }
 
 void StationDisplay::ClearLive() {
@@ -80,7 +111,7 @@ void StationDisplay::Show(const std::vector<const PortStatus*>& ports, bool forc
   const int w = LabelWidth(ports);
   std::vector<std::string> lines;
   lines.reserve(ports.size());
-  for (const PortStatus* p : ports) lines.push_back(LiveLine(*p, w));
+  for (const PortStatus* p : ports) lines.push_back(LiveLine(*p, w, columns_ - 1));
   if (lines == live_ && drawn_ == lines.size()) return;
   live_ = std::move(lines);
   ClearLive();

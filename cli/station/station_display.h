@@ -29,7 +29,9 @@ class StationDisplay {
   bool terminal() const { return terminal_; }
 
   // One port's live line.
-  static std::string LiveLine(const PortStatus& port, int label_width);
+  // At most `columns` characters (0: no limit): what matters least goes first (the last result,
+  // the padding, the rate, the percent), the counts never.
+  static std::string LiveLine(const PortStatus& port, int label_width, int columns = 0);
 
  private:
   void ClearLive();

@@ -82,14 +82,54 @@ TEST(StationDisplayTerminal, RedrawsOneLinePerPortInPlaceAndScrollsOnlyLastingEv
   EXPECT_EQ(Count(after, "\n"), 3u) << "the event, then both live lines again";
 }
 
-TEST(StationDisplayTerminal, CutsLiveLinesToTheTerminalWidthSoNoneWraps) {
+TEST(StationDisplayTerminal, FitsLiveLinesToTheTerminalWidthSoNoneWrapsAndTheCountsStay) {
   std::ostringstream out, err;
   StationDisplay d(out, err, true, 40);
   const PortStatus a = Sending("COM3");
   d.Show({&a}, true);
   const std::string text = out.str();
   ASSERT_EQ(text.back(), '\n');
-  EXPECT_EQ(text.size(), 40u) << text;
+  EXPECT_LE(text.size(), 40u) << text;
+  EXPECT_NE(text.find("1 ok 0 failed"), std::string::npos) << text;
+}
+
+// A busy port on a narrow terminal: the last result, the padding, the rate and the percent give
+// way in that order; the block and unit counts and the resends never do.
+TEST(StationLiveLine, FitsTheWidthCuttingWhatMattersLeast) {
+  PortStatus p = Sending("ttyUSB0");
+  p.ok = 123;
+  p.failed = 45;
+  p.resends = 11;
+  struct Case {
+    int columns;
+    const char* kept;     // still shown
+    const char* dropped;  // given way (empty: nothing to check)
+  };
+  const Case cases[] = {
+      {0, "last checksums-match", ""},
+      {79, "19.9/s", "last checksums-match"},
+      {70, "1021/2112 48% 19.9/s", "last"},
+      {62, "1021/2112 48% ", "/s"},
+      {58, "1021/2112 123", "%"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = StationDisplay::LiveLine(p, 7, c.columns);
+    if (c.columns > 0) {
+      EXPECT_LE(line.size(), static_cast<std::size_t>(c.columns)) << line;
+    }
+    EXPECT_NE(line.find(c.kept), std::string::npos) << c.columns << ": " << line;
+    if (*c.dropped != 0) {
+      EXPECT_EQ(line.find(c.dropped), std::string::npos) << c.columns << ": " << line;
+    }
+    EXPECT_NE(line.find("123 ok"), std::string::npos) << c.columns << ": " << line;
+    EXPECT_NE(line.find("45 failed"), std::string::npos) << c.columns << ": " << line;
+    EXPECT_NE(line.find("11 resends"), std::string::npos) << c.columns << ": " << line;
+  }
+  // A label too long for even the shortest line is cut, not the counts.
+  p.label = "a-very-long-port-label";
+  const std::string line = StationDisplay::LiveLine(p, 16, 60);
+  EXPECT_LE(line.size(), 60u) << line;
+  EXPECT_NE(line.find("123 ok 45 failed 11 resends"), std::string::npos) << line;
 }
 
 TEST(StationSummary, OneRowPerPortWithItsUnitsAndAllAtTheEnd) {
