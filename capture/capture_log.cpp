@@ -47,7 +47,7 @@ CaptureLog::~CaptureLog() {
 }
 
 void CaptureLog::CaptureWrite(std::string_view text, std::string_view tag) {
-  if (!On()) return;
+  if (!Wanted()) return;
   std::string joined(tag);
   joined.append(text);
   const ShortText s = AnnotateText(Cut(joined));
@@ -55,7 +55,13 @@ void CaptureLog::CaptureWrite(std::string_view text, std::string_view tag) {
   if (s == last_capture_text_) return;
   if (s.empty()) return;
 
-  const std::string line = Cut(clock_.TimeText() + s.str()) + kLineEnd;
+  const std::string record = Cut(clock_.TimeText() + s.str());
+  if (trace) trace(record);
+  if (!On()) {
+    last_capture_text_ = s;
+    return;
+  }
+  const std::string line = record + kLineEnd;
   errno = 0;
   const std::size_t n = std::fwrite(line.data(), 1, line.size(), file_);
   if (n != line.size() || std::ferror(file_) != 0) {

@@ -24,6 +24,11 @@ class CaptureLog {
 
   // CaptureOn: true exactly while the file is open.
   bool On() const { return file_ != nullptr; }
+  // Whether lines are wanted: the file is open, or they are traced.
+  bool Wanted() const { return On() || static_cast<bool>(trace); }
+  // A live trace of the lines (the command line's -v): each record line without its line end,
+  // as it is written or would be, whether or not the file is open.
+  std::function<void(const std::string& line)> trace;
   // Appends one record line (time text + annotated tag and text) unless it repeats the last one.
   // A line that cannot be written is reported once through on_write_error and capture is closed;
   // the caller's run goes on.

@@ -21,6 +21,7 @@ struct CommonOptions {
   std::string program_path;   // argv[0] resolved
   std::string data_dir;       // --data-dir
   bool capture = false;       // --capture
+  bool verbose = false;       // -v: the capture log's lines traced live on standard error
   bool remember_port = true;  // false when the port is a device path or the virtual unit
   bool fast_transfer = false; // --fast: each block request is answered when it arrives
   std::string port_name;      // a device given by its path: named so in the port reports

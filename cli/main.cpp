@@ -28,7 +28,7 @@ void AddScriptOptions(CLI::App* command, tvu::CommonOptions& c, bool unit_run) {
                         "(default 25; 0: no limit; at most 1000000)")
         ->check(tvu::WholeNumber(0, tvu::kMaxResendsLimit));
   }
-  command->add_flag("--quiet", c.quiet, "Print only errors and the result line");
+  command->add_flag("-q,--quiet", c.quiet, "Print only errors and the result line");
   command->add_flag("--json", c.json, "Print the result as one JSON object on standard output");
 }
 
@@ -36,9 +36,9 @@ void AddScriptOptions(CLI::App* command, tvu::CommonOptions& c, bool unit_run) {
 
 int main(int argc, char** argv) {
   using namespace tvu;
-  CLI::App app{"TVUflash: writes new firmware into a unit's flash memory over a serial line"};
+  CLI::App app{"TVUflash: writes new firmware into a unit's flash memory over a serial line", "tvuflash"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", VersionLine("tvuflash"));
+  app.set_version_flag("-V,--version", VersionLine("tvuflash"));
 
   CommonOptions common;
   common.program_path = ProgramFilePath(argv[0]);
@@ -46,12 +46,13 @@ int main(int argc, char** argv) {
   UploadOptions up;
   auto* upload = app.add_subcommand("upload", "Main software upload of a .h86, .mcs, .bin or .tvu file");
   upload->add_option("input", up.input, "Input file")->required();
-  upload->add_option("--port", up.port, "COM1..COM9 or a device path");
-  upload->add_option("--baud", up.baud, "Line speed: 38400 (default) or 57600")->check(LineSpeed());
+  upload->add_option("-p,--port", up.port, "COM1..COM9 or a device path");
+  upload->add_option("-b,--baud", up.baud, "Line speed: 38400 (default) or 57600")->check(LineSpeed());
   upload->add_flag("--simulate", up.simulate, "Upload to a virtual unit started in this process");
   upload->add_flag("--fast", up.common.fast_transfer,
                    "Send each block as soon as the unit asks for it, not at the next 50 ms tick");
   upload->add_flag("--capture", up.common.capture, "Write the capture log Capture.txt");
+  upload->add_flag("-v,--verbose", up.common.verbose, "Trace the capture log's lines live on standard error");
   upload->add_option("--data-dir", up.common.data_dir, "Directory of commsUP.txt and Capture.txt");
   bool up_no_pacing = false;
   upload->add_flag("--sim-no-pacing", up_no_pacing, "Virtual unit: bytes take no time on the line");
@@ -64,20 +65,22 @@ int main(int argc, char** argv) {
   auto* check = app.add_subcommand("check", "Ask a running unit for its version and flash checksum and compare "
                                             "with a file's, writing nothing to the unit");
   check->add_option("input", ck.input, "Input file: .h86, .mcs, .bin or .tvu")->required();
-  check->add_option("--port", ck.port, "COM1..COM9 or a device path")->required();
+  check->add_option("-p,--port", ck.port, "COM1..COM9 or a device path")->required();
   check->add_flag("--capture", ck.common.capture, "Write the capture log Capture.txt");
+  check->add_flag("-v,--verbose", ck.common.verbose, "Trace the capture log's lines live on standard error");
   check->add_option("--data-dir", ck.common.data_dir, "Directory of commsUP.txt and Capture.txt");
   check->add_option("--record", ck.common.record, "Append the check's JSON line to this file");
   AddScriptOptions(check, ck.common, false);
 
   FactoryOptions fa;
   auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");
-  factory->add_option("--port", fa.port, "COM1..COM9 or a device path");
+  factory->add_option("-p,--port", fa.port, "COM1..COM9 or a device path");
   factory->add_flag("--yes", fa.yes, "Do not wait for Enter before proceeding");
   factory->add_flag("--simulate", fa.simulate, "Upload to a virtual unit (jumpers fitted) in this process");
   factory->add_flag("--fast", fa.common.fast_transfer,
                     "In the block dialogue, send each block as soon as the unit asks for it");
   factory->add_flag("--capture", fa.common.capture, "Write the capture log Capture.txt");
+  factory->add_flag("-v,--verbose", fa.common.verbose, "Trace the capture log's lines live on standard error");
   factory->add_option("--data-dir", fa.common.data_dir, "Directory of commsUP.txt, Capture.txt and the reserved files");
   bool fa_no_pacing = false;
   factory->add_flag("--sim-no-pacing", fa_no_pacing, "Virtual unit: bytes take no time on the line");
@@ -88,19 +91,19 @@ int main(int argc, char** argv) {
   ConvertOptions co;
   auto* convert = app.add_subcommand("convert", "Convert an input file into an upload block file (.TVU)");
   convert->add_option("input", co.input, "Input file")->required();
-  convert->add_option("--baud", co.baud, "Line speed for the time estimate (38400 or 57600)")->check(LineSpeed());
+  convert->add_option("-b,--baud", co.baud, "Line speed for the time estimate (38400 or 57600)")->check(LineSpeed());
   convert->add_option("--data-dir", co.common.data_dir, "Directory of commsUP.txt and Capture.txt");
   AddScriptOptions(convert, co.common, false);
 
   StationOptions st;
   auto* station = app.add_subcommand("station", "Production station: unit after unit on several ports at once");
   station->add_option("input", st.input, "Input file")->required();
-  station->add_option("--port", st.ports, "COM1..COM9 or a device path; give it once per port")
+  station->add_option("-p,--port", st.ports, "COM1..COM9 or a device path; give it once per port")
       ->allow_extra_args(false);
   station->add_option("--simulate", st.simulate, "Virtual units started in this process, one per port");
   station->add_option("--count", st.count, "Units per port (default 1); 0: until Ctrl-C")
       ->check(WholeNumber(0, 1000000000));
-  station->add_option("--baud", st.baud, "Line speed: 38400 (default) or 57600")->check(LineSpeed());
+  station->add_option("-b,--baud", st.baud, "Line speed: 38400 (default) or 57600")->check(LineSpeed());
   station->add_flag("--capture", st.common.capture, "Write each port's capture log Capture.txt");
   station->add_flag("--fast", st.common.fast_transfer,
                     "Send each block as soon as the unit asks for it, not at the next 50 ms tick");
@@ -119,7 +122,7 @@ int main(int argc, char** argv) {
                       "(default 25; 0: no limit; at most 1000000)")
       ->check(WholeNumber(0, kMaxResendsLimit));
   station->add_option("--record", st.common.record, "Append one JSON line per unit to this file");
-  station->add_flag("--quiet", st.common.quiet, "Print only errors and the summary");
+  station->add_flag("-q,--quiet", st.common.quiet, "Print only errors and the summary");
   station->add_flag("--json", st.common.json,
                     "Print each unit's record as one JSON line on standard output; the rest on standard error");
 
@@ -137,6 +140,23 @@ int main(int argc, char** argv) {
       app.get_subcommand(argv[1]);
     } catch (const CLI::OptionNotFound&) {
       std::cerr << "error: '" << argv[1] << "' is no command; run with --help for the commands" << std::endl;
+      return kExitUsage;
+    }
+  }
+  // Options but no command ("tvuflash -v"): say what is missing rather than CLI11's words.
+  if (argc > 1 && argv[1][0] == '-') {
+    bool command = false, asks = false;
+    for (int i = 1; i < argc; ++i) {
+      const std::string word = argv[i];
+      asks = asks || word == "-h" || word == "--help" || word == "-V" || word == "--version";
+      for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+        command = command || sub->get_name() == word;
+      }
+    }
+    if (!command && !asks) {
+      std::cerr << "error: no command given: tvuflash upload, check, factory, station, convert, info or ports "
+                   "comes before the options; run tvuflash --help for the commands"
+                << std::endl;
       return kExitUsage;
     }
   }

@@ -25,7 +25,10 @@ Form1Setup CommandLineFormSetup(CommDriver& driver, Clock& clock, const CommonOp
 }
 
 OperatorSession::OperatorSession(CommDriver& driver, const CommonOptions& common, bool terminal)
-    : form(CommandLineFormSetup(driver, clock, common)), printer(std::cout, terminal), op(form, printer) {}
+    : form(CommandLineFormSetup(driver, clock, common)), printer(std::cout, terminal), op(form, printer) {
+  // -v: the capture log's lines as they are made, whether or not Capture.txt is written.
+  if (common.verbose) form.capture->trace = [](const std::string& line) { std::cerr << line << std::endl; };
+}
 
 bool OperatorSession::Start(bool capture) {
   form.FormActivate();

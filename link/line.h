@@ -30,9 +30,10 @@ struct Line {
     return events != nullptr ? *events : nobody;
   }
 
-  bool CaptureOn() const { return capture.On(); }
+  // The capture log's lines are wanted: written to its file, or traced.
+  bool CaptureOn() const { return capture.Wanted(); }
   void CaptureWrite(std::string_view text, std::string_view tag) {
-    if (capture.On()) capture.CaptureWrite(text, tag);
+    if (capture.Wanted()) capture.CaptureWrite(text, tag);
   }
 };
 

@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
   std::string link, loader1_hex, loader2_hex, dump_flash;
   bool ident_b5 = false, no_pacing = false;
 
-  CLI::App cli{"A virtual unit on a pseudo-terminal: boot block, application and bootstrap loader"};
-  cli.set_version_flag("--version", tvu::VersionLine("tvuflash-sim"));
+  CLI::App cli{"A virtual unit on a pseudo-terminal: boot block, application and bootstrap loader", "tvuflash-sim"};
+  cli.set_version_flag("-V,--version", tvu::VersionLine("tvuflash-sim"));
   cli.add_option("--link", link, "Also make this symbolic link to the device");
   cli.add_flag("--jumpers", o.jumpers_fitted, "Power up into the C161 bootstrap loader");
   cli.add_flag("--ident-b5", ident_b5, "The chip identifies itself with 0xB5 instead of 0xD5");
