@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "session/run_state.h"
+
 namespace tvu {
 
 enum class RunEnd : std::uint8_t {
@@ -30,7 +32,7 @@ inline bool IsSuccess(RunEnd end) { return end == RunEnd::Completed || end == Ru
 
 struct RunOutcome {
   RunEnd end = RunEnd::None;
-  std::int16_t state = 0;          // the state that ended the run
+  State state = State::Idle;       // the state that ended the run
   std::string waiting_for;         // for TimedOut: what the run was waiting for
   std::string message;             // the failure text shown to the operator (empty on success)
   std::string file_checksum;       // four hex digits from the block file's trailer, when read
