@@ -9,6 +9,7 @@
 // descriptor stays open here for the unit's lifetime, so the master never reads EIO while the
 // program has the port closed.
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,12 @@ class PtyLine {
   void Pump();        // moves the unit's clock to now and writes what it sent
   void ReadMaster();  // takes what the program wrote
 
+  // For a host with a loop of its own: the ticks come on a fixed grid of kTickMs, as a timer's
+  // would, however often the master wakes the loop in between. TickIn() is how long the loop may
+  // wait (as a timespec for ppoll); Tick() pumps when a tick is due.
+  timespec TickIn() const;
+  void Tick();
+
   VirtualUnit& unit() { return unit_; }
   const VirtualUnit& unit() const { return unit_; }
 
@@ -56,6 +63,7 @@ class PtyLine {
   std::string slave_path_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   double last_ms_ = 0;
+  std::chrono::steady_clock::time_point next_tick_ = start_;
   std::vector<std::uint8_t> pending_;
 };
 

@@ -54,6 +54,26 @@ PtyLine::PtyLine(UnitOptions options) : unit_(std::move(options)) {
   ::fcntl(master_fd_, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);
   start_ = std::chrono::steady_clock::now();
+  next_tick_ = start_ + std::chrono::milliseconds(kTickMs);
+}
+
+timespec PtyLine::TickIn() const {
+  const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(next_tick_ - std::chrono::steady_clock::now());
+  timespec t{};
+  if (left.count() > 0) {
+    t.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+    t.tv_nsec = static_cast<long>(left.count() % 1000000000);
+  }
+  return t;
+}
+
+void PtyLine::Tick() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_tick_) return;
+  Pump();
+  // A tick that came late is not made up for by ticks back to back.
+  next_tick_ += std::chrono::milliseconds(kTickMs);
+  if (next_tick_ <= now) next_tick_ = now + std::chrono::milliseconds(kTickMs);
 }
 
 PtyLine::~PtyLine() {

@@ -19,6 +19,8 @@ void PtyLine::PowerCycle() {}
 void PtyLine::Pump() {}
 void PtyLine::ReadMaster() {}
 void PtyLine::Flush() {}
+timespec PtyLine::TickIn() const { return {}; }
+void PtyLine::Tick() {}
 
 std::uint32_t BaudOfSpeed(unsigned long) { return 0; }
 

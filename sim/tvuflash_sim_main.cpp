@@ -2,7 +2,7 @@
 //
 // Prints the device path on stdout, logs what the unit does on stderr, power-cycles the unit on
 // SIGUSR1, takes the bootstrap jumpers off (or fits them) and power-cycles on SIGUSR2, and ends
-// on SIGINT or SIGTERM. Its loop is its own (poll on the pty's master and the signal pipe, a tick
+// on SIGINT or SIGTERM. Its loop is its own (ppoll on the pty's master and the signal pipe, a tick
 // of a few milliseconds for the unit's clock): no Qt.
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -182,18 +182,16 @@ int main(int argc, char** argv) {
   int status = 0;
   for (;;) {
     pollfd fds[2] = {{g_signal_pipe[0], POLLIN, 0}, {unit->MasterFd(), POLLIN, 0}};
-    const int n = ::poll(fds, 2, tvu::sim::PtyLine::kTickMs);
+    const timespec wait = unit->TickIn();
+    const int n = ::ppoll(fds, 2, &wait, nullptr);
     if (n < 0 && errno != EINTR) {
-      std::cerr << "error: poll: " << std::strerror(errno) << std::endl;
+      std::cerr << "error: ppoll: " << std::strerror(errno) << std::endl;
       status = 1;
       break;
     }
     if (n > 0 && (fds[0].revents & POLLIN) != 0 && !on_signal()) break;
-    if (n > 0 && (fds[1].revents & POLLIN) != 0) {
-      unit->ReadMaster();
-    } else {
-      unit->Pump();
-    }
+    if (n > 0 && (fds[1].revents & POLLIN) != 0) unit->ReadMaster();
+    unit->Tick();
   }
 
   const auto& st = unit->unit().stats();

@@ -36,15 +36,17 @@ void UnitThread::WithUnit(const std::function<void(VirtualUnit&)>& look) {
 void UnitThread::Run() {
   for (;;) {
     pollfd fds[2] = {{line_.MasterFd(), POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    const int n = ::poll(fds, 2, PtyLine::kTickMs);
+    timespec wait{};
+    {
+      std::lock_guard lock(mutex_);
+      wait = line_.TickIn();
+    }
+    const int n = ::ppoll(fds, 2, &wait, nullptr);
     if (n < 0 && errno != EINTR) return;
     if (n > 0 && fds[1].revents != 0) return;
     std::lock_guard lock(mutex_);
-    if (n > 0 && (fds[0].revents & POLLIN) != 0) {
-      line_.ReadMaster();
-    } else {
-      line_.Pump();
-    }
+    if (n > 0 && (fds[0].revents & POLLIN) != 0) line_.ReadMaster();
+    line_.Tick();
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A virtual unit on a pseudo-terminal, on a thread of its own: for a program without an event
 // loop the unit could share (the command line's --simulate, one per station port). The thread
-// waits on the master and wakes every PtyLine::kTickMs to move the unit's clock on.
+// waits on the master and wakes on the grid of PtyLine::kTickMs to move the unit's clock on.
 #include <functional>
 #include <mutex>
 #include <string>
