@@ -25,10 +25,14 @@ enum class RunEnd : std::uint8_t {
   Error,              // a file or other error ended the run
 };
 
-// The stable lower-case name of an end ("checksums-match", "timed-out", ...), for records.
-std::string_view RunEndName(RunEnd end);
 // True for the ends that mean the unit now holds the file's firmware.
 inline bool IsSuccess(RunEnd end) { return end == RunEnd::Completed || end == RunEnd::ChecksumsMatch; }
+// The stable lower-case name of an end, in the words users see in records and summaries
+// ("checksums-match", "timeout", "port-not-open", "stopped", ...).
+std::string_view RunEndName(RunEnd end);
+// The record's one word for how a run ended: "success" for both successful ends (whether the
+// unit's checksum was compared is the record's "verified"), else the end's name.
+std::string_view ResultWord(RunEnd end);
 
 struct RunOutcome {
   RunEnd end = RunEnd::None;
