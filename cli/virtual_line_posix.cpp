@@ -17,7 +17,8 @@ std::shared_ptr<void> StartVirtualUnit(const VirtualLineOptions& options, std::s
     device = unit->SlavePath();
     return unit;
   } catch (const std::exception& e) {
-    error = std::string("cannot start the virtual unit: ") + e.what();
+    // No pseudo-terminal to be had (all taken, or no descriptor left): nothing has started.
+    error = std::string("the virtual unit could not be started: ") + e.what();
     return nullptr;
   }
 }

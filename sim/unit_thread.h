@@ -2,6 +2,7 @@
 // A virtual unit on a pseudo-terminal, on a thread of its own: for a program without an event
 // loop the unit could share (the command line's --simulate, one per station port). The thread
 // waits on the master and wakes on the grid of PtyLine::kTickMs to move the unit's clock on.
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -16,7 +17,7 @@ class UnitThread {
   // Creates the pseudo-terminal, powers the unit up and starts its thread; throws
   // std::runtime_error when no pty (or no thread) can be made.
   explicit UnitThread(UnitOptions options = {});
-  // Stops the thread; the pty goes with it.
+  // Stops the thread (within a tick); the pty goes with it.
   ~UnitThread();
   UnitThread(const UnitThread&) = delete;
   UnitThread& operator=(const UnitThread&) = delete;
@@ -34,7 +35,7 @@ class UnitThread {
 
   PtyLine line_;
   std::mutex mutex_;
-  int wake_[2] = {-1, -1};  // a byte here ends the thread
+  std::atomic<bool> stop_{false};  // seen on the next tick at the latest
   std::thread thread_;
 };
 
