@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -110,21 +111,35 @@ class Operator {
         reinterpret_cast<LPARAM>(&windows));
     for (HWND w : windows) {
       const std::string cls = ClassOf(w);
-      if (cls == "#32770") {
+      const bool box = cls == "#32770";
+      const bool choose = cls == kForm2Class && chooser != nullptr && !file_to_choose.empty();
+      if (!box && !choose) continue;
+      // A window is acted on once it has been up for a moment: drawn, as the operator sees it.
+      const ULONGLONG now = ::GetTickCount64();
+      if (seen_ != w) {
+        seen_ = w;
+        seen_at_ = now;
+      }
+      if (now - seen_at_ < 300) break;
+      ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      if (box) {
         Answer(w);
-      } else if (cls == kForm2Class && chooser != nullptr && !file_to_choose.empty()) {
+      } else {
         if (before_choosing) before_choosing(w);
         // Typed into the name box (the edit tells its form of the change), then OK.
         ::SendMessageA(chooser->ControlWindow("FileNameBox"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file_to_choose.c_str()));
         file_to_choose.clear();
         ::SendMessageA(chooser->ControlWindow("BtnOK"), BM_CLICK, 0, 0);
       }
+      seen_ = nullptr;
+      break;
     }
     busy_ = false;
   }
 
   void Answer(HWND box) {
     boxes.push_back(BoxText(box));
+    std::cout << "box: " << boxes.back() << std::flush;
     if (before_answer) before_answer(box);
     const int answer = answers.empty() ? IDOK : answers.front();
     if (!answers.empty()) answers.pop_front();
@@ -140,6 +155,8 @@ class Operator {
   static inline Operator* current_ = nullptr;
   UINT_PTR timer_ = 0;
   bool busy_ = false;
+  HWND seen_ = nullptr;
+  ULONGLONG seen_at_ = 0;
 };
 
 // Lets the program run (its ticks, the port's notifications, the boxes) until `done` or the time is up.
