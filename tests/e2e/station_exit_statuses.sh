@@ -46,7 +46,8 @@ for n in 3 4; do for _ in $(seq 100); do [ -e "$work/com$n" ] && break; sleep 0.
 TVUFLASH_COM3="$work/com3" TVUFLASH_COM4="$work/com4" \
   expect_rc 0 comports "$tvuflash" station "$work/small.h86" --port COM3 --port com4 --tick-ms 5 --data-dir "$work/d1"
 for n in 3 4; do
-  [ "$(head -c 2 "$work/d1/COM$n/commsUP.txt")" = "$n," ] || fail "COM$n: its commsUP.txt does not hold COM$n"
+  # COM3 is a device name on Windows: its folder is COM3_ on every system.
+  [ "$(head -c 2 "$work/d1/COM${n}_/commsUP.txt")" = "$n," ] || fail "COM$n: its commsUP.txt does not hold COM$n"
 done
 [ ! -e "$work/d1/commsUP.txt" ] || fail "the ports fought over one commsUP.txt"
 
