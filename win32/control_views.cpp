@@ -158,7 +158,11 @@ bool ControlView::RenderPlace(const DesignScale& scale, POINT origin, bool resca
   RECT r = scale.Map(FormPlace());
   ::OffsetRect(&r, origin.x, origin.y);
   r.bottom += extra_height;
-  if (!rescaled && ::EqualRect(&r, &shown_rect_)) return false;
+  return PlaceAt(r, rescaled);
+}
+
+bool ControlView::PlaceAt(const RECT& r, bool force) {
+  if (!force && ::EqualRect(&r, &shown_rect_)) return false;
   shown_rect_ = r;
   rendering_ = true;
   ::SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -207,8 +211,28 @@ void LabelView::Create(HWND owner, int id) {
 }
 
 void LabelView::Render(const DesignScale& scale, FontCache& fonts, POINT origin, bool rescaled) {
-  RenderPlace(scale, origin, rescaled);
-  RenderFont(fonts.Get(model_.font, scale));
+  HFONT font = fonts.Get(model_.font, scale);
+  if (model_.place.width == 0 || model_.place.height == 0) {
+    // As wide as the text in the label's font, one line high.
+    HDC dc = ::GetDC(hwnd_);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    SIZE size{};
+    ::GetTextExtentPoint32A(dc, model_.caption.c_str(), static_cast<int>(model_.caption.size()), &size);
+    TEXTMETRICA tm{};
+    ::GetTextMetricsA(dc, &tm);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(hwnd_, dc);
+    RECT r = scale.Map(FormPlace());
+    ::OffsetRect(&r, origin.x, origin.y);
+    long width = size.cx + 2;
+    if (auto_width_limit_ > 0) width = std::min<long>(width, scale.Px(auto_width_limit_));
+    r.right = r.left + width;
+    r.bottom = r.top + tm.tmHeight;
+    PlaceAt(r, rescaled);
+  } else {
+    RenderPlace(scale, origin, rescaled);
+  }
+  RenderFont(font);
   const DWORD style = LabelStyle(model_);
   if (style != shown_style_) {
     shown_style_ = style;

@@ -50,6 +50,8 @@ class ControlView {
   void Make(HWND owner, int id, const char* window_class, DWORD style, DWORD ex_style = 0);
   // Place, font and visibility; true when the place changed.
   bool RenderPlace(const DesignScale& scale, POINT origin, bool rescaled, int extra_height = 0);
+  // Moves the window to `r` (form pixels) unless it is there already; true when it moved.
+  bool PlaceAt(const RECT& r, bool force);
   void RenderFont(HFONT font);
   void RenderVisibility();
   void RenderText(const std::string& text);
@@ -70,6 +72,9 @@ class ControlView {
 class LabelView final : public ControlView {
  public:
   LabelView(const TLabel& model, const ControlView* parent) : ControlView(model, parent), model_(model) {}
+  // A label without a design size (0 x 0) is as wide as its text, up to this many design pixels
+  // (0: no limit), and one line high.
+  void SetAutoWidthLimit(int design_px) { auto_width_limit_ = design_px; }
   void Create(HWND owner, int id) override;
   void Render(const DesignScale& scale, FontCache& fonts, POINT origin, bool rescaled) override;
   HBRUSH Colour(HDC dc) override;
@@ -79,6 +84,7 @@ class LabelView final : public ControlView {
   DWORD shown_style_ = 0;
   Rgb shown_colour_;
   bool colour_set_ = false;
+  int auto_width_limit_ = 0;
 };
 
 class ButtonView final : public ControlView {

@@ -61,7 +61,7 @@ void Form2Dialog::Build() {
         });
       });
   views_.Add<LabelView>(form_.Label2, g);
-  views_.Add<LabelView>(form_.CurDirLbl, g);
+  views_.Add<LabelView>(form_.CurDirLbl, g)->SetAutoWidthLimit(form_.GroupBox1.place.width - form_.CurDirLbl.place.left - 8);
   views_.Add<ListView>(
       form_.DirectoryListBox1, g, [this] { return DirectoryItems(); }, [] { return -1; }, nullptr,
       [this](int row) { OpenDirectoryItem(row); });

@@ -249,6 +249,13 @@ TEST_F(WindowTest, UploadsTheFirmwareUntilTheChecksumsMatch) {
   EXPECT_TRUE(Shown("Image1"));
   EXPECT_FALSE(Shown("MainBox"));
   Picture(window().hwnd(), "opening");
+  // Help on the opening panel: its topic among the help pages beside the program.
+  std::string topic;
+  window().open_help = [&topic](const std::string& path) { topic = path; };
+  Click("BtnHelp");
+  ASSERT_TRUE(RunUntil([&] { return !topic.empty(); }, 5000));
+  EXPECT_EQ(std::filesystem::path(topic).filename(), "topic1.html");
+  EXPECT_EQ(std::filesystem::path(topic).parent_path().filename(), "help");
   op.before_choosing = [](HWND chooser) { Picture(chooser, "chooser"); };
 
   StartUpload(port, firmware);
