@@ -58,6 +58,8 @@ expect_rc 1 noport "$tvuflash" station "$work/small.h86" --port "$work/no-such-d
   --tick-ms 5 --data-dir "$work/d2"
 grep -Eq "^no-such-device +1 +0 +1 .* port-not-open$" "$work/noport.out" || { cat "$work/noport.out"; fail "noport: no failed port"; }
 grep -Eq "^good +1 +1 +0 " "$work/noport.out" || { cat "$work/noport.out"; fail "noport: the good port was not done"; }
+# Why it did not open, as the driver found it.
+grep -q "no-such-device.*no such device" "$work/noport.out" || { cat "$work/noport.out"; fail "noport: no reason given"; }
 
 # --json: standard output holds each unit's record as one JSON line and nothing else; --quiet:
 # only the summary.
