@@ -326,5 +326,28 @@ TEST_F(WindowTest, APortThatDoesNotOpenIsReportedInThePanelAndABox) {
   EXPECT_NE(all.find("COM" + port), std::string::npos) << all;
 }
 
+// The design's places and fonts are scaled by the system's DPI: at 144 dpi (TVU_TEST_DPI, set in
+// the prefix by the script) every control is half as large again as at 96.
+TEST_F(WindowTest, ScalesWithTheSystemsDpi) {
+  const std::string dpi = Env("TVU_TEST_DPI");
+  if (dpi.empty()) GTEST_SKIP() << "TVU_TEST_DPI not set";
+  const double factor = std::stoi(dpi) / 96.0;
+  EXPECT_DOUBLE_EQ(SystemDpiFactor(), factor);
+  Open("dpi");
+  RECT client;
+  ::GetClientRect(window().hwnd(), &client);
+  EXPECT_GE(client.right, static_cast<LONG>(kDesignWidth * factor) - 1);
+  EXPECT_GE(client.bottom, static_cast<LONG>(kDesignHeight * factor) - 1);
+  RECT button;
+  ::GetWindowRect(Control("Btn2Upload"), &button);
+  EXPECT_NEAR(button.right - button.left, form().ui.Btn2Upload.place.width * factor, 1.0);
+  EXPECT_NEAR(button.bottom - button.top, form().ui.Btn2Upload.place.height * factor, 1.0);
+  HFONT font = reinterpret_cast<HFONT>(::SendMessageA(Control("Label5"), WM_GETFONT, 0, 0));
+  LOGFONTA lf{};
+  ASSERT_TRUE(::GetObjectA(font, sizeof lf, &lf));
+  EXPECT_NEAR(-lf.lfHeight, EmPixels(form().ui.Label5.font) * factor, 1.0);
+  Picture(window().hwnd(), "opening-144dpi");
+}
+
 }  // namespace
 }  // namespace tvu::win32

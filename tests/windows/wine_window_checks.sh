@@ -5,12 +5,13 @@
 #  2. the window test program (tests/win32) drives the window through window messages:
 #     an upload over COM3, linked to a tvuflash-sim pseudo-terminal, ends "Checksums match"
 #     and the unit's flash equals the image; the close confirmation during an upload (COM4);
-#     a port that does not open (COM9, linked to nothing).
+#     a port that does not open (COM9, linked to nothing);
+#  3. the window at 144 dpi: its places and fonts half as large again.
 # Usage: wine_window_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [PICTURE_DIR]
 #   PICTURE_DIR: where the pictures of the main states go as PNG files (needs ImageMagick).
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
 fi
 win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd)
 pictures=${3:+$(mkdir -p "$3" && cd "$3" && pwd)}
@@ -61,9 +62,18 @@ ln -sfn "$work/close/unit" "$dosdevices/com4"
 picture_dir=""
 if [ -n "$pictures" ]; then mkdir "$work/pictures"; picture_dir=$(winepath -w "$work/pictures"); fi
 TVU_TEST_UNIT_COM=3 TVU_TEST_CLOSE_COM=4 TVU_TEST_MISSING_COM=9 TVU_TEST_FIRMWARE="$(winepath -w "$work/up/fw.h86")" \
-  TVU_TEST_PICTURES="$picture_dir" wine "$tests" > "$work/tests.txt" 2>&1 || { cat "$work/tests.txt"; fail "window tests"; }
+  TVU_TEST_PICTURES="$picture_dir" GTEST_FILTER='-*Dpi*' wine "$tests" > "$work/tests.txt" 2>&1 || { cat "$work/tests.txt"; fail "window tests"; }
 grep -a -E '^\[  (PASSED|FAILED|SKIPPED)|^\[       OK' "$work/tests.txt"
 ! grep -a -q 'SKIPPED' "$work/tests.txt" || fail "window tests were skipped"
+step "3. the window at 144 dpi"
+wineserver -w
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f > /dev/null 2>&1
+wineserver -w
+TVU_TEST_DPI=144 GTEST_FILTER='*Dpi*' TVU_TEST_PICTURES="$picture_dir" wine "$tests" > "$work/dpi.txt" 2>&1 \
+  || { cat "$work/dpi.txt"; fail "the window at 144 dpi"; }
+grep -a -E '^\[  (PASSED|FAILED|SKIPPED)|^\[       OK' "$work/dpi.txt"
+! grep -a -q 'SKIPPED' "$work/dpi.txt" || fail "the DPI test was skipped"
+
 kill -INT "$up_sim"; wait "$up_sim" || true
 blocks=$(sed -n 's/.* \([0-9]*\) blocks accepted.*/\1/p' "$work/up/sim.err" | tail -1)
 [ "${blocks:-0}" -ge 2000 ] || fail "the unit accepted ${blocks:-no} blocks"
