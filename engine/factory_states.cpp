@@ -10,6 +10,7 @@
 #include "base/byte_file.h"
 #include "base/elapsed_time.h"
 #include "engine/conversion_steps.h"
+#include "engine/progress_texts.h"
 #include "engine/run_end.h"
 #include "engine/run_files.h"
 #include "engine/states.h"
@@ -136,7 +137,7 @@ void State550(RunContext& c) {
 
 void SendNextLine(RunContext& c) {
   c.v.LineCheckChar = NextBootLine(c, *c.boot_lines);
-  c.ui.FUpHist.ReplaceLast("Sending line " + std::to_string(c.v.LineNumber) + "...");
+  c.ui.FUpHist.ReplaceLast(LineProgressText(c.v.LineNumber));
   SendHexText(c, c.v.LoaderText);
   c.v.TryCount = 0;
 }
@@ -154,7 +155,7 @@ void State552(RunContext& c) {
   }
   c.ui.FUpHist.Add("Loader 2 complete");
   c.ui.FUpHist.Add("Sending Bootstrap...");
-  c.ui.FUpHist.Add("Sending Lines...");
+  c.ui.FUpHist.Add(std::string(kTransferPlaceholder));
   v.LineNumber = 0;
   v.MemoLineIndex = -1;
   v.HexEndSeen = false;
