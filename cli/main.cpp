@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   UploadOptions up;
   auto* upload = app.add_subcommand("upload", "Main software upload of a .h86, .mcs, .bin or .tvu file");
   upload->add_option("input", up.input, "Input file")->required();
-  upload->add_option("-p,--port", up.port, "COM1..COM9 or a device path");
+  upload->add_option("-p,--port", up.port, "COM1..COM256 or a device path");
   upload->add_option("-b,--baud", up.baud, "Line speed: 38400 (default) or 57600")->check(LineSpeed());
   upload->add_flag("--simulate", up.simulate, "Upload to a virtual unit started in this process");
   upload->add_flag("--fast", up.common.fast_transfer,
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   auto* check = app.add_subcommand("check", "Ask a running unit for its version and flash checksum and compare "
                                             "with a file's, writing nothing to the unit");
   check->add_option("input", ck.input, "Input file: .h86, .mcs, .bin or .tvu")->required();
-  check->add_option("-p,--port", ck.port, "COM1..COM9 or a device path")->required();
+  check->add_option("-p,--port", ck.port, "COM1..COM256 or a device path")->required();
   check->add_flag("--capture", ck.common.capture, "Write the capture log Capture.txt");
   check->add_flag("-v,--verbose", ck.common.verbose, "Trace the capture log's lines live on standard error");
   check->add_option("--data-dir", ck.common.data_dir, "Directory of commsUP.txt and Capture.txt");
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
 
   FactoryOptions fa;
   auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");
-  factory->add_option("-p,--port", fa.port, "COM1..COM9 or a device path");
+  factory->add_option("-p,--port", fa.port, "COM1..COM256 or a device path");
   factory->add_flag("--yes", fa.yes, "Do not wait for Enter before proceeding");
   factory->add_flag("--simulate", fa.simulate, "Upload to a virtual unit (jumpers fitted) in this process");
   factory->add_flag("--fast", fa.common.fast_transfer,
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   StationOptions st;
   auto* station = app.add_subcommand("station", "Production station: unit after unit on several ports at once");
   station->add_option("input", st.input, "Input file")->required();
-  station->add_option("-p,--port", st.ports, "COM1..COM9 or a device path; give it once per port")
+  station->add_option("-p,--port", st.ports, "COM1..COM256 or a device path; give it once per port")
       ->allow_extra_args(false);
   station->add_option("--simulate", st.simulate, "Virtual units started in this process, one per port");
   station->add_option("--count", st.count, "Units per port (default 1); 0: until Ctrl-C")
