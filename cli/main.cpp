@@ -143,8 +143,9 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
   }
-  // Options but no command ("tvuflash -v"): say what is missing rather than CLI11's words.
-  if (argc > 1 && argv[1][0] == '-') {
+  // No command, or options but no command ("tvuflash -v"): say what is missing rather than
+  // CLI11's words.
+  if (argc == 1 || argv[1][0] == '-') {
     bool command = false, asks = false;
     for (int i = 1; i < argc; ++i) {
       const std::string word = argv[i];

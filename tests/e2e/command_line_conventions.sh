@@ -25,6 +25,8 @@ grep -q -- '-q,--quiet' <<< "$("$tvuflash" upload --help)" || fail "upload has n
 err=$("$tvuflash" -v 2>&1 >/dev/null); rc=$?
 [ "$rc" -eq 2 ] || fail "tvuflash -v: status $rc"
 grep -q 'no command given' <<< "$err" || fail "tvuflash -v says: $err"
+err=$("$tvuflash" 2>&1 >/dev/null); rc=$?
+[ "$rc" -eq 2 ] && grep -q 'no command given' <<< "$err" || fail "tvuflash alone: status $rc, $err"
 
 # -v with short options: the dialogue's lines on standard error, the result on standard output.
 { head -n 201 "$firmware"; printf ':00000001FF\r\n'; } > "$work/fw.h86"
