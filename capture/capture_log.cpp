@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/file_error.h"
+#include "base/own_file.h"
 
 namespace tvu {
 namespace {
@@ -101,10 +102,9 @@ void CaptureLog::ToggleCapture(const std::string& data_dir) {
     return;
   }
   const std::string path = data_dir + kCaptureFileName;
-  // Appends to an existing log; creates it when there is none. The log is never truncated.
-  errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (f == nullptr) ThrowFileError(path, "cannot open the capture log");
+  // Appends to an existing log; creates it when there is none. The log is never truncated, and
+  // never written through a link another user put in its place.
+  std::FILE* f = open_file ? open_file(path) : OpenOwnFileForAppend(path, "cannot open the capture log");
   path_ = path;
   errno = 0;
   if (std::fputs("[start]", f) == EOF || std::fputs(kLineEnd, f) == EOF) {

@@ -29,7 +29,8 @@ class CaptureLog {
   // the caller's run goes on.
   void CaptureWrite(std::string_view text, std::string_view tag);
   // Off -> on: opens (or creates) data_dir + "Capture.txt" for appending and writes "[start]";
-  // throws FileError when it can be neither opened nor created (capture stays off).
+  // throws FileError when it can be neither opened nor created, or when the folder or a link in
+  // the file's place is another user's to steer (capture stays off).
   // On -> off: closes the file.
   void ToggleCapture(const std::string& data_dir);
   // Stops capture: closes the file. Throws FileError if the close fails (capture is off anyway).
@@ -42,6 +43,10 @@ class CaptureLog {
   const ShortText& LastCaptureText() const { return last_capture_text_; }
   // Path of the file last opened (empty before the first).
   const std::string& path() const { return path_; }
+
+  // How the log is opened for appending (tests put a device in its place); unset: the file
+  // itself, never through a symbolic link (base/own_file.h). Throws FileError.
+  std::function<std::FILE*(const std::string& path)> open_file;
 
   // How a failed line write is reported (the front end shows it). Called once per failure.
   std::function<void(const std::string& message)> on_write_error;

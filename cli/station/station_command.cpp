@@ -11,6 +11,7 @@
 #include "app/data_dir.h"
 #include "base/byte_file.h"
 #include "base/file_error.h"
+#include "base/own_file.h"
 #include "cli/event_loop.h"
 #include "cli/operator_session.h"
 #include "cli/scripted_operator.h"
@@ -123,6 +124,14 @@ int RunStationCommand(const StationOptions& o) {
     std::error_code ec;
     std::filesystem::create_directories(data + label, ec);
     if (ec) return Usage(data + label + ": " + ec.message()), kExitUsage;
+    // A per-port folder another user made beforehand (or may write in) would let that user
+    // steer the port's files.
+    try {
+      CheckOwnFolder(data);
+      CheckOwnFolder(data + label);
+    } catch (const FileError& e) {
+      return Usage(e.what()), kExitUsage;
+    }
   }
 
   const bool quiet = o.common.quiet, json = o.common.json && !quiet;

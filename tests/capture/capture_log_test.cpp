@@ -39,6 +39,10 @@ class CaptureLogTest : public ::testing::Test {
   void WriteLog(const std::string& content) const {
     std::ofstream(LogPath(), std::ios::binary) << content;
   }
+  // The log's writes go to /dev/full (every write fails with ENOSPC), its name staying LogPath().
+  void WriteToFullDevice() {
+    log_.open_file = [](const std::string&) { return std::fopen("/dev/full", "ab"); };
+  }
   // Switches capture on, runs `body`, switches it off and returns the whole file.
   template <typename Body>
   std::string Capture(Body body) {
@@ -163,7 +167,7 @@ TEST_F(CaptureLogTest, FlushAfterMidnightIsNotPutOff) {
 
 TEST_F(CaptureLogTest, FailingFlushIsReportedOnceAndSwitchesCaptureOff) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", LogPath());
+  WriteToFullDevice();
   std::vector<std::string> reports;
   log_.on_write_error = [&](const std::string& m) { reports.push_back(m); };
   log_.ToggleCapture(dir_);
@@ -246,7 +250,7 @@ TEST_F(CaptureLogTest, LogThatCannotBeCreatedThrowsAndCaptureStaysOff) {
 
 TEST_F(CaptureLogTest, FailingWriteIsReportedOnceAndSwitchesCaptureOff) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", LogPath());
+  WriteToFullDevice();
   std::vector<std::string> reports;
   log_.on_write_error = [&](const std::string& m) { reports.push_back(m); };
   log_.ToggleCapture(dir_);
@@ -273,7 +277,7 @@ TEST_F(CaptureLogTest, FailingWriteIsReportedOnceAndSwitchesCaptureOff) {
 
 TEST_F(CaptureLogTest, FailureAtSwitchingOffThrowsAndLeavesCaptureOff) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", LogPath());
+  WriteToFullDevice();
   log_.ToggleCapture(dir_);
   log_.CaptureWrite("5", "[pn]");
   EXPECT_THROW(log_.ToggleCapture(dir_), FileError);
