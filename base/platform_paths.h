@@ -7,8 +7,8 @@
 namespace tvu {
 
 // The per-user settings directory: $XDG_CONFIG_HOME/tvuflash, else ~/.config/tvuflash;
-// %APPDATA%\TVUflash on Windows. Without a usable home, the start directory. Not created here
-// (see EnsureDirectory).
+// %APPDATA%\TVUflash on Windows. Empty without a usable home: there are then no settings (the
+// directory the program was started in may be anyone's). Not created here (see EnsureDirectory).
 std::string SettingsDirectory();
 
 // The per-user data directory: $XDG_DATA_HOME/tvuflash, else ~/.local/share/tvuflash;

@@ -14,9 +14,11 @@ std::string Env(const char* name) {
   return v != nullptr ? std::string(v) : std::string();
 }
 
+// Empty when neither the variable nor the profile names a directory.
 std::string WindowsDir(const char* var) {
   std::string base = Env(var);
   if (base.empty()) base = Env("USERPROFILE");
+  if (base.empty()) return {};
   return (std::filesystem::path(base) / "TVUflash").string();
 }
 
@@ -46,6 +48,9 @@ bool DirectoryWritable(const std::string& path) {
 
 std::string SettingsDirectory() { return WindowsDir("APPDATA"); }
 
-std::string UserDataDirectory() { return WindowsDir("LOCALAPPDATA"); }
+std::string UserDataDirectory() {
+  const std::string dir = WindowsDir("LOCALAPPDATA");
+  return dir.empty() ? StartDirectory() : dir;
+}
 
 }  // namespace tvu

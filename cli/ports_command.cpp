@@ -39,7 +39,9 @@ void ListDirectories(std::ostream& out, const std::string& program_path) {
   } else {
     out << "  (per-user" << (IsInstalledProgramDir(program_dir) ? ", the program is installed" : "") << ')';
   }
-  out << '\n' << "Settings directory (ports, TVUflash.set): " << SettingsDirectory() << '\n';
+  const std::string settings = SettingsDirectory();
+  out << '\n' << "Settings directory (ports, TVUflash.set): "
+      << (settings.empty() ? std::string("none (no usable home directory)") : settings) << '\n';
 }
 
 }  // namespace
