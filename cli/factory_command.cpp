@@ -47,7 +47,7 @@ int RunFactoryCommand(const FactoryOptions& o) {
     ReportPortProblem(form.v.Outcome, driver, std::cerr);
     return finish(ExitStatusFor(form.v.Outcome));
   }
-  if (!form.ui.BtnGoOn.visible) return finish(kExitRunFailed);
+  if (!form.Offered().go_on) return finish(kExitRunFailed);
 
   if (!o.yes) {
     std::ostream& prompt = out.quiet() ? std::cerr : std::cout;

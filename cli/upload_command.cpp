@@ -77,7 +77,7 @@ int RunUploadCommand(const UploadOptions& o) {
     ReportPortProblem(form.v.Outcome, driver, std::cerr);
     return finish(ExitStatusFor(form.v.Outcome));
   }
-  if (!form.ui.BtnChooseFile.visible) return finish(kExitRunFailed);
+  if (!form.ReadyForInput()) return finish(kExitRunFailed);
 
   // "Choose File": the conversion states run back to back (no unit is waiting yet). A refused
   // file is an input error, a file that could not be written a failed run (the outcome says
@@ -85,7 +85,7 @@ int RunUploadCommand(const UploadOptions& o) {
   op.ChooseFile(input);
   op.StepUntilIdle();
   if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
-  if (!form.ui.BtnStartRun.visible || !form.ui.RunBox.visible) return finish(kExitUsage);
+  if (!form.ReadyToStart()) return finish(kExitUsage);
 
   if (o.wait) {
     if (const int status = WaitForEnter(out); status >= 0) return finish(status);
