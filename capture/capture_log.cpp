@@ -49,6 +49,10 @@ CaptureLog::~CaptureLog() {
 
 void CaptureLog::CaptureWrite(std::string_view text, std::string_view tag) {
   if (!On()) return;
+  if (holding_) {
+    if (tag != "[in]") return;
+    holding_ = false;
+  }
   std::string joined(tag);
   joined.append(text);
   const ShortText s = AnnotateText(Cut(joined));
@@ -66,6 +70,15 @@ void CaptureLog::CaptureWrite(std::string_view text, std::string_view tag) {
   last_capture_text_ = s;
   unflushed_ = true;
   FlushIfDue();
+}
+
+void CaptureLog::CountWaitingPasses(int passes) {
+  const bool held = holding_;
+  holding_ = false;
+  CaptureWrite("no unit answered; handshake passes so far: " + std::to_string(passes) +
+                   (passes > 1 ? " (the repeats are not logged)" : ""),
+               "[wait]");
+  holding_ = held;
 }
 
 void CaptureLog::FlushIfDue() {

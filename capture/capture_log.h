@@ -40,6 +40,16 @@ class CaptureLog {
   // every line and every tick. A flush that fails is reported like a failed write.
   void FlushIfDue();
 
+  // A station port with no unit yet repeats the handshake pass after pass, a few hundred bytes
+  // of log a second. Once a pass has been logged line by line, HoldWaiting keeps the next
+  // passes' lines out of the file, and CountWaitingPasses writes one line with their count as it
+  // changes. The first line from the line ("[in]", a unit answering) ends the hold and is
+  // logged with all that follows; so does EndHold.
+  void HoldWaiting() { holding_ = true; }
+  void EndHold() { holding_ = false; }
+  bool holding() const { return holding_; }
+  void CountWaitingPasses(int passes);
+
   const ShortText& LastCaptureText() const { return last_capture_text_; }
   // Path of the file last opened (empty before the first).
   const std::string& path() const { return path_; }
@@ -58,6 +68,7 @@ class CaptureLog {
   Clock& clock_;
   std::FILE* file_ = nullptr;
   bool unflushed_ = false;
+  bool holding_ = false;
   double last_flush_ = 0;   // time of day of the last flush (or of opening the file)
   std::string path_;
   ShortText last_capture_text_;

@@ -113,7 +113,6 @@ int RunStationCommand(const StationOptions& o) {
   base.input = input_path;
   try {
     if (!o.common.record.empty()) record.emplace(AbsolutePath(o.common.record));
-    base.input_sha256 = FileSha256(input_path);
   } catch (const FileError& e) {
     return Usage(e.what()), kExitUsage;
   }
@@ -136,8 +135,14 @@ int RunStationCommand(const StationOptions& o) {
 
   const bool quiet = o.common.quiet, json = o.common.json && !quiet;
   const bool chatty = !quiet && !json;
-  const StationInput input = PrepareStationInput(input_path, o.common, o.baud);
+  StationInput input;
+  try {
+    input = PrepareStationInput(input_path, o.common, o.baud);
+  } catch (const FileError& e) {
+    return Usage(e.what()), kExitUsage;
+  }
   if (input.block_file.empty()) return Usage(input.error), kExitUsage;
+  base.input_sha256 = input.input_sha256;
   if (chatty) {
     std::cout << "Block file: " << input.block_file << " (" << input.blocks << " blocks, checksum " << input.checksum
               << ")" << std::endl;

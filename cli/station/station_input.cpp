@@ -4,6 +4,7 @@
 #include "cli/operator_session.h"
 #include "cli/station/quiet_operator.h"
 #include "image/block_file_check.h"
+#include "record/input_digest.h"
 
 namespace tvu {
 
@@ -12,6 +13,9 @@ StationInput PrepareStationInput(const std::string& input, const CommonOptions& 
   // The window's file chooser makes its own directory the current one as the form is made: a
   // relative name is resolved first.
   const std::string path = AbsolutePath(input);
+  // The conversion's own reads of the input give its SHA-256: a big input is read once. Made
+  // before the form, so that it outlives every file the form opens.
+  InputDigest digest(path);
   NullCommDriver driver;
   QuietOperator q(driver, common);
   std::string first_error;
@@ -36,6 +40,7 @@ StationInput PrepareStationInput(const std::string& input, const CommonOptions& 
     result.error = !first_error.empty() ? first_error : input + ": " + q.form.ui.Label12.caption;
   }
   q.op.Shutdown();
+  if (ready) result.input_sha256 = digest.Digest();
   return result;
 }
 

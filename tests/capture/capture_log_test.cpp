@@ -182,6 +182,34 @@ TEST_F(CaptureLogTest, FailingFlushIsReportedOnceAndSwitchesCaptureOff) {
   EXPECT_EQ(reports.size(), 1u);
 }
 
+// A port waiting for a unit: after the first pass only the count of passes is written, until
+// something comes from the line, which is logged with what follows it.
+TEST_F(CaptureLogTest, HeldWaitingPassesAreCountedUntilTheLineAnswers) {
+  const std::string content = Capture([&] {
+    log_.CaptureWrite("U", "[out]");
+    log_.CountWaitingPasses(1);
+    log_.HoldWaiting();
+    for (int pass = 2; pass <= 3; ++pass) {
+      for (int i = 0; i < 100; ++i) {
+        log_.CaptureWrite("45", "[pn]");
+        log_.CaptureWrite("U", "[out]");
+      }
+      log_.CountWaitingPasses(pass);
+      log_.HoldWaiting();
+    }
+    log_.CaptureWrite("U", "[out]");
+    log_.CaptureWrite("READY\r", "[in]");
+    log_.CaptureWrite("54", "[pn]");
+  });
+  EXPECT_EQ(content,
+            "[start]\r\n12:00:00[out]U\r\n"
+            "12:00:00[wait]no unit answered; handshake passes so far: 1\r\n"
+            "12:00:00[wait]no unit answered; handshake passes so far: 2 (the repeats are not logged)\r\n"
+            "12:00:00[wait]no unit answered; handshake passes so far: 3 (the repeats are not logged)\r\n"
+            "12:00:00[in]READY[cr]\r\n12:00:00[pn]54\r\n");
+  EXPECT_FALSE(log_.holding());
+}
+
 TEST_F(CaptureLogTest, BytesAreWrittenAsHeld) {
   const std::string text("\x06\x00\x7f\x80\xff\t\x1b", 7);
   const std::string content = Capture([&] { log_.CaptureWrite(text, "[in]"); });
