@@ -11,6 +11,7 @@
 #include "base/platform_paths.h"
 #include "base/short_text.h"
 #include "base/text_reader.h"
+#include "base/utf8_path.h"
 
 namespace tvu {
 namespace {
@@ -25,7 +26,7 @@ bool FitsOneShortLine(const std::string& path) {
 std::string DataFilesDirFile(const std::string& settings_dir) {
   const std::string dir = settings_dir.empty() ? SettingsDirectory() : settings_dir;
   if (dir.empty()) return {};  // no settings directory: nothing is remembered
-  return (std::filesystem::path(dir) / kDataFilesDirFileName).string();
+  return Utf8String(Utf8Path(dir) / kDataFilesDirFileName);
 }
 
 std::string DefaultDataFilesDir() { return platform::DefaultDataFilesDir(); }
@@ -55,7 +56,7 @@ std::string DirectoryToRemember(const std::string& directory) {
 
 void WriteDataFilesDirFile(const std::string& file, const std::string& directory) {
   if (file.empty()) return;  // no settings directory
-  const std::string parent = std::filesystem::path(file).parent_path().string();
+  const std::string parent = Utf8String(Utf8Path(file).parent_path());
   errno = 0;
   if (!parent.empty() && !EnsureDirectory(parent)) ThrowFileError(parent, "cannot create the settings directory");
   const std::string line = DirectoryToRemember(directory) + "\r\n";

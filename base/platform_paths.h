@@ -38,6 +38,10 @@ std::string RunningProgramPath();
 // one: a directory's attributes do not tell).
 bool DirectoryWritable(const std::string& path);
 
+// The environment variable's value as UTF-8 text; empty when it is not set. (On Windows the
+// narrow getenv gives it in the code page.)
+std::string EnvironmentText(const char* name);
+
 // True when `path` names an existing directory.
 bool UsableDirectory(const std::string& path);
 

@@ -37,6 +37,8 @@ std::string XdgDir(const char* var, const char* fallback_under_home, const std::
 
 }  // namespace
 
+std::string EnvironmentText(const char* name) { return Env(name); }
+
 std::string HomeDirectory() {
   const std::string home = UsableHome();
   return home.empty() ? StartDirectory() : home;

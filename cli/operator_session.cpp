@@ -1,4 +1,5 @@
 #include "cli/operator_session.h"
+#include "base/utf8_path.h"
 
 #include <filesystem>
 #include <iostream>
@@ -6,7 +7,7 @@
 namespace tvu {
 
 std::string AbsolutePath(const std::string& path) {
-  return path.empty() ? std::string() : std::filesystem::absolute(path).string();
+  return path.empty() ? std::string() : Utf8String(std::filesystem::absolute(Utf8Path(path)));
 }
 
 Form1Setup CommandLineFormSetup(CommDriver& driver, Clock& clock, const CommonOptions& common) {

@@ -10,6 +10,7 @@
 #include "cli/ports_platform.h"
 #include "cli/serial_devices.h"
 #include "serial/qt/port_map.h"
+#include "base/utf8_path.h"
 
 namespace tvu {
 namespace {
@@ -32,7 +33,7 @@ void ListDirectories(std::ostream& out, const std::string& program_path) {
   const std::string program_dir = DirectoryPart(program_path);
   const std::string data_dir = ResolveDataDir("", program_dir);
   out << "Data directory (commsUP.txt, Capture.txt): " << data_dir;
-  if (std::getenv("TVUFLASH_DATA_DIR") != nullptr && *std::getenv("TVUFLASH_DATA_DIR") != '\0') {
+  if (!EnvironmentText("TVUFLASH_DATA_DIR").empty()) {
     out << "  (TVUFLASH_DATA_DIR)";
   } else if (data_dir == program_dir) {
     out << "  (the program's own directory: not installed)";

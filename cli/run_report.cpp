@@ -10,6 +10,7 @@
 #include "record/sha256.h"
 #include "serial/qt/port_map.h"
 #include "tvu_build_info.h"
+#include "base/utf8_path.h"
 
 namespace tvu {
 
@@ -17,12 +18,12 @@ std::string PortLabel(const std::string& port_text) {
   std::string upper = port_text;
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   if (upper.size() == 4 && upper.rfind("COM", 0) == 0) return upper;
-  const std::filesystem::path path(port_text);
-  std::string name = path.filename().string();
+  const std::filesystem::path path = Utf8Path(port_text);
+  std::string name = Utf8String(path.filename());
   const bool number = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char ch) {
     return std::isdigit(ch) != 0;
   });
-  if (number) name = path.parent_path().filename().string() + name;
+  if (number) name = Utf8String(path.parent_path().filename()) + name;
   return name;
 }
 
@@ -45,7 +46,7 @@ RunReport::RunReport(const CommonOptions& common, RecordSetup setup, ScriptOutpu
 
 bool RunReport::Open() {
   try {
-    if (!common_.record.empty()) file_ = std::make_unique<RecordFile>(std::filesystem::absolute(common_.record).string());
+    if (!common_.record.empty()) file_ = std::make_unique<RecordFile>(Utf8String(std::filesystem::absolute(Utf8Path(common_.record))));
     if ((file_ || out_.json()) && !setup_.input.empty()) setup_.input_sha256 = FileSha256(setup_.input);
     return true;
   } catch (const std::exception& e) {

@@ -26,6 +26,7 @@
 #include "record/run_record.h"
 #include "record/sha256.h"
 #include "serial/qt/port_map.h"
+#include "base/utf8_path.h"
 
 namespace tvu {
 namespace {
@@ -121,7 +122,7 @@ int RunStationCommand(const StationOptions& o) {
   const std::string data = ResolveDataDir(o.common.data_dir, DirectoryPart(o.common.program_path));
   for (const std::string& label : labels) {
     std::error_code ec;
-    std::filesystem::create_directories(data + label, ec);
+    std::filesystem::create_directories(Utf8Path(data + label), ec);
     if (ec) return Usage(data + label + ": " + ec.message()), kExitUsage;
     // A per-port folder another user made beforehand (or may write in) would let that user
     // steer the port's files.
