@@ -34,7 +34,11 @@ int RunFactoryCommand(const FactoryOptions& o) {
   form.ctx->events = &session.printer;
   session.printer.SetWords(FactoryWords(!o.yes));
   InstallStopHandler();
-  auto finish = [&session, &report](int status) { return report.Finish(session.form.v.Outcome, session.Finish(status)); };
+  auto finish = [&session, &report](int status) {
+    // The session ends first: a stopped run gets its end there, and the record tells it.
+    const int ended = session.Finish(status);
+    return report.Finish(session.form.v.Outcome, ended);
+  };
   if (!session.Start(o.common.capture)) return finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/phases.h"
+#include "engine/stopped_run.h"
 #include "record/run_record.h"
 
 namespace tvu {
@@ -258,16 +259,7 @@ void StationPort::Stop() {
   if (!started_ || Done()) return;
   TForm1& f = q_->form;
   if (unit_found_ && !f.v.Outcome.ended()) {
-    RunOutcome stopped = f.v.Outcome;
-    stopped.end = RunEnd::Interrupted;
-    stopped.state = f.v.RunState;
-    stopped.end_time = q_->clock.TimeOfDay();
-    if (f.FlashBeingWritten()) {
-      stopped.message = "Stopped at block " + std::to_string(f.v.BlockNumber) + " of " +
-                        std::to_string(f.v.BlockTotal) + "; the unit has no working firmware";
-    } else {
-      stopped.message = "Stopped before the upload began: the unit's firmware is unchanged";
-    }
+    const RunOutcome stopped = StoppedOutcome(f.v, q_->clock.TimeOfDay());
     FinishUnit(stopped);
   }
   Finish();

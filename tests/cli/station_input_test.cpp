@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/test_file_system.h"
+#include "tests/support/test_file_system.h"
 #include "record/sha256.h"
 #include "tests/support/run_fixture.h"
 
