@@ -231,7 +231,7 @@ void State573(RunContext& c) {
     // The reserved files are written, read back and deleted in the data directory: never in a
     // folder where another user could swap them.
     CheckOwnFolder(c.v.DataDir);
-    CreateEmptyImage(c);
+    CreateEmptyImage(c.v);
   });
   v.RunState = State::FactoryFlushAfterImage;
 }
@@ -239,7 +239,9 @@ void State573(RunContext& c) {
 void State575(RunContext& c) {
   c.ui.FUpHist.Add("Binary file emptied");
   c.ui.FUpHist.Add("Processing .h86 to .bin format...");
-  ConversionStep(c, [&c] { ConvertHexToImage(c); });
+  ConversionStep(c, [&c] {
+    ConvertHexToImage(c.v, FlashCode{c.FlashCodeLines(), [&c](const std::string& line) { c.CaptureWrite(line, "[fsh]"); }});
+  });
   c.ui.FUpHist.Add(".bin complete");
   c.v.RunState = State::FactoryBuildBlockFile;
 }
@@ -250,7 +252,7 @@ void State576(RunContext& c) {
   ConversionStep(c, [&c] {
     c.v.BlockFile.Assign(c.v.BlockFileName);
     c.v.BlockFile.RewriteOutput();
-    BuildBlockFile(c);
+    BuildBlockFile(c.v);
   });
   c.ui.FUpHist.Add(".tvu complete");
   c.ui.FUpHist.Add("Checksum is " + v.LastReply.str());

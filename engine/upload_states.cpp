@@ -335,7 +335,7 @@ void State75(RunContext& c) {
   }
   c.ui.Label2.caption.clear();
   c.ui.Gauge.visible = false;
-  ReadFileChecksum(c);
+  ReadFileChecksum(c.v);
   v.Outcome.file_checksum = v.FileChecksum.str();
   c.ui.Label15.caption = "Software Upload complete";
   v.BlockFile.Close();

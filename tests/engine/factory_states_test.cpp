@@ -37,7 +37,7 @@ class FactoryStates : public ::testing::Test {
     f.v.MainUpload = false;
     f.v.DataDir = dir.path();
     f.c.boot_lines = &kSmallBoot;
-    f.ui.MemoFlshCode.lines = firmware::FlashCodeModemLines();
+    f.flash_code = firmware::FlashCodeModemLines();
     f.OpenPort(19200);
     f.TakeWritten();
   }
@@ -326,7 +326,7 @@ TEST_F(FactoryStates, TheReservedBlockFileIsBuiltAndTheMainUploadJoinsAt44) {
 }
 
 TEST_F(FactoryStates, AFlashCodeImageThatFailsToConvertLeavesNoReservedFiles) {
-  f.ui.MemoFlshCode.lines = {":10000000AA9073DF95041F6327055968740410C2FF", ":00000001FF"};  // bad checksum
+  f.flash_code = {":10000000AA9073DF95041F6327055968740410C2FF", ":00000001FF"};  // bad checksum
   f.v.RunState = State::FactoryNameFiles;
   TickUntil(State::Idle, 10);
   EXPECT_EQ(f.errors.size(), 1u);
