@@ -1,8 +1,9 @@
 #include "base/platform_paths.h"
-#include "base/utf8_path.h"
 
 #include <filesystem>
 #include <system_error>
+
+#include "base/utf8_path.h"
 
 namespace tvu {
 namespace {

@@ -1,9 +1,9 @@
 #include "cli/operator_session.h"
-#include "base/utf8_path.h"
 
 #include <filesystem>
 #include <iostream>
 
+#include "base/utf8_path.h"
 #include "engine/stopped_run.h"
 
 namespace tvu {

@@ -10,7 +10,6 @@
 #include "cli/ports_platform.h"
 #include "cli/serial_devices.h"
 #include "serial/qt/port_map.h"
-#include "base/utf8_path.h"
 
 namespace tvu {
 namespace {

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <iostream>
 
+#include "base/utf8_path.h"
 #include "record/record_platform.h"
 #include "record/sha256.h"
 #include "serial/qt/port_map.h"
 #include "tvu_build_info.h"
-#include "base/utf8_path.h"
 
 namespace tvu {
 

@@ -12,6 +12,7 @@
 #include "base/byte_file.h"
 #include "base/file_error.h"
 #include "base/own_file.h"
+#include "base/utf8_path.h"
 #include "cli/event_loop.h"
 #include "cli/operator_session.h"
 #include "cli/scripted_operator.h"
@@ -26,7 +27,6 @@
 #include "record/run_record.h"
 #include "record/sha256.h"
 #include "serial/qt/port_map.h"
-#include "base/utf8_path.h"
 
 namespace tvu {
 namespace {
