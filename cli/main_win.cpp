@@ -17,7 +17,11 @@ extern "C" int wmain(int argc, wchar_t** wargv) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  // What the program prints is UTF-8; a console shows it so.
-  ::SetConsoleOutputCP(CP_UTF8);
-  return TvuflashMain(argc, argv.data());
+  // What the program prints is UTF-8; a console shows it so while the program runs, and has its
+  // own code page back afterwards.
+  const UINT console_cp = ::GetConsoleOutputCP();
+  if (console_cp != 0) ::SetConsoleOutputCP(CP_UTF8);
+  const int status = TvuflashMain(argc, argv.data());
+  if (console_cp != 0) ::SetConsoleOutputCP(console_cp);
+  return status;
 }
