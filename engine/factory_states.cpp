@@ -3,12 +3,15 @@
 // 38400 baud and the conversion of the built-in flash code image into the reserved block file,
 // which the main upload's states (44 to 75) send. State 599 reports the end.
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/byte_file.h"
 #include "base/elapsed_time.h"
 #include "base/own_file.h"
 #include "engine/conversion_steps.h"
+#include "engine/progress_texts.h"
 #include "engine/run_end.h"
 #include "engine/run_files.h"
 #include "engine/states.h"
@@ -33,13 +36,6 @@ constexpr int kBadLineLimit = 5;
 
 std::string ReservedImage(const RunVars& v) { return v.DataDir + "Reserved.BIN"; }
 std::string ReservedBlocks(const RunVars& v) { return v.DataDir + "Reserved.TVU"; }
-
-// The reserved files are deleted under the names they were created with: on a case-sensitive
-// file system another spelling would leave them behind.
-void DeleteReservedFiles(RunContext& c) {
-  DeleteFileIfPresent(ReservedImage(c.v));
-  DeleteFileIfPresent(ReservedBlocks(c.v));
-}
 
 // A conversion step of the reserved files that failed leaves no half-built image or block file.
 template <typename Step>
@@ -142,7 +138,7 @@ void State550(RunContext& c) {
 
 void SendNextLine(RunContext& c) {
   c.v.LineCheckChar = NextBootLine(c, *c.boot_lines);
-  c.ui.FUpHist.ReplaceLast("Sending line " + std::to_string(c.v.LineNumber) + "...");
+  c.ui.FUpHist.ReplaceLast(LineProgressText(c.v.LineNumber));
   SendHexText(c, c.v.LoaderText);
   c.v.TryCount = 0;
 }
@@ -160,7 +156,7 @@ void State552(RunContext& c) {
   }
   c.ui.FUpHist.Add("Loader 2 complete");
   c.ui.FUpHist.Add("Sending Bootstrap...");
-  c.ui.FUpHist.Add("Sending Lines...");
+  c.ui.FUpHist.Add(std::string(kTransferPlaceholder));
   v.LineNumber = 0;
   v.MemoLineIndex = -1;
   v.HexEndSeen = false;
@@ -271,9 +267,12 @@ void State599(RunContext& c) {
   c.ui.Label16.font.color = kBlue;
   c.ui.Label16.font.size_pt = 10;
   c.ui.Label16.caption = "Click on <Go Back to Start> to upload main Application Software";
-  v.BlockFile.Close();
-  DeleteReservedFiles(c);
+  // The reserved files go the way every run's files go: the one clean-up deletes them under the
+  // names they were made with (on a case-sensitive file system another spelling would leave
+  // them behind).
+  const std::vector<std::string> errors = CloseRunFiles(v, RunFilesEnd::RunEnded);
   c.ui.BtnBackToStart.visible = true;
+  if (!errors.empty()) throw std::runtime_error(errors.front());
   v.RunState = State::Idle;
 }
 

@@ -338,12 +338,13 @@ TEST_F(FactoryStates, AFlashCodeImageThatFailsToConvertLeavesNoReservedFiles) {
 
 class Completion : public FactoryStates {
  protected:
-  // As state 75 leaves a factory run: the reserved files exist and the block file is open.
+  // As state 75 leaves a factory run: the run has made the reserved files (573 to 576) and the
+  // block file is open.
   void Finish(double seconds) {
-    dir.Write("Reserved.BIN", std::string(65536, '\xFF'));
-    dir.Write("Reserved.TVU", "0000");
-    f.v.BlockFile.Assign(dir.File("Reserved.TVU"));
-    f.v.BlockFile.Reset();
+    f.v.RunState = State::FactoryNameFiles;
+    ASSERT_EQ(TickUntil(State::SendU, 10), 4);
+    ASSERT_TRUE(FileExists(dir.File("Reserved.BIN")));
+    ASSERT_TRUE(FileExists(dir.File("Reserved.TVU")));
     f.v.StartTime = 0.5;
     f.clock.Set(0.5 + seconds / 86400.0);
     f.ui.Label19.caption = "Factory Upload will take about 19 seconds";
