@@ -48,7 +48,7 @@ int TvuflashMain(int argc, char** argv) {
   UploadOptions up;
   auto* upload = app.add_subcommand("upload", "Main software upload of a .h86, .mcs, .bin or .tvu file");
   upload->add_option("input", up.input, "Input file")->required();
-  upload->add_option("--port", up.port, "COM1..COM9 or a device path");
+  upload->add_option("--port", up.port, "COM1..COM256 or a device path");
   upload->add_option("--baud", up.baud, "Line speed: 38400 (default) or 57600")->check(LineSpeed());
   upload->add_flag("--simulate", up.simulate, "Upload to a virtual unit started in this process");
   upload->add_flag("--fast", up.common.fast_transfer,
@@ -64,7 +64,7 @@ int TvuflashMain(int argc, char** argv) {
 
   FactoryOptions fa;
   auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");
-  factory->add_option("--port", fa.port, "COM1..COM9 or a device path");
+  factory->add_option("--port", fa.port, "COM1..COM256 or a device path");
   factory->add_flag("--yes", fa.yes, "Do not wait for Enter before proceeding");
   factory->add_flag("--simulate", fa.simulate, "Upload to a virtual unit (jumpers fitted) in this process");
   factory->add_flag("--fast", fa.common.fast_transfer,
@@ -87,7 +87,7 @@ int TvuflashMain(int argc, char** argv) {
   StationOptions st;
   auto* station = app.add_subcommand("station", "Production station: unit after unit on several ports at once");
   station->add_option("input", st.input, "Input file")->required();
-  station->add_option("--port", st.ports, "COM1..COM9 or a device path; give it once per port")
+  station->add_option("--port", st.ports, "COM1..COM256 or a device path; give it once per port")
       ->allow_extra_args(false);
   station->add_option("--simulate", st.simulate, "Virtual units started in this process, one per port");
   station->add_option("--count", st.count, "Units per port (default 1); 0: until Ctrl-C")

@@ -20,6 +20,7 @@
 #include "cli/script_output.h"
 #include "cli/scripted_operator.h"
 #include "cli/station/descriptor_budget.h"
+#include "cli/station/port_folder.h"
 #include "cli/station/port_labels.h"
 #include "cli/station/station_display.h"
 #include "cli/station/station_input.h"
@@ -138,13 +139,13 @@ int RunStationCommand(const StationOptions& o) {
   const std::string data = ResolveDataDir(o.common.data_dir, DirectoryPart(o.common.program_path));
   for (const std::string& label : labels) {
     std::error_code ec;
-    std::filesystem::create_directories(Utf8Path(data + label), ec);
-    if (ec) return Usage(data + label + ": " + ec.message()), kExitUsage;
+    std::filesystem::create_directories(Utf8Path(data + PortFolderName(label)), ec);
+    if (ec) return Usage(data + PortFolderName(label) + ": " + ec.message()), kExitUsage;
     // A per-port folder another user made beforehand (or may write in) would let that user
     // steer the port's files.
     try {
       CheckOwnFolder(data);
-      CheckOwnFolder(data + label);
+      CheckOwnFolder(data + PortFolderName(label));
     } catch (const FileError& e) {
       return Usage(e.what()), kExitUsage;
     }
@@ -201,7 +202,7 @@ int RunStationCommand(const StationOptions& o) {
     StationPortSetup setup;
     setup.label = labels[i];
     setup.common = o.common;
-    setup.common.data_dir = data + labels[i];
+    setup.common.data_dir = data + PortFolderName(labels[i]);
     // A port reached by its device path has no COM number the window could offer again.
     setup.common.remember_port = lines[i]->port.device.empty();
     // ... and is named by that path in its port reports.

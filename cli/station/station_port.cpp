@@ -120,7 +120,11 @@ void StationPort::Step() {
         // was being done, so there is nothing to record.
         PortGone(f.v.Outcome.message.empty() ? std::string("port did not open") : f.v.Outcome.message);
       } else if (f.v.Outcome.ended()) {
-        // The port did not open at the start: no unit can be done on it.
+        // The port did not open at the start: no unit can be done on it. Why, as the driver
+        // found it (the device tried, the system's reason, what to do).
+        if (f.v.Outcome.end == RunEnd::PortNotOpened) {
+          for (const std::string& line : driver_->OpenProblemLines()) listener_.PortError(status_, line);
+        }
         FinishUnit(f.v.Outcome);
         Finish();
       }

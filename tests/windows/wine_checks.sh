@@ -8,7 +8,10 @@
 #  5. tvuflash.exe upload over COM5, linked to a tvuflash-sim pseudo-terminal: a file of more than
 #     2000 blocks, exit status 0, the checksums match and the unit's flash equals the image;
 #  6. tvuflash.exe factory the same way (COM6) against a unit with its jumpers fitted, its data
-#     directory (the capture log, the reserved files) a folder whose name is not ASCII.
+#     directory (the capture log, the reserved files) a folder whose name is not ASCII;
+#  7. tvuflash.exe station over two COM ports, COM5 and COM12 (above COM9, as USB adapters get
+#     them), each linked to a tvuflash-sim: both units uploaded, a record per unit, each port's
+#     data directory made (COM5 is a reserved name on Windows).
 # Usage: wine_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR   (run from the source directory)
 set -euo pipefail
 win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd)
@@ -142,4 +145,28 @@ wait "$upload_job" || true
 wait "$factory_job" || true
 check_upload
 check_factory
+
+step "7. station over COM5 and COM12"
+mkdir "$work/st"
+cp "$linux/samples/demo-firmware.h86" "$work/st/fw.h86"
+for n in 5 12; do
+  "$sim" --no-pacing --link "$work/st/unit$n" --dump-flash "$work/st/flash$n.bin" > /dev/null 2> "$work/st/sim$n.err" &
+  pids+=($!); eval "st_sim$n=\$!"
+done
+wait_for "$work/st/unit5"; wait_for "$work/st/unit12"
+ln -sfn "$work/st/unit5" "$dosdevices/com5"
+ln -sfn "$work/st/unit12" "$dosdevices/com12"
+(cd "$work/st" && wine "$exe" station fw.h86 --port COM5 --port COM12 --fast --data-dir data --record units.jsonl \
+  > out.txt 2>&1) || { cat "$work/st/out.txt"; fail "station: exit status not 0"; }
+tail -4 "$work/st/out.txt"
+[ "$(grep -c '"result":"success"' "$work/st/units.jsonl")" -eq 2 ] || { cat "$work/st/units.jsonl"; fail "station: not two successful records"; }
+for port in COM5 COM12; do
+  grep -q "\"port\":\"$port\".*\"verified\":true" "$work/st/units.jsonl" || fail "station: no verified record of $port"
+done
+for n in 5 12; do
+  kill -INT "$(eval echo "\$st_sim$n")"; wait "$(eval echo "\$st_sim$n")" || true
+  cmp "$work/st/flash$n.bin" "$work/st/fw.BIN" || fail "station: the flash of the unit on COM$n differs from the image"
+done
+ls -d "$work"/st/data/*/ | sed "s|$work/st/||"
+echo "station: both units uploaded and verified, a record each"
 echo "PASS"
