@@ -34,7 +34,9 @@ void AddScriptOptions(CLI::App* command, tvu::CommonOptions& c, bool unit_run) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// main() is in main_posix.cpp / main_win.cpp: on Windows the arguments come as UTF-16 and are
+// made UTF-8 first, the program's one encoding of text.
+int TvuflashMain(int argc, char** argv) {
   using namespace tvu;
   CLI::App app{"TVUflash: writes new firmware into a unit's flash memory over a serial line", "tvuflash"};
   app.require_subcommand(1);

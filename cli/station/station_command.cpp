@@ -12,6 +12,8 @@
 #include "app/data_dir.h"
 #include "base/byte_file.h"
 #include "base/file_error.h"
+#include "base/own_file.h"
+#include "base/utf8_path.h"
 #include "cli/event_loop.h"
 #include "cli/input_check.h"
 #include "cli/operator_session.h"
@@ -129,7 +131,6 @@ int RunStationCommand(const StationOptions& o) {
     if (!o.common.record.empty()) {
       record.emplace(o.common.record == kStandardOutput ? o.common.record : AbsolutePath(o.common.record));
     }
-    base.input_sha256 = FileSha256(input_path);
   } catch (const FileError& e) {
     return Usage(e.what()), kExitUsage;
   }
@@ -138,14 +139,28 @@ int RunStationCommand(const StationOptions& o) {
   const std::string data = ResolveDataDir(o.common.data_dir, DirectoryPart(o.common.program_path));
   for (const std::string& label : labels) {
     std::error_code ec;
-    std::filesystem::create_directories(data + PortFolderName(label), ec);
+    std::filesystem::create_directories(Utf8Path(data + PortFolderName(label)), ec);
     if (ec) return Usage(data + PortFolderName(label) + ": " + ec.message()), kExitUsage;
+    // A per-port folder another user made beforehand (or may write in) would let that user
+    // steer the port's files.
+    try {
+      CheckOwnFolder(data);
+      CheckOwnFolder(data + PortFolderName(label));
+    } catch (const FileError& e) {
+      return Usage(e.what()), kExitUsage;
+    }
   }
 
   const bool quiet = o.common.quiet, json = o.common.json && !quiet;
   const bool chatty = !quiet && !json;
-  const StationInput input = PrepareStationInput(input_path, o.common, o.baud);
+  StationInput input;
+  try {
+    input = PrepareStationInput(input_path, o.common, o.baud);
+  } catch (const FileError& e) {
+    return Usage(e.what()), kExitUsage;
+  }
   if (input.block_file.empty()) return Usage(input.error), kExitUsage;
+  base.input_sha256 = input.input_sha256;
   if (chatty) {
     std::cout << "Block file: " << input.block_file << " (" << input.blocks << " blocks, checksum " << input.checksum
               << ")" << std::endl;

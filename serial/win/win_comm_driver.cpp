@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "base/wide_text_win.h"
+
 namespace tvu {
 namespace {
 
@@ -90,7 +92,7 @@ std::int16_t WinCommDriver::OpenSystemDevice(const std::string& device, std::uin
     problem_.kind = WinOpenProblemKind::InUse;
     return IE_OPEN;
   }
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE h = ::CreateFileW(WideText(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     ::CloseHandle(claim);
