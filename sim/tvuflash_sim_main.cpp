@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
   cli.add_option("--seed", o.seed, "Seed of the fault injection")->capture_default_str();
   cli.add_option("--corrupt-block", o.corrupt_block_n, "This block (1-based) arrives damaged");
   cli.add_option("--corrupt-fraction", o.corrupt_fraction, "Each block arrives damaged with this probability");
+  cli.add_option("--corrupt-every", o.corrupt_every, "Every n-th block arrives damaged (a bad cable)")
+      ->check(CLI::NonNegativeNumber);
   cli.add_option("--drop-reply", o.drop_reply_n, "The answer to this block (1-based) is lost");
   cli.add_option("--drop-fraction", o.drop_fraction, "Each block answer is lost with this probability");
   cli.add_option("--erase-errors", o.erase_errors, "Erase error line pairs before ERASE COMPLETE");
