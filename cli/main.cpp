@@ -8,6 +8,7 @@
 #include "cli/event_loop.h"
 #include "cli/port_choice.h"
 #include "cli/ports_command.h"
+#include "cli/report/report_command.h"
 #include "cli/station/station_options.h"
 #include "tvu_build_info.h"
 
@@ -118,6 +119,15 @@ int main(int argc, char** argv) {
 
   app.add_subcommand("ports", "List the serial devices and the COM1..COM9 map");
 
+  ReportOptions ro;
+  auto* report = app.add_subcommand("report", "Figures of record files: yields by port, input and day, charts");
+  report->add_option("files", ro.files, "Record files (JSON Lines), one station's or many")->required();
+  report->add_option("--since", ro.since, "Units started on or after this day (YYYY-MM-DD) or time");
+  report->add_option("--until", ro.until, "Units started on or before this day or time");
+  report->add_option("--port", ro.ports, "Only this port (give it once per port)")->allow_extra_args(false);
+  report->add_flag("--json", ro.json, "Print the figures as one JSON object");
+  report->add_option("--html", ro.html, "Write a self-contained page with charts to this file");
+
   // A mistyped command would otherwise read "A subcommand is required".
   if (argc > 1 && argv[1][0] != '-') {
     try {
@@ -171,6 +181,7 @@ int main(int argc, char** argv) {
     return RunConvertCommand(co);
   }
   if (*info) return RunInfoCommand(info_file, info_options);
+  if (*report) return RunReportCommand(ro);
   EventLoopOwner loop(argc, argv);
   return RunPortsCommand(std::cout, common.program_path);
 }
