@@ -10,6 +10,7 @@
 #include "base/file_error.h"
 #include "base/hex_text.h"
 #include "firmware/unit_images.h"
+#include "engine/phases.h"
 #include "engine/input_preparation.h"
 #include "link/rx_text.h"
 
@@ -106,7 +107,7 @@ void TForm1::FormActivate() {
     SavedPort = ui.CommPortBox.text;
   }
   v.ReplyTimeoutTicks = 8;
-  v.RunState = 0;
+  v.RunState = State::Idle;
   timer_enabled_ = true;
 }
 
@@ -133,15 +134,19 @@ void TForm1::RememberOpenedPort() {
   }
 }
 
-bool TForm1::UploadUnderway() const {
-  const int s = v.RunState;
-  return (s >= 44 && s <= 75) || s == 999 || (s >= 544 && s < 599);
+TForm1::Offers TForm1::Offered() const {
+  Offers o;
+  o.choose_file = ui.BtnChooseFile.visible;
+  o.start_upload = ui.RunBox.visible && ui.BtnStartRun.visible;
+  o.go_on = ui.BtnGoOn.visible;
+  o.repeat_upload = ui.BtnRepeatUpload.visible;
+  o.back_to_start = ui.BtnBackToStart.visible;
+  return o;
 }
 
-bool TForm1::FlashBeingWritten() const {
-  const int s = v.RunState;
-  return (s >= 54 && s <= 75) || s == 999;
-}
+bool TForm1::UploadUnderway() const { return tvu::UploadUnderway(v.RunState); }
+
+bool TForm1::FlashBeingWritten() const { return WritesFlash(v.RunState); }
 
 void TForm1::Btn2UploadClick() {
   v.MainUpload = true;
@@ -159,7 +164,7 @@ void TForm1::Btn2UploadClick() {
   v.HelpTopic = 3;
   Form2->SetFilter("Tarvine Upload (.tvu)|*.tvu|Binary (.bin)|*.bin|"
                    "Intel HEX (.h86)|*.h86|Intel HEX (.mcs)|*.mcs|");
-  v.RunState = 5;
+  v.RunState = State::OpenPort;
 }
 
 void TForm1::BtnBootClick() {
@@ -172,7 +177,7 @@ void TForm1::BtnBootClick() {
   v.HelpTopic = 9;
   ui.Label1.caption.clear();
   ui.Label16.caption.clear();
-  v.RunState = 5;
+  v.RunState = State::OpenPort;
 }
 
 void TForm1::BtnChooseFileClick() {
@@ -183,10 +188,10 @@ void TForm1::BtnChooseFileClick() {
   if (FileExists(v.InputFileName)) {
     PrepareInputFile(*ctx);
   } else {
-    v.RunState = 101;
+    v.RunState = State::NoSuchFile;
   }
   // A refused file leaves the run idle: the operator chooses another one.
-  if (v.RunState != 101 && v.RunState != 102 && v.RunState != 0) ui.BtnChooseFile.visible = false;
+  if (v.RunState != State::NoSuchFile && v.RunState != State::UnknownExtension && v.RunState != State::Idle) ui.BtnChooseFile.visible = false;
 }
 
 void TForm1::BtnStartRunClick() {
@@ -203,7 +208,7 @@ void TForm1::BtnStartRunClick() {
   ui.Label15.font.color = kBlack;
   ui.Label2.font.size_pt = 13;
   ui.Label2.caption = "POWER UP THE UNIT, NOW";
-  v.RunState = 44;
+  v.RunState = State::SendU;
 }
 
 void TForm1::BtnGoOnClick() {
@@ -216,7 +221,7 @@ void TForm1::BtnGoOnClick() {
   ui.BtnGoOn.visible = false;
   v.TryCount = 0;
   ui.FUpHist.Add("Establishing comms with the C161 chip...");
-  v.RunState = 544;
+  v.RunState = State::SendZeroByte;
 }
 
 void TForm1::BtnRepeatUploadClick() {
@@ -236,7 +241,7 @@ void TForm1::BtnBackToStartClick() {
   ui.FactoryBox.visible = false;
   ui.MainBox.visible = false;
   ui.OpeningBox.visible = true;
-  v.RunState = 0;
+  v.RunState = State::Idle;
 }
 
 void TForm1::BtnCableClick() {

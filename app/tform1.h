@@ -12,8 +12,9 @@
 #include "base/clock.h"
 #include "capture/capture_log.h"
 #include "engine/engine.h"
+#include "engine/phases.h"
 #include "serial/tserial.h"
-#include "session/run_context.h"
+#include "engine/run_context.h"
 #include "session/run_limits.h"
 #include "session/run_vars.h"
 #include "ui/form1_controls.h"
@@ -89,6 +90,25 @@ class TForm1 {
   void LoadPortSettings();
   // Rewrites commsUP.txt when the port changed; throws FileError when it cannot be written.
   void SavePortSettings();
+
+  // What the window offers the operator to do next, as its buttons do: the front ends follow a
+  // run by these values, never by looking at a control.
+  struct Offers {
+    bool choose_file = false;    // "Choose File": the port is open, an input can be taken
+    bool start_upload = false;   // "Start Upload": a block file is ready, no unit talked to yet
+    bool go_on = false;          // "Proceed": the factory's jumper instructions are shown
+    bool repeat_upload = false;  // "Repeat Upload": the same block file again
+    bool back_to_start = false;  // "Go Back to Start"
+  };
+  Offers Offered() const;
+  // No state is at work (the run waits for the operator or has ended).
+  bool Idle() const { return v.RunState == State::Idle; }
+  // The block file is ready and Start Upload may be clicked.
+  bool ReadyToStart() const { return Idle() && Offered().start_upload; }
+  // The port is open and an input file may be chosen.
+  bool ReadyForInput() const { return Idle() && Offered().choose_file; }
+  // The part of the work the run is in.
+  Phase RunPhase() const { return PhaseOf(v.RunState); }
 
   // The screen says "DO NOT INTERRUPT UPLOAD": from Start Upload or Proceed until the unit has
   // thanked for the last block.

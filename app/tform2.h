@@ -82,6 +82,8 @@ class TForm2 {
   // Throws FileError when TVUflash.set cannot be written (ModalResult is OK); writes nothing
   // when RememberDirectory is false.
   void BtnOKClick();
+  // A file name is there to be taken: OK may be clicked.
+  bool CanChoose() const { return BtnOK.visible; }
   void BtnCancelClick();
   // A double click on the file list (the view selects the file under the pointer first).
   void FileListBox1DblClick();

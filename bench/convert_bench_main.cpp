@@ -17,7 +17,7 @@
 #include "engine/conversion_steps.h"
 #include "serial/test_comm_driver.h"
 #include "serial/tserial.h"
-#include "session/run_context.h"
+#include "engine/run_context.h"
 #include "ui/form1_controls.h"
 
 namespace {

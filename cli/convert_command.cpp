@@ -46,7 +46,7 @@ int RunConvertCommand(const ConvertOptions& o) {
   form.ui.MainBox.caption = "Main Software Upload";
   session.op.ChooseFile(input);
   session.op.StepUntilIdle();
-  const bool ready = form.ui.RunBox.visible && form.ui.BtnStartRun.visible && session.op.errors_reported() == 0;
+  const bool ready = form.ReadyToStart() && session.op.errors_reported() == 0;
   // A refused input is an input error; an output that could not be written fails (1).
   const int status = form.v.Outcome.ended() ? ExitStatusFor(form.v.Outcome) : kExitUsage;
   session.Finish(kExitOk);

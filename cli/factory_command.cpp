@@ -34,7 +34,11 @@ int RunFactoryCommand(const FactoryOptions& o) {
   form.ctx->events = &session.printer;
   session.printer.SetWords(FactoryWords(!o.yes));
   InstallStopHandler();
-  auto finish = [&session, &report](int status) { return report.Finish(session.form.v.Outcome, session.Finish(status)); };
+  auto finish = [&session, &report](int status) {
+    // The session ends first: a stopped run gets its end there, and the record tells it.
+    const int ended = session.Finish(status);
+    return report.Finish(session.form.v.Outcome, ended);
+  };
   if (!session.Start(o.common.capture)) return finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));
 
@@ -47,7 +51,7 @@ int RunFactoryCommand(const FactoryOptions& o) {
     ReportPortProblem(form.v.Outcome, driver, std::cerr);
     return finish(ExitStatusFor(form.v.Outcome));
   }
-  if (!form.ui.BtnGoOn.visible) return finish(kExitRunFailed);
+  if (!form.Offered().go_on) return finish(kExitRunFailed);
 
   if (!o.yes) {
     std::ostream& prompt = out.quiet() ? std::cerr : std::cout;

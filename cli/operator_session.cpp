@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "engine/stopped_run.h"
+
 namespace tvu {
 
 std::string AbsolutePath(const std::string& path) {
@@ -35,6 +37,9 @@ bool OperatorSession::Start(bool capture) {
 }
 
 int OperatorSession::Finish(int status) {
+  // A stopped run is given its end here, while its state still says what the stop left the
+  // unit with.
+  if (g_stop_requested && !form.v.Outcome.ended()) form.v.Outcome = StoppedOutcome(form.v, clock.TimeOfDay());
   if (g_stop_requested && form.FlashBeingWritten()) {
     // The unit's flash was being erased or written: say where it stopped and what it means.
     printer.Finish();

@@ -31,7 +31,7 @@ ScriptedOperator::ScriptedOperator(TForm1& form, WindowPrinter& printer) : form_
     TForm2& dialog = *form_.Form2;
     dialog.Show();
     dialog.FileNameBox.SetText(pending_choice_);
-    if (dialog.BtnOK.visible) {
+    if (dialog.CanChoose()) {
       // A settings file that cannot be written is reported; the choice stands (OK was given).
       form_.Guarded([&dialog] { dialog.BtnOKClick(); });
     } else {
@@ -55,13 +55,13 @@ bool ScriptedOperator::RunTimerUntilIdle() {
     if (g_stop_requested) return false;
     form_.Timer1Timer();
     Refresh();
-    return form_.v.RunState != 0;
+    return !form_.Idle();
   });
   return !g_stop_requested;
 }
 
 void ScriptedOperator::StepUntilIdle() {
-  while (form_.v.RunState != 0 && !g_stop_requested) {
+  while (!form_.Idle() && !g_stop_requested) {
     form_.Timer1Timer();
     Refresh();
   }
@@ -74,7 +74,7 @@ void ScriptedOperator::ChooseFile(const std::string& path) {
 
 void ScriptedOperator::Shutdown() {
   RunVars& v = form_.v;
-  v.RunState = 0;
+  v.RunState = State::Idle;
   for (const std::string& e : CloseRunFiles(v, RunFilesEnd::RunEnded)) std::cerr << "error: " << e << std::endl;
   form_.Guarded([this] { form_.BtnCloseClick(); });
   form_.Serial1->SetOpen(false);

@@ -63,7 +63,11 @@ int RunUploadCommand(const UploadOptions& o) {
   form.ctx->events = &session.printer;
   session.printer.SetWords(UploadWords());
   InstallStopHandler();
-  auto finish = [&session, &report](int status) { return report.Finish(session.form.v.Outcome, session.Finish(status)); };
+  auto finish = [&session, &report](int status) {
+    // The session ends first: a stopped run gets its end there, and the record tells it.
+    const int ended = session.Finish(status);
+    return report.Finish(session.form.v.Outcome, ended);
+  };
   if (!session.Start(o.common.capture)) return finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));
   form.ui.BaudRateBox.SelectText(std::to_string(o.baud));
@@ -77,7 +81,7 @@ int RunUploadCommand(const UploadOptions& o) {
     ReportPortProblem(form.v.Outcome, driver, std::cerr);
     return finish(ExitStatusFor(form.v.Outcome));
   }
-  if (!form.ui.BtnChooseFile.visible) return finish(kExitRunFailed);
+  if (!form.ReadyForInput()) return finish(kExitRunFailed);
 
   // "Choose File": the conversion states run back to back (no unit is waiting yet). A refused
   // file is an input error, a file that could not be written a failed run (the outcome says
@@ -85,7 +89,7 @@ int RunUploadCommand(const UploadOptions& o) {
   op.ChooseFile(input);
   op.StepUntilIdle();
   if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
-  if (!form.ui.BtnStartRun.visible || !form.ui.RunBox.visible) return finish(kExitUsage);
+  if (!form.ReadyToStart()) return finish(kExitUsage);
 
   if (o.wait) {
     if (const int status = WaitForEnter(out); status >= 0) return finish(status);

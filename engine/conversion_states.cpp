@@ -19,19 +19,19 @@ void DiscardConversion(RunContext& c) { CloseRunFiles(c.v, RunFilesEnd::Conversi
 void State104(RunContext& c) {
   CreateEmptyImage(c);
   c.ui.Label8.caption = "Processing .H86 input file to .BIN binary file ...";
-  c.v.RunState = 112;
+  c.v.RunState = State::ConvertHex;
 }
 
 void State112(RunContext& c) {
   ConvertHexToImage(c);
   c.ui.Label8.caption = "Processing .BIN file to .TVU format ...";
-  c.v.RunState = 123;
+  c.v.RunState = State::CreateBlockFile;
 }
 
 void State123(RunContext& c) {
   c.v.BlockFile.Assign(c.v.BlockFileName);
   c.v.BlockFile.RewriteOutput(c.v.InputFileName);
-  c.v.RunState = 124;
+  c.v.RunState = State::BuildBlockFile;
 }
 
 void State124(RunContext& c) {
@@ -39,7 +39,7 @@ void State124(RunContext& c) {
   c.ui.Label12.caption = "Data file conversion complete, chksum=" + c.v.LastReply.str();
   c.ui.Label12.font.color = kBlack;
   c.ui.RunBox.visible = true;
-  c.v.RunState = 42;
+  c.v.RunState = State::ReadyToUpload;
 }
 
 void State42(RunContext& c) {
@@ -57,7 +57,7 @@ void State42(RunContext& c) {
   const std::string estimate = c.fast_transfer ? LineRateUploadTimeText(blocks, baud) : UploadTimeText(blocks, baud);
   c.ui.Label8.caption = "Upload will be " + std::to_string(blocks) + " blocks," + estimate;
   c.ui.Label8.font.color = kBlue;
-  c.v.RunState = 0;
+  c.v.RunState = State::Idle;
 }
 
 // Runs a conversion step; when it fails, its files are discarded and the error goes on to the
@@ -74,17 +74,13 @@ void Converting(RunContext& c, Step step) {
 
 }  // namespace
 
-bool IsConversionState(std::int16_t state) {
-  return state == 104 || state == 112 || state == 123 || state == 124;
-}
-
-bool PerformConversionState(RunContext& c, std::int16_t state) {
+bool PerformConversionState(RunContext& c, State state) {
   switch (state) {
-    case 42: State42(c); return true;
-    case 104: Converting(c, State104); return true;
-    case 112: Converting(c, State112); return true;
-    case 123: Converting(c, State123); return true;
-    case 124: Converting(c, State124); return true;
+    case State::ReadyToUpload: State42(c); return true;
+    case State::FillImage: Converting(c, State104); return true;
+    case State::ConvertHex: Converting(c, State112); return true;
+    case State::CreateBlockFile: Converting(c, State123); return true;
+    case State::BuildBlockFile: Converting(c, State124); return true;
     default: return false;
   }
 }

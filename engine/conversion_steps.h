@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "session/run_context.h"
+#include "engine/run_context.h"
 
 namespace tvu {
 

@@ -44,7 +44,7 @@ void Engine::StepOnMessage() {
 void Engine::LogAndPerform() {
   try {
     if (EndRunIfLineLost(c_)) return;
-    c_.CaptureWrite(std::to_string(c_.v.RunState), "[pn]");
+    c_.CaptureWrite(std::to_string(StateNumber(c_.v.RunState)), "[pn]");
     Perform();
   } catch (const std::exception& e) {
     // The run cannot go on the way it was: end it once, instead of failing again every tick.
@@ -57,20 +57,20 @@ void Engine::LogAndPerform() {
 
 void Engine::Perform() {
   FollowState();
-  const std::int16_t state = c_.v.RunState;
-  if (state == 0) return;
+  const State state = c_.v.RunState;
+  if (state == State::Idle) return;
   PerformPortState(c_, state) || PerformConversionState(c_, state) || PerformUploadState(c_, state) ||
       PerformFactoryState(c_, state);
   FollowState();
 }
 
 void Engine::FollowState() {
-  const std::int16_t now = c_.v.RunState;
+  const State now = c_.v.RunState;
   if (now == followed_state_) return;
   // A state stored while the engine was idle, or after the last run ended, comes from a
   // starter: a new run begins.
-  if (now != 0 && (followed_state_ == 0 || c_.v.Outcome.ended())) BeginRun(c_);
-  const std::int16_t from = followed_state_;
+  if (now != State::Idle && (followed_state_ == State::Idle || c_.v.Outcome.ended())) BeginRun(c_);
+  const State from = followed_state_;
   followed_state_ = now;
   c_.Events().StateEntered(from, now);
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "session/run_context.h"
+#include "engine/run_context.h"
 
 namespace tvu {
 
@@ -42,7 +42,7 @@ class Engine {
   // error ends the run once.
   void LogAndPerform();
   RunContext& c_;
-  std::int16_t followed_state_ = 0;
+  State followed_state_ = State::Idle;
   bool in_tick_ = false;
 };
 

@@ -55,7 +55,7 @@ void ConversionStep(RunContext& c, Step step) {
 void Stop(RunContext& c, const std::string& message) {
   EndRun(c, RunEnd::UnexpectedResponse, message);
   c.ui.FUpHist.Add(message);
-  c.v.RunState = 0;
+  c.v.RunState = State::Idle;
 }
 
 // No answer came in time: "Timed out " + what was awaited, in the history.
@@ -63,7 +63,7 @@ void StopTimedOut(RunContext& c, const std::string& waiting_for) {
   const std::string message = "Timed out " + waiting_for;
   EndRunTimedOut(c, waiting_for, message);
   c.ui.FUpHist.Add(message);
-  c.v.RunState = 0;
+  c.v.RunState = State::Idle;
 }
 
 // A wait for the chip's or a loader's answer bytes, one tick. While nothing has come, the tick
@@ -83,7 +83,7 @@ void State544(RunContext& c) {
   c.Serial1.SendByte(0);
   c.CaptureWrite("char 0", "[out]");
   ++c.v.TryCount;
-  c.v.RunState = 545;
+  c.v.RunState = State::AwaitChipId;
 }
 
 void State545(RunContext& c) {
@@ -94,13 +94,13 @@ void State545(RunContext& c) {
       StopTimedOut(c, waiting_for);
       c.ui.Label16.visible = false;
     } else if (v.TryCount % kZeroByteResendTicks == 0) {
-      v.RunState = 544;
+      v.RunState = State::SendZeroByte;
     }
     return;
   }
   if (v.RxText.contains(kIdentA) || v.RxText.contains(kIdentB)) {
     c.ui.FUpHist.Add("Got correct response from C161 chip");
-    v.RunState = 546;
+    v.RunState = State::SendLoader1;
   } else {
     Stop(c, "Got C161 response: " + v.RxText.str());
   }
@@ -111,7 +111,7 @@ void State546(RunContext& c) {
   c.v.LoaderText = firmware::Loader1Hex();
   SendHexText(c, c.v.LoaderText);
   c.v.TryCount = 0;
-  c.v.RunState = 548;
+  c.v.RunState = State::AwaitLoader1;
 }
 
 void State548(RunContext& c) {
@@ -123,7 +123,7 @@ void State548(RunContext& c) {
   }
   if (v.RxText.contains(kLoader1Ack)) {
     c.ui.FUpHist.Add("Loader 1 complete");
-    v.RunState = 550;
+    v.RunState = State::SendLoader2;
   } else {
     Stop(c, "Problem - bad checksum response to Loader1");
   }
@@ -136,11 +136,12 @@ void State550(RunContext& c) {
     SendHexText(c, c.v.LoaderText);
   }
   c.v.TryCount = 0;
-  c.v.RunState = 552;
+  c.v.RunState = State::AwaitLoader2;
 }
 
 void SendNextLine(RunContext& c) {
-  c.v.LineCheckChar = NextBootLine(c);
+  c.v.LineCheckChar = NextBootLine(c, *c.boot_lines);
+  c.ui.FUpHist.ReplaceLast("Sending line " + std::to_string(c.v.LineNumber) + "...");
   SendHexText(c, c.v.LoaderText);
   c.v.TryCount = 0;
 }
@@ -164,14 +165,14 @@ void State552(RunContext& c) {
   v.HexEndSeen = false;
   SendNextLine(c);
   v.BadLineReplies = 0;
-  v.RunState = 568;
+  v.RunState = State::BootLines;
 }
 
 void State568(RunContext& c) {
   RunVars& v = c.v;
   if (v.HexEndSeen) {
     // The end-of-file record has gone out; the loader starts the boot block without an answer.
-    v.RunState = 571;
+    v.RunState = State::FactoryBaud38400;
     return;
   }
   const char* const waiting_for = "waiting for response to Bootstrap line";
@@ -197,7 +198,7 @@ void State571(RunContext& c) {
   c.Serial1.SetBaudrate(38400);
   c.ui.FUpHist.Add("Bootstrap Upload complete");
   c.ui.FUpHist.Add("Changing baudrate to 38400...");
-  c.v.RunState = 572;
+  c.v.RunState = State::FactoryFlushBeforeImage;
 }
 
 // Whatever the line carried around the change of speed is dropped.
@@ -211,12 +212,12 @@ void ClearLine(RunContext& c) {
 
 void State572(RunContext& c) {
   ClearLine(c);
-  c.v.RunState = 573;
+  c.v.RunState = State::FactoryNameFiles;
 }
 
 void State574(RunContext& c) {
   ClearLine(c);
-  c.v.RunState = 575;
+  c.v.RunState = State::FactoryConvertFlashCode;
 }
 
 void State573(RunContext& c) {
@@ -226,7 +227,7 @@ void State573(RunContext& c) {
   v.BinFileName = ReservedImage(v);
   c.ui.FUpHist.Add("Emptying binary file...");
   ConversionStep(c, [&c] { CreateEmptyImage(c); });
-  v.RunState = 574;
+  v.RunState = State::FactoryFlushAfterImage;
 }
 
 void State575(RunContext& c) {
@@ -234,7 +235,7 @@ void State575(RunContext& c) {
   c.ui.FUpHist.Add("Processing .h86 to .bin format...");
   ConversionStep(c, [&c] { ConvertHexToImage(c); });
   c.ui.FUpHist.Add(".bin complete");
-  c.v.RunState = 576;
+  c.v.RunState = State::FactoryBuildBlockFile;
 }
 
 void State576(RunContext& c) {
@@ -247,7 +248,7 @@ void State576(RunContext& c) {
   });
   c.ui.FUpHist.Add(".tvu complete");
   c.ui.FUpHist.Add("Checksum is " + v.LastReply.str());
-  v.RunState = 44;
+  v.RunState = State::SendU;
 }
 
 void State599(RunContext& c) {
@@ -265,7 +266,7 @@ void State599(RunContext& c) {
   v.BlockFile.Close();
   DeleteReservedFiles(c);
   c.ui.BtnBackToStart.visible = true;
-  v.RunState = 0;
+  v.RunState = State::Idle;
 }
 
 }  // namespace
@@ -289,22 +290,22 @@ void FactoryInstructions(RunContext& c) {
   ui.Label19.font.color = kBlue;
 }
 
-bool PerformFactoryState(RunContext& c, std::int16_t state) {
+bool PerformFactoryState(RunContext& c, State state) {
   switch (state) {
-    case 544: State544(c); return true;
-    case 545: State545(c); return true;
-    case 546: State546(c); return true;
-    case 548: State548(c); return true;
-    case 550: State550(c); return true;
-    case 552: State552(c); return true;
-    case 568: State568(c); return true;
-    case 571: State571(c); return true;
-    case 572: State572(c); return true;
-    case 573: State573(c); return true;
-    case 574: State574(c); return true;
-    case 575: State575(c); return true;
-    case 576: State576(c); return true;
-    case 599: State599(c); return true;
+    case State::SendZeroByte: State544(c); return true;
+    case State::AwaitChipId: State545(c); return true;
+    case State::SendLoader1: State546(c); return true;
+    case State::AwaitLoader1: State548(c); return true;
+    case State::SendLoader2: State550(c); return true;
+    case State::AwaitLoader2: State552(c); return true;
+    case State::BootLines: State568(c); return true;
+    case State::FactoryBaud38400: State571(c); return true;
+    case State::FactoryFlushBeforeImage: State572(c); return true;
+    case State::FactoryNameFiles: State573(c); return true;
+    case State::FactoryFlushAfterImage: State574(c); return true;
+    case State::FactoryConvertFlashCode: State575(c); return true;
+    case State::FactoryBuildBlockFile: State576(c); return true;
+    case State::FactoryComplete: State599(c); return true;
     default: return false;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "base/block_layout.h"
 #include "base/file_error.h"
+#include "engine/phases.h"
 #include "engine/run_files.h"
 #include "image/block_file.h"
 #include "image/block_file_check.h"
@@ -17,7 +18,7 @@ namespace {
 // choose another file.
 void ShowRefusal(RunContext& c, const std::string& message) {
   CloseRunFiles(c.v, RunFilesEnd::RunEnded);
-  c.v.RunState = 0;
+  c.v.RunState = State::Idle;
   c.ui.Label12.caption = message;
   c.ui.Label12.font.color = kRed;
   c.ui.Label8.caption.clear();
@@ -56,7 +57,7 @@ void PrepareBinInput(RunContext& c) {
   c.ui.Label12.font.color = kBlue;
   c.ui.Label8.caption = BinInputText(size);
   v.RecordCount = kMainImageRecords;
-  v.RunState = 123;
+  v.RunState = State::CreateBlockFile;
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ void PrepareInputFile(RunContext& c) {
       c.ui.Label12.caption = "Preparing input file, please wait ...";
       c.ui.Label12.font.color = kBlue;
       c.ui.Label8.caption = "Emptying binary file:  " + v.BinFileName.str() + " ...";
-      v.RunState = 104;
+      v.RunState = State::FillImage;
       break;
     case InputKind::BinaryImage:
       c.ui.RunBox.visible = false;
@@ -97,7 +98,7 @@ void PrepareInputFile(RunContext& c) {
     case InputKind::Other:
       break;
   }
-  if (v.RunState < 40) v.RunState = 102;
+  if (BeforeInput(v.RunState)) v.RunState = State::UnknownExtension;
 }
 
 void OpenBlockFile(RunContext& c) {
@@ -127,7 +128,7 @@ void OpenBlockFile(RunContext& c) {
   RefusingOnError(c, [&] { size = v.BlockFile.Size(); });
   v.BlockTotal = static_cast<std::int32_t>(size / static_cast<std::int64_t>(kBlockSize));
   c.Serial1.SetBaudrate(v.UploadBaud);
-  v.RunState = 42;
+  v.RunState = State::ReadyToUpload;
 }
 
 }  // namespace tvu

@@ -2,7 +2,7 @@
 // Input file preparation: the chosen file's extension decides what is done with it. Intel HEX
 // (.h86, .mcs) is converted through a binary image, a binary image (.bin) is turned into blocks,
 // an upload block file (.tvu) is checked and opened; anything else is reported (state 102).
-#include "session/run_context.h"
+#include "engine/run_context.h"
 
 namespace tvu {
 

@@ -1,6 +1,7 @@
 #include "engine/line_lost.h"
 
 #include "engine/engine.h"
+#include "engine/phases.h"
 
 namespace tvu {
 namespace {
@@ -13,15 +14,17 @@ enum class Stage {
   Uploaded,     // after "THANK YOU": the flash is written, the unit's checksum not yet asked
 };
 
-bool InBootstrap(std::int16_t s) { return s >= 544 && s <= 576; }
-
 Stage StageOf(const RunVars& v) {
-  const std::int16_t s = v.RunState;
+  const State s = v.RunState;
   // A factory board has no usable boot block to begin with.
   if (InBootstrap(s)) return Stage::Erased;
-  if (s == 44 || s == 45 || s == 54) return v.MainUpload ? Stage::BeforeErase : Stage::Erased;
-  if ((s >= 55 && s <= 74) || s == 999) return Stage::Erased;
-  if (s >= 75 && s <= 81 && v.MainUpload) return Stage::Uploaded;
+  // "GO" goes out in its own state: until then the unit has not begun to erase.
+  if (PhaseOf(s) == Phase::WaitingForUnit || s == State::SendGo) {
+    return v.MainUpload ? Stage::BeforeErase : Stage::Erased;
+  }
+  if (s == State::EndBlocks) return v.MainUpload ? Stage::Uploaded : Stage::NotTalking;
+  if (WritesFlash(s)) return Stage::Erased;
+  if (PhaseOf(s) == Phase::Querying && v.MainUpload) return Stage::Uploaded;
   return Stage::NotTalking;
 }
 
@@ -48,7 +51,7 @@ std::string LineLostMessage(const RunContext& c) {
 
 bool EndRunIfLineLost(RunContext& c) {
   RunVars& v = c.v;
-  if (v.RunState == 0 || !c.Serial1.LineLost()) return false;
+  if (v.RunState == State::Idle || !c.Serial1.LineLost()) return false;
   const std::string message = LineLostMessage(c);
   if (message.empty()) return false;
 

@@ -3,7 +3,7 @@
 // with a failure that says so, instead of resending into a dead port for ever.
 #include <string>
 
-#include "session/run_context.h"
+#include "engine/run_context.h"
 
 namespace tvu {
 

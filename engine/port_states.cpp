@@ -40,7 +40,7 @@ void State5(RunContext& c) {
   c.Serial1.FlushTxQueue();
   c.v.RxText.clear();
   c.v.PortOpenTicks = 0;
-  c.v.RunState = 6;
+  c.v.RunState = State::AwaitPortOpen;
 }
 
 void State6(RunContext& c) {
@@ -48,16 +48,16 @@ void State6(RunContext& c) {
   if (c.Serial1.Open()) {
     c.Serial1.FlushRxQueue();
     c.v.RxText.clear();
-    c.v.RunState = c.v.MainUpload ? 10 : 541;
+    c.v.RunState = c.v.MainUpload ? State::PortReport : State::FactoryInstructions;
   } else if (c.v.PortOpenTicks >= kPortOpenTicks) {
-    c.v.RunState = c.v.MainUpload ? 10 : 9;
+    c.v.RunState = c.v.MainUpload ? State::PortReport : State::FactoryPortFailed;
   }
 }
 
 void State9(RunContext& c) {
   EndRun(c, RunEnd::PortNotOpened, "Com Port failed to open");
   c.ui.FUpHist.Add("Com Port failed to open");
-  c.v.RunState = 0;
+  c.v.RunState = State::Idle;
 }
 
 void State10(RunContext& c) {
@@ -70,7 +70,7 @@ void State10(RunContext& c) {
   if (!open) EndRun(c, RunEnd::PortNotOpened, report);
   c.ui.Label12.caption = report;
   c.ui.Label10.visible = false;
-  c.v.RunState = 0;
+  c.v.RunState = State::Idle;
 }
 
 void State541(RunContext& c) {
@@ -82,7 +82,7 @@ void State541(RunContext& c) {
   }
   const std::string report = PortReport(c, open ? "Port is" : "Port did not");
   if (!open) EndRun(c, RunEnd::PortNotOpened, report);
-  c.v.RunState = 0;
+  c.v.RunState = State::Idle;
   c.ui.FUpHist.Add(report);
 }
 
@@ -94,28 +94,28 @@ void State99(RunContext& c) {
   c.ui.FUpHist.Add(text);
   c.ui.Label2.caption = text;
   c.ui.Label10.caption.clear();
-  c.v.RunState = 0;
+  c.v.RunState = State::Idle;
 }
 
 // The chosen file cannot be used; the operator chooses another one.
 void Refused(RunContext& c, const std::string& text) {
   EndRun(c, RunEnd::Refused, text);
   c.ui.Label12.caption = text;
-  c.v.RunState = 0;
+  c.v.RunState = State::Idle;
 }
 
 }  // namespace
 
-bool PerformPortState(RunContext& c, std::int16_t state) {
+bool PerformPortState(RunContext& c, State state) {
   switch (state) {
-    case 5: State5(c); return true;
-    case 6: State6(c); return true;
-    case 9: State9(c); return true;
-    case 10: State10(c); return true;
-    case 541: State541(c); return true;
-    case 99: State99(c); return true;
-    case 101: Refused(c, "File does not exist, choose another file"); return true;
-    case 102: Refused(c, "Unexpected file extension (" + c.v.FileExt.str() + "), choose another file"); return true;
+    case State::OpenPort: State5(c); return true;
+    case State::AwaitPortOpen: State6(c); return true;
+    case State::FactoryPortFailed: State9(c); return true;
+    case State::PortReport: State10(c); return true;
+    case State::FactoryInstructions: State541(c); return true;
+    case State::TimedOut: State99(c); return true;
+    case State::NoSuchFile: Refused(c, "File does not exist, choose another file"); return true;
+    case State::UnknownExtension: Refused(c, "Unexpected file extension (" + c.v.FileExt.str() + "), choose another file"); return true;
     default: return false;
   }
 }

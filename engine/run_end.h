@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/run_context.h"
+#include "engine/run_context.h"
 
 namespace tvu {
 

@@ -10,7 +10,7 @@ void EndRunWithError(RunContext& c, const std::string& message, RunEnd end) {
   const bool converting = IsConversionState(v.RunState);
   CloseRunFiles(v, converting ? RunFilesEnd::ConversionFailed : RunFilesEnd::RunEnded);
   EndRun(c, end, message);
-  v.RunState = 0;
+  v.RunState = State::Idle;
   if (v.MainUpload) {
     c.ui.Label12.caption = message;
     c.ui.Label12.font.color = kRed;

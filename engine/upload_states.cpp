@@ -72,7 +72,7 @@ void SendU(RunContext& c) {
 
 void State44(RunContext& c) {
   SendU(c);
-  c.v.RunState = 45;
+  c.v.RunState = State::AwaitReady;
 }
 
 void State45(RunContext& c) {
@@ -80,12 +80,12 @@ void State45(RunContext& c) {
   if (c.v.RxText.contains("READY")) {
     c.Events().ReplyReceived(c.v.RxText);
     c.ui.Label10.visible = true;
-    c.v.RunState = 54;
+    c.v.RunState = State::SendGo;
     return;
   }
   SendU(c);
   ReportWaiting(c, c.v.WaitingFor, c.v.TryCount, kHandshakeSends + 1);
-  if (c.v.TryCount > kHandshakeSends) c.v.RunState = 99;
+  if (c.v.TryCount > kHandshakeSends) c.v.RunState = State::TimedOut;
 }
 
 void State54(RunContext& c) {
@@ -95,7 +95,7 @@ void State54(RunContext& c) {
   c.ui.Label2.caption = "Got READY, sending GO...";
   SendBareCommand(c, "GO");
   c.v.ReplyTimeoutTicks = kBootBlockReplyTicks;
-  c.v.RunState = 55;
+  c.v.RunState = State::AwaitErasing;
 }
 
 // A line on the run panel. The factory run shares these states but shows the factory panel,
@@ -109,13 +109,13 @@ void Unexpected(RunContext& c) {
   const std::string text = "unexpected response: " + c.v.LastReply.str();
   EndRun(c, RunEnd::UnexpectedResponse, text);
   Report(c, text);
-  c.v.RunState = 0;
+  c.v.RunState = State::Idle;
 }
 
 void State55(RunContext& c) {
   switch (AwaitLine(c, "waiting for Erasing message", "ERASING")) {
-    case WaitStatus::Received: c.v.RunState = 56; break;
-    case WaitStatus::TimedOut: c.v.RunState = 99; break;
+    case WaitStatus::Received: c.v.RunState = State::CheckErasing; break;
+    case WaitStatus::TimedOut: c.v.RunState = State::TimedOut; break;
     case WaitStatus::Waiting: break;
   }
 }
@@ -125,7 +125,7 @@ void State56(RunContext& c) {
     c.ui.FUpHist.Add("Erasing...");
     c.ui.Label2.caption = "Erasing...";
     c.v.ReplyWaitTicks = 0;
-    c.v.RunState = 57;
+    c.v.RunState = State::AwaitEraseLine;
   } else {
     Unexpected(c);
   }
@@ -133,8 +133,8 @@ void State56(RunContext& c) {
 
 void State57(RunContext& c) {
   switch (AwaitLine(c, "waiting for Erase Complete/Timeout", "ERASE")) {
-    case WaitStatus::Received: c.v.RunState = 58; break;
-    case WaitStatus::TimedOut: c.v.RunState = 99; break;
+    case WaitStatus::Received: c.v.RunState = State::JudgeEraseLine; break;
+    case WaitStatus::TimedOut: c.v.RunState = State::TimedOut; break;
     case WaitStatus::Waiting: break;
   }
 }
@@ -145,11 +145,11 @@ void State58(RunContext& c) {
     c.ui.FUpHist.Add(c.v.LastReply);
     c.ui.Label2.caption = c.v.LastReply;
     c.v.ReplyWaitTicks = 0;
-    c.v.RunState = 59;
+    c.v.RunState = State::AwaitEraseErrorLine;
   } else if (c.v.LastReply.contains("COMPLETE")) {
     c.ui.FUpHist.Add("Erase complete");
     c.ui.Label2.caption = "Erase complete...";
-    c.v.RunState = 66;
+    c.v.RunState = State::PrepareBlocks;
   } else {
     Unexpected(c);
   }
@@ -158,15 +158,15 @@ void State58(RunContext& c) {
 void State59(RunContext& c) {
   const WaitStatus w = AwaitLine(c, "waiting for Error Block", "BLOCK");
   c.CaptureWrite(c.v.LastReply, "[in]");
-  if (w == WaitStatus::Received) c.v.RunState = 60;
-  if (w == WaitStatus::TimedOut) c.v.RunState = 99;
+  if (w == WaitStatus::Received) c.v.RunState = State::ShowEraseErrorLine;
+  if (w == WaitStatus::TimedOut) c.v.RunState = State::TimedOut;
 }
 
 void State60(RunContext& c) {
   c.ui.FUpHist.Add(c.v.LastReply);
   c.ui.Label2.caption = c.v.LastReply;
   c.v.ReplyWaitTicks = 0;
-  c.v.RunState = 57;
+  c.v.RunState = State::AwaitEraseLine;
 }
 
 void State66(RunContext& c) {
@@ -180,7 +180,7 @@ void State66(RunContext& c) {
   c.ui.FUpHist.Add("Sending FlashCode...");
   c.ui.FUpHist.Add("Sending Lines...");
   c.v.Outcome.blocks_total = c.v.BlockTotal;
-  c.v.RunState = 67;
+  c.v.RunState = State::BlockDialogue;
 }
 
 // A run limit ended the block transfer: the run ends as `end` with `text` on the panel, as a
@@ -196,7 +196,7 @@ void GiveUp(RunContext& c, RunEnd end, const std::string& text) {
   c.ui.FUpHist.Add(text);
   c.ui.Label2.caption = text;
   c.ui.Label10.caption.clear();
-  c.v.RunState = 0;
+  c.v.RunState = State::Idle;
 }
 
 // One tick of the block transfer under the front end's silence limit; true when the unit has
@@ -232,6 +232,11 @@ bool GaveUpOnResends(RunContext& c) {
 void SendBlock(RunContext& c) {
   c.v.ResendsInARow = 0;
   SendNextBlock(c);
+  c.ui.Gauge.progress = c.v.BlockNumber;
+  const std::string text =
+      "Sending block " + std::to_string(c.v.BlockNumber) + " of " + std::to_string(c.v.BlockTotal) + "...";
+  c.ui.FUpHist.ReplaceLast(text);
+  c.ui.Label2.caption = text;
   c.v.Outcome.blocks_sent = c.v.BlockNumber;
   c.Events().BlockSent(c.v.BlockNumber, c.v.BlockTotal);
 }
@@ -240,9 +245,9 @@ void SendBlock(RunContext& c) {
 // Before the first block has gone out there is no current block (the request for it was lost or
 // garbled): the unit is waiting for the first one, or, with an empty block file, for the closing
 // words (73).
-std::int16_t SendAgain(RunContext& c, ResendReason why) {
+State SendAgain(RunContext& c, ResendReason why) {
   RunVars& v = c.v;
-  if (GaveUpOnResends(c)) return 0;
+  if (GaveUpOnResends(c)) return State::Idle;
   if (v.BlockNumber > 0) {
     ++v.ResendsInARow;
     WriteBlock(c);
@@ -251,9 +256,9 @@ std::int16_t SendAgain(RunContext& c, ResendReason why) {
   } else if (v.BlockTotal > 0) {
     SendBlock(c);
   } else {
-    return 73;
+    return State::SendUploadDone;
   }
-  return 67;
+  return State::BlockDialogue;
 }
 
 // Stops capture after a failed upload. A log that cannot be closed is reported as the log's own
@@ -274,7 +279,7 @@ void State67(RunContext& c) {
   if (w == WaitStatus::Waiting) return;
   if (w == WaitStatus::TimedOut) {
     v.ResendWhy = ResendReason::NoAnswer;
-    v.RunState = 999;
+    v.RunState = State::ResendBlock;
     return;
   }
   // "RESEND" contains "SEND", so it is looked for first.
@@ -283,20 +288,20 @@ void State67(RunContext& c) {
     v.RunState = SendAgain(c, ResendReason::Requested);
   } else if (v.LastReply.contains("SEND")) {
     if (v.BlockNumber == v.BlockTotal) {
-      v.RunState = 73;
+      v.RunState = State::SendUploadDone;
     } else {
       SendBlock(c);
       v.ReplyWaitTicks = 0;
-      v.RunState = 67;
+      v.RunState = State::BlockDialogue;
     }
   } else if (v.LastReply.contains("FAILED")) {
     Report(c, "Upload failed");
     c.ui.Label4.caption.clear();
     StopCapture(c);
-    v.RunState = 83;
+    v.RunState = State::Halted;
   } else {
     v.ResendWhy = ResendReason::Unknown;
-    v.RunState = 999;
+    v.RunState = State::ResendBlock;
   }
 }
 
@@ -311,13 +316,13 @@ void State999(RunContext& c) {
 void State73(RunContext& c) {
   SendBareCommand(c, "UPLOAD DONE");
   c.ui.Label15.caption = "Upload done...";
-  c.v.RunState = 74;
+  c.v.RunState = State::AwaitThankYou;
 }
 
 void State74(RunContext& c) {
   switch (AwaitLine(c, "waiting for Thank You", "THANK YOU")) {
-    case WaitStatus::Received: c.v.RunState = 75; break;
-    case WaitStatus::TimedOut: c.v.RunState = 99; break;
+    case WaitStatus::Received: c.v.RunState = State::EndBlocks; break;
+    case WaitStatus::TimedOut: c.v.RunState = State::TimedOut; break;
     case WaitStatus::Waiting: break;
   }
 }
@@ -325,7 +330,7 @@ void State74(RunContext& c) {
 void State75(RunContext& c) {
   RunVars& v = c.v;
   if (!v.MainUpload) {
-    v.RunState = 599;
+    v.RunState = State::FactoryComplete;
     return;
   }
   c.ui.Label2.caption.clear();
@@ -336,12 +341,12 @@ void State75(RunContext& c) {
   v.BlockFile.Close();
   if (v.BlockTotal < kChecksumQueryBlocks) {
     v.HelpTopic = 5;
-    v.RunState = 82;
+    v.RunState = State::Complete;
     return;
   }
   c.ui.Label4.caption = "Unit re-booting, wait ...";
   v.HelpTopic = 5;
-  v.RunState = 76;
+  v.RunState = State::AwaitReboot;
   v.RebootTicks = 0;
   c.Serial1.SetBaudrate(9600);
 }
@@ -351,7 +356,7 @@ void State76(RunContext& c) {
   if (c.v.RebootTicks >= kRebootTicks) {
     c.v.ReplyTimeoutTicks = kVersionReplyTicks;
     c.ui.Label4.caption = "Querying unit memory checksum ...";
-    c.v.RunState = 77;
+    c.v.RunState = State::SendVersionQuery;
     c.v.TryCount = 0;
   }
 }
@@ -359,7 +364,7 @@ void State76(RunContext& c) {
 void State77(RunContext& c) {
   SendFramedCommand(c, "0000", "SWR?");
   ++c.v.TryCount;
-  c.v.RunState = 78;
+  c.v.RunState = State::AwaitVersion;
 }
 
 // The value of a remote-control reply (">0000/SWR=1.01" CR LF gives "1.01").
@@ -377,9 +382,9 @@ void State78(RunContext& c) {
     case WaitStatus::Received:
       // Only shows that the unit's application runs; kept for the record.
       c.v.Outcome.unit_software = ReplyValue(c.v.LastReply, "SWR=");
-      c.v.RunState = 79;
+      c.v.RunState = State::SendChecksumQuery;
       break;
-    case WaitStatus::TimedOut: c.v.RunState = c.v.TryCount == kVersionQueries ? 99 : 77; break;
+    case WaitStatus::TimedOut: c.v.RunState = c.v.TryCount == kVersionQueries ? State::TimedOut : State::SendVersionQuery; break;
     case WaitStatus::Waiting: break;
   }
 }
@@ -387,13 +392,13 @@ void State78(RunContext& c) {
 void State79(RunContext& c) {
   SendFramedCommand(c, "0000", "FCS?");
   c.v.ReplyTimeoutTicks = kChecksumReplyTicks;
-  c.v.RunState = 80;
+  c.v.RunState = State::AwaitChecksum;
 }
 
 void State80(RunContext& c) {
   switch (AwaitLine(c, "waiting for FCS", "FCS", /*lf=*/true)) {
-    case WaitStatus::Received: c.v.RunState = 81; break;
-    case WaitStatus::TimedOut: c.v.RunState = 99; break;
+    case WaitStatus::Received: c.v.RunState = State::CompareChecksums; break;
+    case WaitStatus::TimedOut: c.v.RunState = State::TimedOut; break;
     case WaitStatus::Waiting: break;
   }
 }
@@ -417,7 +422,7 @@ void State81(RunContext& c) {
     c.ui.Label15.caption = "Checksums different, Upload failed";
     c.ui.Label15.font.color = kRed;
   }
-  v.RunState = 82;
+  v.RunState = State::Complete;
 }
 
 void State82(RunContext& c) {
@@ -436,7 +441,7 @@ void State82(RunContext& c) {
   c.ui.Label10.caption = "Program complete. <Go back to Start> or <Close>";
   c.ui.Label4.caption = "Upload time was " + ElapsedMinutesText(v.StartTime, c.clock.TimeOfDay()) + " minutes";
   c.ui.Label4.font.color = kBlack;
-  v.RunState = 0;
+  v.RunState = State::Idle;
 }
 
 void State83(RunContext& c) {
@@ -451,40 +456,40 @@ void State83(RunContext& c) {
   // bootstrap that has to be done again.
   c.ui.BtnRepeatUpload.visible = c.v.MainUpload;
   c.ui.BtnBackToStart.visible = true;
-  c.v.RunState = 0;
+  c.v.RunState = State::Idle;
 }
 
 }  // namespace
 
 bool BlockRequestWaiting(const RunContext& c) {
-  return c.v.RunState == kBlockDialogueState && ReplyLineWaiting(c, kBlockRequestWord);
+  return c.v.RunState == State::BlockDialogue && ReplyLineWaiting(c, kBlockRequestWord);
 }
 
-bool PerformUploadState(RunContext& c, std::int16_t state) {
+bool PerformUploadState(RunContext& c, State state) {
   switch (state) {
-    case 44: State44(c); return true;
-    case 45: State45(c); return true;
-    case 54: State54(c); return true;
-    case 55: State55(c); return true;
-    case 56: State56(c); return true;
-    case 57: State57(c); return true;
-    case 58: State58(c); return true;
-    case 59: State59(c); return true;
-    case 60: State60(c); return true;
-    case 66: State66(c); return true;
-    case 67: State67(c); return true;
-    case 73: State73(c); return true;
-    case 74: State74(c); return true;
-    case 75: State75(c); return true;
-    case 76: State76(c); return true;
-    case 77: State77(c); return true;
-    case 78: State78(c); return true;
-    case 79: State79(c); return true;
-    case 80: State80(c); return true;
-    case 81: State81(c); return true;
-    case 82: State82(c); return true;
-    case 83: State83(c); return true;
-    case 999: State999(c); return true;
+    case State::SendU: State44(c); return true;
+    case State::AwaitReady: State45(c); return true;
+    case State::SendGo: State54(c); return true;
+    case State::AwaitErasing: State55(c); return true;
+    case State::CheckErasing: State56(c); return true;
+    case State::AwaitEraseLine: State57(c); return true;
+    case State::JudgeEraseLine: State58(c); return true;
+    case State::AwaitEraseErrorLine: State59(c); return true;
+    case State::ShowEraseErrorLine: State60(c); return true;
+    case State::PrepareBlocks: State66(c); return true;
+    case State::BlockDialogue: State67(c); return true;
+    case State::SendUploadDone: State73(c); return true;
+    case State::AwaitThankYou: State74(c); return true;
+    case State::EndBlocks: State75(c); return true;
+    case State::AwaitReboot: State76(c); return true;
+    case State::SendVersionQuery: State77(c); return true;
+    case State::AwaitVersion: State78(c); return true;
+    case State::SendChecksumQuery: State79(c); return true;
+    case State::AwaitChecksum: State80(c); return true;
+    case State::CompareChecksums: State81(c); return true;
+    case State::Complete: State82(c); return true;
+    case State::Halted: State83(c); return true;
+    case State::ResendBlock: State999(c); return true;
     default: return false;
   }
 }

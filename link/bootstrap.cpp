@@ -31,23 +31,21 @@ std::string_view Chars(std::string_view line, std::size_t from, std::size_t to) 
 
 }  // namespace
 
-void SendHexText(RunContext& c, std::string_view hex) {
+void SendHexText(Line& c, std::string_view hex) {
   if (hex.empty()) return;
   c.v.RxText.clear();
   c.CaptureWrite(hex, "[out]");
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) WriteByte(c, HexPair(hex.substr(i, 2)));
 }
 
-std::uint8_t NextBootLine(RunContext& c) {
+std::uint8_t NextBootLine(Line& c, const std::vector<std::string>& lines) {
   RunVars& v = c.v;
   ++v.LineNumber;
   ++v.MemoLineIndex;
-  c.ui.FUpHist.ReplaceLast("Sending line " + std::to_string(v.LineNumber) + "...");
   if (v.HexEndSeen) return v.LineCheckChar;
 
-  const auto& lines = c.ui.MemoBoot.lines;
   if (v.MemoLineIndex < 0 || static_cast<std::size_t>(v.MemoLineIndex) >= lines.size()) {
-    throw InputError("the boot block image (MemoBoot) has no line " + std::to_string(v.MemoLineIndex + 1));
+    throw InputError("the boot block image has no line " + std::to_string(v.MemoLineIndex + 1));
   }
   const ShortText line(lines[static_cast<std::size_t>(v.MemoLineIndex)]);
   c.CaptureWrite(line, "[mem]");

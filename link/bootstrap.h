@@ -4,9 +4,11 @@
 // boot block image is sent one Intel HEX line at a time in Loader 2's record format; each
 // record is answered with the two's complement of the sum of its bytes.
 #include <cstdint>
+#include <string>
+#include <vector>
 #include <string_view>
 
-#include "session/run_context.h"
+#include "link/line.h"
 
 namespace tvu {
 
@@ -14,12 +16,12 @@ namespace tvu {
 // digit is ignored). RxText is emptied first and the text logged with "[out]". An empty text
 // sends, logs and clears nothing. A pair that is not hexadecimal throws InputError; the bytes
 // before it have gone out.
-void SendHexText(RunContext& c, std::string_view hex);
+void SendHexText(Line& c, std::string_view hex);
 
-// Takes the next line of MemoBoot (LineNumber and MemoLineIndex one up, the progress text
-// replaces the last line of FUpHist), puts its bytes in Loader 2's format into LoaderText and
-// returns the answer the loader must give for it. The end-of-file line sets HexEndSeen; once it
-// is set no further line is taken and LineCheckChar is returned unchanged.
-std::uint8_t NextBootLine(RunContext& c);
+// Takes the next of the boot block image's `lines` (LineNumber and MemoLineIndex one up), puts
+// its bytes in Loader 2's format into LoaderText and returns the answer the loader must give
+// for it. The end-of-file line sets HexEndSeen; once it is set no further line is taken and
+// LineCheckChar is returned unchanged.
+std::uint8_t NextBootLine(Line& c, const std::vector<std::string>& lines);
 
 }  // namespace tvu

@@ -20,7 +20,7 @@ std::size_t ReplyLineEnd(const std::string& rx, std::string_view expected, char 
   return p + q + 1;
 }
 
-AwaitResult Await(RunContext& c, std::string_view expected, char line_end) {
+AwaitResult Await(Line& c, std::string_view expected, char line_end) {
   RunVars& v = c.v;
   // A step taken between ticks is no tick: the limit keeps its length in seconds.
   if (!c.between_ticks) {
@@ -36,7 +36,7 @@ AwaitResult Await(RunContext& c, std::string_view expected, char line_end) {
   return result;
 }
 
-void SendText(RunContext& c, const std::string& text) {
+void SendText(Line& c, const std::string& text) {
   c.v.RxText.clear();  // the wait that follows sees only what comes after the command
   c.CaptureWrite(text, "[out]");
   for (const char ch : text) WriteByte(c, static_cast<std::uint8_t>(ch));
@@ -45,29 +45,29 @@ void SendText(RunContext& c, const std::string& text) {
 
 }  // namespace
 
-void WriteByte(RunContext& c, std::uint8_t value) { c.Serial1.SendByte(value); }
+void WriteByte(Line& c, std::uint8_t value) { c.Serial1.SendByte(value); }
 
-void SendBareCommand(RunContext& c, std::string_view command) {
+void SendBareCommand(Line& c, std::string_view command) {
   std::string text(command);
   text.append("\r");
   SendText(c, text);
 }
 
-void SendFramedCommand(RunContext& c, std::string_view address, std::string_view command) {
+void SendFramedCommand(Line& c, std::string_view address, std::string_view command) {
   std::string text("<");
   text.append(address).append("/").append(command).append("\r");
   SendText(c, text);
 }
 
-AwaitResult AwaitReply(RunContext& c, std::string_view expected) { return Await(c, expected, '\r'); }
+AwaitResult AwaitReply(Line& c, std::string_view expected) { return Await(c, expected, '\r'); }
 
-AwaitResult AwaitReplyLF(RunContext& c, std::string_view expected) { return Await(c, expected, '\n'); }
+AwaitResult AwaitReplyLF(Line& c, std::string_view expected) { return Await(c, expected, '\n'); }
 
-bool ReplyLineWaiting(const RunContext& c, std::string_view expected) {
+bool ReplyLineWaiting(const Line& c, std::string_view expected) {
   return ReplyLineEnd(c.v.RxText.str(), expected, '\r') != std::string::npos;
 }
 
-void ReportWaiting(RunContext& c, std::string_view waiting_for, int ticks, int limit_ticks) {
+void ReportWaiting(Line& c, std::string_view waiting_for, int ticks, int limit_ticks) {
   if (ticks <= 0 || ticks % kTicksPerSecond != 0) return;
   c.Events().Waiting(waiting_for, ticks / kTicksPerSecond, limit_ticks / kTicksPerSecond);
 }

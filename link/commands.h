@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "session/run_context.h"
+#include "link/line.h"
 
 namespace tvu {
 
-void WriteByte(RunContext& c, std::uint8_t value);
+void WriteByte(Line& c, std::uint8_t value);
 
 // Sends `command` + CR (RxText emptied first, the text logged with "[out]"); ReplyWaitTicks := 0.
-void SendBareCommand(RunContext& c, std::string_view command);
+void SendBareCommand(Line& c, std::string_view command);
 // Sends "<" + `address` + "/" + `command` + CR the same way; ReplyWaitTicks := 0.
-void SendFramedCommand(RunContext& c, std::string_view address, std::string_view command);
+void SendFramedCommand(Line& c, std::string_view address, std::string_view command);
 
 enum class WaitStatus : std::uint8_t {
   Waiting,   // no whole reply line yet; call again next tick
@@ -32,14 +32,14 @@ struct AwaitResult {
 // behind it. A found line (everything in RxText before the word belongs to it) is taken out of
 // RxText, of which at most 125 characters behind it are kept. Called between ticks (a step from
 // an arriving line) it neither counts a tick nor times out.
-AwaitResult AwaitReply(RunContext& c, std::string_view expected);
+AwaitResult AwaitReply(Line& c, std::string_view expected);
 // True when AwaitReply would find its line in RxText now.
-bool ReplyLineWaiting(const RunContext& c, std::string_view expected);
+bool ReplyLineWaiting(const Line& c, std::string_view expected);
 // The same with LF as the end of the line (remote-control replies end in CR LF).
-AwaitResult AwaitReplyLF(RunContext& c, std::string_view expected);
+AwaitResult AwaitReplyLF(Line& c, std::string_view expected);
 
 // Tells the observer, once a whole second of a wait has passed with no answer, what the run
 // waits for and for how long it has waited (`ticks` of `limit_ticks`).
-void ReportWaiting(RunContext& c, std::string_view waiting_for, int ticks, int limit_ticks);
+void ReportWaiting(Line& c, std::string_view waiting_for, int ticks, int limit_ticks);
 
 }  // namespace tvu

@@ -4,7 +4,7 @@
 
 namespace tvu {
 
-void ReadMessage(RunContext& c) {
+void ReadMessage(Line& c) {
   // Everything that waits, not one read's worth: what is left behind would only wait for the
   // next arrival, behind newer bytes (and grow without end on a flooding line).
   std::string got;
@@ -16,7 +16,7 @@ void ReadMessage(RunContext& c) {
   c.CaptureWrite(c.v.RxText, "[in]");
 }
 
-void Serial1Message(RunContext& c, const ShortText& message) {
+void Serial1Message(Line& c, const ShortText& message) {
   c.v.RxText = message;
   c.v.HeardFromUnit = true;
   c.CaptureWrite(c.v.RxText, "[in]");

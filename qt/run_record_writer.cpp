@@ -13,8 +13,8 @@ namespace tvu::gui {
 RunRecordWriter::RunRecordWriter(TForm1& form, RecordFile& file, std::function<std::string(int)> device_for)
     : form_(form), file_(file), device_for_(std::move(device_for)) {}
 
-void RunRecordWriter::StateEntered(std::int16_t from, std::int16_t /*to*/) {
-  if (from != 0) return;
+void RunRecordWriter::StateEntered(State from, State /*to*/) {
+  if (from != State::Idle) return;
   started_ = std::chrono::system_clock::now();
   // The chooser gives the name relative to the directory it made the current one; it cannot
   // change that directory again while the run goes on.

@@ -18,7 +18,7 @@ class RunRecordWriter : public RunEvents {
   // `device_for` names the device a COM number opens.
   RunRecordWriter(TForm1& form, RecordFile& file, std::function<std::string(int)> device_for);
 
-  void StateEntered(std::int16_t from, std::int16_t to) override;
+  void StateEntered(State from, State to) override;
   void Finished(const RunOutcome& outcome) override;
 
  private:

@@ -84,12 +84,6 @@ class Tour {
     p.drawRect(QRect(title.topLeft(), QSize(top.width() - 1, top.height() + bar - 1)));
     return base;
   }
-  bool HistoryHas(const std::string& start) const {
-    for (const auto& line : form_.ui.FUpHist.lines) {
-      if (line.rfind(start, 0) == 0) return true;
-    }
-    return false;
-  }
   void ChooseInDialog();
 
   GuiProgram& program_;
@@ -133,17 +127,17 @@ int Tour::Run() {
   window_.Button("BtnCaptureFile")->click();
   form_.ui.BaudRateBox.SelectText("38400");
   window_.Button("Btn2Upload")->click();
-  WaitFor([this] { return form_.ui.BtnChooseFile.visible && form_.v.RunState == 0; }, 10000, "for the port");
+  WaitFor([this] { return form_.ReadyForInput(); }, 10000, "for the port");
   QTimer::singleShot(500, &window_, [this] { ChooseInDialog(); });
   window_.Button("BtnChooseFile")->click();
-  WaitFor([this] { return form_.ui.BtnStartRun.visible && form_.ui.RunBox.visible && form_.v.RunState == 0; }, 30000,
+  WaitFor([this] { return form_.ReadyToStart(); }, 30000,
           "for the file to be prepared");
   Settle(300);
   window_.Button("BtnStartRun")->click();
   WaitFor([this] { return form_.v.BlockTotal > 0 && form_.v.BlockNumber * 5 >= form_.v.BlockTotal * 2; }, 300000,
           "for the upload to get going");
   Grab("upload-progress.png");
-  WaitFor([this] { return form_.ui.BtnBackToStart.visible && form_.v.RunState == 0; }, 400000,
+  WaitFor([this] { return form_.Idle() && form_.Offered().back_to_start; }, 400000,
           "for the upload to end");
   Settle(300);
   Grab("upload-complete.png");
@@ -152,9 +146,9 @@ int Tour::Run() {
   window_.Button("BtnCaptureFile")->click();
   program_.StartVirtualUnit(true, true);
   window_.Button("BtnBoot")->click();
-  if (WaitFor([this] { return form_.ui.BtnGoOn.visible && form_.v.RunState == 0; }, 10000, "for the jumper instructions")) {
+  if (WaitFor([this] { return form_.Idle() && form_.Offered().go_on; }, 10000, "for the jumper instructions")) {
     window_.Button("BtnGoOn")->click();
-    WaitFor([this] { return HistoryHas("Factory Upload completed in ") && form_.v.RunState == 0; }, 400000,
+    WaitFor([this] { return form_.Idle() && form_.v.Outcome.ended(); }, 400000,
             "for the factory upload to end");
   }
   Settle(300);

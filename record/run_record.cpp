@@ -16,25 +16,6 @@ nlohmann::ordered_json TextOrNull(const std::string& text) {
 
 }  // namespace
 
-std::string_view ResultWord(RunEnd end) {
-  switch (end) {
-    case RunEnd::None: return "unfinished";
-    case RunEnd::Completed:
-    case RunEnd::ChecksumsMatch: return "success";
-    case RunEnd::ChecksumsDifferent: return "checksums-different";
-    case RunEnd::UploadFailed: return "upload-failed";
-    case RunEnd::Halted: return "halted";
-    case RunEnd::TimedOut: return "timeout";
-    case RunEnd::UnexpectedResponse: return "unexpected-response";
-    case RunEnd::PortNotOpened: return "port-not-open";
-    case RunEnd::PortLost: return "port-lost";
-    case RunEnd::Refused: return "refused";
-    case RunEnd::Interrupted: return "stopped";
-    case RunEnd::Error: return "error";
-  }
-  return "error";
-}
-
 std::string ResultMessage(const RunOutcome& o, std::string_view kind) {
   if (!o.message.empty()) return o.message;
   switch (o.end) {

@@ -31,8 +31,6 @@ struct RecordTimes {
   std::chrono::system_clock::time_point ended;
 };
 
-// The record's one word for how a run ended ("success", "timeout", "port-lost", ...).
-std::string_view ResultWord(RunEnd end);
 // True only when the unit's flash checksum was asked and equals the file's.
 inline bool Verified(const RunOutcome& o) { return o.end == RunEnd::ChecksumsMatch; }
 // The text the operator saw at the end: the failure text, or on success what it means.

@@ -20,7 +20,7 @@ class RunEvents {
  public:
   virtual ~RunEvents() = default;
   // The run moved to another state (called once per change, not once per tick).
-  virtual void StateEntered(std::int16_t /*from*/, std::int16_t /*to*/) {}
+  virtual void StateEntered(State /*from*/, State /*to*/) {}
   // Block `number` (1-based) of `total` went out for the first time.
   virtual void BlockSent(std::int32_t /*number*/, std::int32_t /*total*/) {}
   // Block `number` went out again.

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "session/run_state.h"
+
 namespace tvu {
 
 enum class RunEnd : std::uint8_t {
@@ -23,14 +25,18 @@ enum class RunEnd : std::uint8_t {
   Error,              // a file or other error ended the run
 };
 
-// The stable lower-case name of an end ("checksums-match", "timed-out", ...), for records.
-std::string_view RunEndName(RunEnd end);
 // True for the ends that mean the unit now holds the file's firmware.
 inline bool IsSuccess(RunEnd end) { return end == RunEnd::Completed || end == RunEnd::ChecksumsMatch; }
+// The stable lower-case name of an end, in the words users see in records and summaries
+// ("checksums-match", "timeout", "port-not-open", "stopped", ...).
+std::string_view RunEndName(RunEnd end);
+// The record's one word for how a run ended: "success" for both successful ends (whether the
+// unit's checksum was compared is the record's "verified"), else the end's name.
+std::string_view ResultWord(RunEnd end);
 
 struct RunOutcome {
   RunEnd end = RunEnd::None;
-  std::int16_t state = 0;          // the state that ended the run
+  State state = State::Idle;       // the state that ended the run
   std::string waiting_for;         // for TimedOut: what the run was waiting for
   std::string message;             // the failure text shown to the operator (empty on success)
   std::string file_checksum;       // four hex digits from the block file's trailer, when read

@@ -12,6 +12,7 @@
 #include "base/text_reader.h"
 #include "session/run_events.h"
 #include "session/run_outcome.h"
+#include "session/run_state.h"
 
 namespace tvu {
 
@@ -20,7 +21,7 @@ inline constexpr int kTicksPerSecond = 20;
 
 struct RunVars {
   // Run control.
-  std::int16_t RunState = 0;
+  State RunState = State::Idle;
   bool MainUpload = false;
   std::uint16_t UploadBaud = 0;
   double StartTime = 0;

@@ -27,7 +27,7 @@ StationInput PrepareStationInput(const std::string& input, const CommonOptions& 
   q.form.ui.MainBox.visible = true;
   q.op.ChooseFile(path);
   q.op.StepUntilIdle();
-  const bool ready = q.form.ui.RunBox.visible && q.form.ui.BtnStartRun.visible && first_error.empty();
+  const bool ready = q.form.ReadyToStart() && first_error.empty();
   if (ready) {
     result.block_file = AbsolutePath(q.form.v.BlockFileName.str());
     result.blocks = q.form.v.BlockTotal;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/phases.h"
+#include "engine/stopped_run.h"
 #include "record/run_record.h"
 
 namespace tvu {
@@ -15,13 +17,15 @@ constexpr std::int32_t kPlainProgressBlocks = 500;
 // The handshake ran out with no unit on the line: not a failed unit, the port is still waiting.
 bool NoUnitYet(const RunOutcome& o) { return o.end == RunEnd::TimedOut && o.waiting_for == "waiting for response"; }
 
-PortPhase PhaseOfState(std::int16_t s, PortPhase now) {
-  if (s == 44 || s == 45) return PortPhase::Waiting;
-  if (s >= 54 && s <= 60) return PortPhase::Erasing;
-  if (s == 66 || s == 67 || s == 68 || s == 999) return PortPhase::Sending;
-  if (s >= 73 && s <= 75) return PortPhase::Closing;
-  if (s >= 76 && s <= 81) return PortPhase::Checking;
-  return now;
+PortPhase PhaseOfState(State s, PortPhase now) {
+  switch (PhaseOf(s)) {
+    case Phase::WaitingForUnit: return PortPhase::Waiting;
+    case Phase::Erasing: return PortPhase::Erasing;
+    case Phase::Transferring: return PortPhase::Sending;
+    case Phase::Closing: return PortPhase::Closing;
+    case Phase::Querying: return PortPhase::Checking;
+    default: return now;
+  }
 }
 
 std::string Percent(std::int32_t n, std::int32_t total) {
@@ -90,12 +94,12 @@ void StationPort::Tick() {
 
 void StationPort::Step() {
   TForm1& f = q_->form;
-  if (f.v.RunState != 0) return;  // the states are at work
+  if (!f.Idle()) return;  // the states are at work
   switch (status_.phase) {
     case PortPhase::Done:
       return;
     case PortPhase::Reopening:
-      if (f.v.Outcome.ended() && !f.ui.BtnChooseFile.visible) {
+      if (f.v.Outcome.ended() && !f.Offered().choose_file) {
         // An attempt is under way or has failed: try again when the period is up.
         if (Clock::now() < retry_at_) return;
         retry_at_ = Clock::now() + kReopenPeriod;
@@ -103,12 +107,12 @@ void StationPort::Step() {
         OpenPort();
         return;
       }
-      if (f.ui.BtnChooseFile.visible) ChooseBlockFile();
+      if (f.Offered().choose_file) ChooseBlockFile();
       return;
     case PortPhase::Opening:
-      if (f.ui.BtnStartRun.visible && f.ui.RunBox.visible) {
+      if (f.Offered().start_upload) {
         StartUnit();
-      } else if (f.ui.BtnChooseFile.visible) {
+      } else if (f.Offered().choose_file) {
         ChooseBlockFile();
       } else if (f.v.Outcome.ended()) {
         // The port did not open at the start: no unit can be done on it.
@@ -121,7 +125,7 @@ void StationPort::Step() {
     case PortPhase::Sending:
     case PortPhase::Closing:
     case PortPhase::Checking:
-      if (f.ui.BtnStartRun.visible && f.ui.RunBox.visible && !f.v.Outcome.ended()) {
+      if (f.Offered().start_upload && !f.v.Outcome.ended()) {
         StartUnit();  // Repeat Upload came back to "ready to start"
       } else {
         RunEnded();
@@ -140,7 +144,7 @@ void StationPort::ChooseBlockFile() {
   // The block file the station made: OpenBlockFile counts it and the window is ready to start.
   q_->op.ChooseFile(setup_.block_file);
   status_.phase = PortPhase::Opening;
-  if (f.v.RunState == 0 && !f.ui.BtnStartRun.visible) {
+  if (f.Idle() && !f.Offered().start_upload) {
     listener_.PortError(status_, "the block file could not be opened: " + f.ui.Label12.caption);
     FinishUnit(f.v.Outcome);
     Finish();
@@ -175,7 +179,7 @@ void StationPort::RunEnded() {
   if (!unit_found_ && NoUnitYet(o)) {
     // No unit answered within the handshake window: the port goes on waiting (Repeat Upload,
     // Start Upload again).
-    if (f.ui.BtnRepeatUpload.visible && q_->op.Click(&TForm1::BtnRepeatUploadClick)) return;
+    if (f.Offered().repeat_upload && q_->op.Click(&TForm1::BtnRepeatUploadClick)) return;
     NextUnit();
     return;
   }
@@ -200,7 +204,7 @@ void StationPort::RunEnded() {
 void StationPort::NextUnit() {
   TForm1& f = q_->form;
   status_.phase = PortPhase::Waiting;
-  if (f.ui.BtnRepeatUpload.visible) {
+  if (f.Offered().repeat_upload) {
     // "&Repeat Upload": the same block file again, back to "ready to start".
     if (q_->op.Click(&TForm1::BtnRepeatUploadClick)) return;
   }
@@ -248,16 +252,7 @@ void StationPort::Stop() {
   if (!started_ || Done()) return;
   TForm1& f = q_->form;
   if (unit_found_ && !f.v.Outcome.ended()) {
-    RunOutcome stopped = f.v.Outcome;
-    stopped.end = RunEnd::Interrupted;
-    stopped.state = f.v.RunState;
-    stopped.end_time = q_->clock.TimeOfDay();
-    if (f.FlashBeingWritten()) {
-      stopped.message = "Stopped at block " + std::to_string(f.v.BlockNumber) + " of " +
-                        std::to_string(f.v.BlockTotal) + "; the unit has no working firmware";
-    } else {
-      stopped.message = "Stopped before the upload began: the unit's firmware is unchanged";
-    }
+    const RunOutcome stopped = StoppedOutcome(f.v, q_->clock.TimeOfDay());
     FinishUnit(stopped);
   }
   Finish();
@@ -269,8 +264,8 @@ double StationPort::MsPerBlock() const {
 
 void StationPort::Event(const std::string& text, bool lasting) { listener_.PortEvent(status_, text, lasting); }
 
-void StationPort::StateEntered(std::int16_t from, std::int16_t to) {
-  if (from == 45 && to == 54) {
+void StationPort::StateEntered(State from, State to) {
+  if (PhaseOf(from) == Phase::WaitingForUnit && PhaseOf(to) == Phase::Erasing) {
     unit_found_ = true;
     unit_started_ = std::chrono::system_clock::now();
     Event("unit answered; erasing its flash");
@@ -281,7 +276,7 @@ void StationPort::StateEntered(std::int16_t from, std::int16_t to) {
       status_.phase == PortPhase::Checking) {
     status_.phase = PhaseOfState(to, status_.phase);
   }
-  if (to == 73 && first_block_ > 0) {
+  if (PhaseOf(to) == Phase::Closing && PhaseOf(from) == Phase::Transferring && first_block_ > 0) {
     // The unit has asked past the last block: the transfer's time per block.
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - first_block_at_).count();
     transfer_ms_ += ms;

@@ -93,7 +93,7 @@ class StationPort : public RunEvents {
   std::chrono::system_clock::time_point unit_started() const { return unit_started_; }
 
   // Run events of this port's engine.
-  void StateEntered(std::int16_t from, std::int16_t to) override;
+  void StateEntered(State from, State to) override;
   void BlockSent(std::int32_t number, std::int32_t total) override;
   void BlockResent(std::int32_t number, std::int32_t total, ResendReason why) override;
 

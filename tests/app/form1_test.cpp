@@ -34,7 +34,7 @@ class Form1 : public ::testing::Test {
     form->FormActivate();
   }
   void TicksUntilIdle(int limit = 100) {
-    for (int i = 0; i < limit && form->v.RunState != 0; ++i) form->Timer1Timer();
+    for (int i = 0; i < limit && form->v.RunState != State::Idle; ++i) form->Timer1Timer();
   }
   void OpenMainPanel() {
     form->Btn2UploadClick();
@@ -82,7 +82,7 @@ TEST_F(Form1, ActivationSetsTheStartValues) {
   EXPECT_EQ(ui.CommPortBox.text, "1");
   EXPECT_EQ(ui.BaudRateBox.text, "38400");
   EXPECT_EQ(form->v.ReplyTimeoutTicks, 8);
-  EXPECT_EQ(form->v.RunState, 0);
+  EXPECT_EQ(form->v.RunState, State::Idle);
   EXPECT_TRUE(form->TimerEnabled());
   EXPECT_EQ(ui.MemoCable.lines.size(), 11u);
   EXPECT_FALSE(ui.MemoBoot.lines.empty());
@@ -102,7 +102,7 @@ TEST_F(Form1, SoftwareUploadOpensThePortAndRemembersIt) {
   EXPECT_FALSE(form->ui.OpeningBox.visible);
   EXPECT_EQ(form->v.HelpTopic, 3);
   EXPECT_EQ(form->v.UploadBaud, 57600);
-  EXPECT_EQ(form->v.RunState, 5);
+  EXPECT_EQ(form->v.RunState, State::OpenPort);
   TicksUntilIdle();
   EXPECT_EQ(form->ui.Label12.caption, "Port is open on Com 2 at 57600 baud");
   EXPECT_EQ(data.Read("commsUP.txt"), "2,57600\r\n");
@@ -116,7 +116,7 @@ TEST_F(Form1, BaudTextThatIsNotANumberStaysOnTheOpeningPanel) {
   EXPECT_NE(errors[0].find("'fast'"), std::string::npos);
   EXPECT_TRUE(form->ui.OpeningBox.visible);
   EXPECT_FALSE(form->ui.MainBox.visible);
-  EXPECT_EQ(form->v.RunState, 0);
+  EXPECT_EQ(form->v.RunState, State::Idle);
 }
 
 TEST_F(Form1, CableDetailTogglesItsCaption) {
@@ -149,7 +149,7 @@ TEST_F(Form1, FactoryButtonStartsTheHistory) {
   EXPECT_EQ(form->ui.FUpHist.lines, std::vector<std::string>{"Opening Com Port 4..."});
   EXPECT_TRUE(form->ui.FactoryBox.visible);
   EXPECT_FALSE(form->ui.OpeningBox.visible);
-  EXPECT_EQ(form->v.RunState, 5);
+  EXPECT_EQ(form->v.RunState, State::OpenPort);
 }
 
 TEST_F(Form1, BackToStartLeavesThePortOpenAndANewUploadOpensItAgain) {
@@ -182,18 +182,18 @@ TEST_F(Form1, ChoosingCancelledOrMissingOrOddFilesLeavesChooseFile) {
   cancel = true;
   form->BtnChooseFileClick();
   EXPECT_TRUE(form->ui.BtnChooseFile.visible);
-  EXPECT_EQ(form->v.RunState, 0);
+  EXPECT_EQ(form->v.RunState, State::Idle);
 
   cancel = false;
   choice = files.File("missing.h86");
   form->BtnChooseFileClick();  // a typed missing name closes the chooser as a cancel
   EXPECT_TRUE(form->ui.BtnChooseFile.visible);
-  EXPECT_EQ(form->v.RunState, 0);
+  EXPECT_EQ(form->v.RunState, State::Idle);
 
   files.Write("notes.txt", "hello");
   choice = files.File("notes.txt");
   form->BtnChooseFileClick();
-  EXPECT_EQ(form->v.RunState, 102);
+  EXPECT_EQ(form->v.RunState, State::UnknownExtension);
   TicksUntilIdle();
   EXPECT_EQ(form->ui.Label12.caption, "Unexpected file extension (TXT), choose another file");
   EXPECT_TRUE(form->ui.BtnChooseFile.visible);

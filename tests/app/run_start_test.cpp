@@ -45,7 +45,7 @@ class RunStart : public ::testing::Test {
     form->FormActivate();
   }
   void TicksUntilIdle(int limit = 100) {
-    for (int i = 0; i < limit && form->v.RunState != 0; ++i) form->Timer1Timer();
+    for (int i = 0; i < limit && form->v.RunState != State::Idle; ++i) form->Timer1Timer();
   }
 
   TempDir data, settings, files;
@@ -173,7 +173,7 @@ TEST_P(CloseDuringARun, AsksFirstWhileTheUnitIsBeingWritten) {
     questions.push_back(q);
     return answer;
   };
-  form->v.RunState = c.state;
+  form->v.RunState = State{c.state};
 
   form->BtnCloseClick();
   if (c.asks) {
@@ -182,7 +182,7 @@ TEST_P(CloseDuringARun, AsksFirstWhileTheUnitIsBeingWritten) {
     // "No": the upload goes on, with its log.
     EXPECT_EQ(closes, 0);
     EXPECT_TRUE(form->capture->On());
-    EXPECT_EQ(form->v.RunState, c.state);
+    EXPECT_EQ(form->v.RunState, State{c.state});
     answer = true;
     form->BtnCloseClick();
   }
@@ -204,11 +204,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunStart, FlashIsBeingWrittenFromGoUntilThankYou) {
   Start();
   for (const std::int16_t s : {0, 5, 42, 44, 45, 76, 82, 544, 576, 599}) {
-    form->v.RunState = s;
+    form->v.RunState = State{s};
     EXPECT_FALSE(form->FlashBeingWritten()) << s;
   }
   for (const std::int16_t s : {54, 57, 59, 66, 67, 73, 74, 75, 999}) {
-    form->v.RunState = s;
+    form->v.RunState = State{s};
     EXPECT_TRUE(form->FlashBeingWritten()) << s;
   }
 }

@@ -36,18 +36,18 @@ class FactoryStates : public ::testing::Test {
   FactoryStates() {
     f.v.MainUpload = false;
     f.v.DataDir = dir.path();
-    f.ui.MemoBoot.lines = kSmallBoot;
+    f.c.boot_lines = &kSmallBoot;
     f.ui.MemoFlshCode.lines = firmware::FlashCodeModemLines();
     f.OpenPort(19200);
     f.TakeWritten();
   }
-  int TickUntil(std::int16_t state, int limit = 5000) { return f.TickUntil(state, limit); }
+  int TickUntil(State state, int limit = 5000) { return f.TickUntil(state, limit); }
   // As BtnGoOnClick leaves the run.
   void Proceed() {
     f.v.TryCount = 0;
     f.ui.Label16.caption = "DO NOT INTERRUPT UPLOAD";
     f.ui.FUpHist.lines = {"Establishing comms with the C161 chip..."};
-    f.v.RunState = 544;
+    f.v.RunState = State::SendZeroByte;
   }
   // Through the identification and both loaders up to the first boot block line.
   void ToBootLines() {
@@ -62,7 +62,7 @@ class FactoryStates : public ::testing::Test {
     f.Receive("U");
     f.TakeWritten();
     f.Tick();  // 552: first line
-    ASSERT_EQ(f.v.RunState, 568);
+    ASSERT_EQ(f.v.RunState, State::BootLines);
   }
   const std::string& LastHist() const { return f.ui.FUpHist.lines.back(); }
 
@@ -72,10 +72,10 @@ class FactoryStates : public ::testing::Test {
 
 TEST_F(FactoryStates, State541ShowsTheJumperInstructionsAt19200Baud) {
   f.OpenPort(38400);
-  f.v.RunState = 541;
+  f.v.RunState = State::FactoryInstructions;
   f.Tick();
   const Form1Controls& ui = f.ui;
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_TRUE(ui.BtnGoOn.visible);
   EXPECT_TRUE(ui.BtnCaptureFile.visible);
   EXPECT_EQ(f.save_port_calls, 1);
@@ -98,7 +98,7 @@ TEST_F(FactoryStates, State541ShowsTheJumperInstructionsAt19200Baud) {
 
 TEST_F(FactoryStates, State541ShowsTheJP3HintOnlyInTheConverterEdition) {
   f.v.ConverterEdition = true;
-  f.v.RunState = 541;
+  f.v.RunState = State::FactoryInstructions;
   f.Tick();
   EXPECT_TRUE(f.ui.LblConvJP3.visible);
   EXPECT_EQ(f.ui.LblConvJP3.font.color, kRed);
@@ -108,7 +108,7 @@ TEST_F(FactoryStates, State541ShowsTheJP3HintOnlyInTheConverterEdition) {
 TEST_F(FactoryStates, ASilentChipGetsTenZeroBytesThenTheTimeOut) {
   f.ui.Label16.caption = "DO NOT INTERRUPT UPLOAD";
   Proceed();
-  const int ticks = TickUntil(0);
+  const int ticks = TickUntil(State::Idle);
   EXPECT_EQ(f.TakeWritten(), std::string(10, '\0'));
   EXPECT_EQ(ticks, 47);
   EXPECT_EQ(LastHist(), "Timed out waiting for response to initial character");
@@ -132,7 +132,7 @@ TEST_F(FactoryStates, TheIdentificationByteIsFoundAmongOtherBytes) {
     f.Tick();
     f.Receive("\x12" + Byte(ident) + "\x34");
     f.Tick();
-    EXPECT_EQ(f.v.RunState, 546) << ident;
+    EXPECT_EQ(f.v.RunState, State::SendLoader1) << ident;
     EXPECT_EQ(LastHist(), "Got correct response from C161 chip");
   }
 }
@@ -142,7 +142,7 @@ TEST_F(FactoryStates, AnythingReceivedSinceThePortOpenedCountsAsTheAnswer) {
   Proceed();
   f.Tick();
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 546);
+  EXPECT_EQ(f.v.RunState, State::SendLoader1);
 }
 
 TEST_F(FactoryStates, AWrongIdentificationStops) {
@@ -150,7 +150,7 @@ TEST_F(FactoryStates, AWrongIdentificationStops) {
   f.Tick();
   f.Receive(Byte(0xA5) + "x");
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(LastHist(), "Got C161 response: " + Byte(0xA5) + "x");
   EXPECT_EQ(f.ui.Label16.caption, "");
   EXPECT_EQ(f.v.Outcome.end, RunEnd::UnexpectedResponse);
@@ -165,7 +165,7 @@ TEST_F(FactoryStates, LoadersGoOutAsTheImagesHoldThem) {
   f.Tick();  // 546
   EXPECT_EQ(LastHist(), "Sending Loader 1...");
   EXPECT_EQ(f.TakeWritten(), HexToBytes(firmware::Loader1Hex()));
-  EXPECT_EQ(f.v.RunState, 548);
+  EXPECT_EQ(f.v.RunState, State::AwaitLoader1);
   f.Receive("\"");
   f.Tick();
   EXPECT_EQ(LastHist(), "Loader 1 complete");
@@ -175,10 +175,10 @@ TEST_F(FactoryStates, LoadersGoOutAsTheImagesHoldThem) {
   const std::string loader2 = f.TakeWritten();
   EXPECT_EQ(loader2, HexToBytes(pieces[0]) + HexToBytes(pieces[1]) + HexToBytes(pieces[2]));
   EXPECT_EQ(loader2.size(), 172u);
-  EXPECT_EQ(f.v.RunState, 552);
+  EXPECT_EQ(f.v.RunState, State::AwaitLoader2);
   f.Receive("U");
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 568);
+  EXPECT_EQ(f.v.RunState, State::BootLines);
   EXPECT_EQ(f.ui.FUpHist.lines.back(), "Sending line 1...");
   EXPECT_EQ(f.ui.FUpHist.lines[f.ui.FUpHist.lines.size() - 2], "Sending Bootstrap...");
   EXPECT_EQ(f.ui.FUpHist.lines[f.ui.FUpHist.lines.size() - 3], "Loader 2 complete");
@@ -210,14 +210,14 @@ TEST_P(LoaderFaults, StopWithTheLoadersMessage) {
     f.Tick();
     f.Tick();  // 550
   }
-  ASSERT_EQ(f.v.RunState, t.state);
+  ASSERT_EQ(f.v.RunState, State{t.state});
   if (*t.answer) f.Receive(t.answer);
-  EXPECT_EQ(TickUntil(0), t.ticks);
+  EXPECT_EQ(TickUntil(State::Idle), t.ticks);
   EXPECT_EQ(LastHist(), t.message);
   // The run has ended: the warning goes; the outcome records the end and its message.
   EXPECT_EQ(f.ui.Label16.caption, "");
   EXPECT_EQ(f.v.Outcome.end, *t.answer ? RunEnd::UnexpectedResponse : RunEnd::TimedOut);
-  EXPECT_EQ(f.v.Outcome.state, t.state);
+  EXPECT_EQ(f.v.Outcome.state, State{t.state});
   EXPECT_EQ(f.v.Outcome.message, t.message);
 }
 
@@ -255,7 +255,7 @@ TEST_F(FactoryStates, AFifthWrongAnswerStops) {
     f.Tick();
   }
   EXPECT_EQ(f.TakeWritten(), kLine1Bytes + kLine1Bytes + kLine1Bytes + kLine1Bytes);
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(LastHist(), "Problem - got bad checksum 5 times, bad cable?");
 }
 
@@ -265,9 +265,9 @@ TEST_F(FactoryStates, TheLinesAllowanceCoversEverySendOfTheLine) {
   f.Receive(Byte(0x01));  // wrong: the line goes again, the count of ticks runs on
   f.Tick();
   f.Ticks(50);
-  EXPECT_EQ(f.v.RunState, 568);
+  EXPECT_EQ(f.v.RunState, State::BootLines);
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(LastHist(), "Timed out waiting for response to Bootstrap line");
 }
 
@@ -282,9 +282,9 @@ TEST_F(FactoryStates, AfterTheEndLineTheNextTickChangesSpeedWithoutAnAnswer) {
   EXPECT_TRUE(f.v.HexEndSeen);
   EXPECT_EQ(LastHist(), "Sending line 3...");
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 571);
+  EXPECT_EQ(f.v.RunState, State::FactoryBaud38400);
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 572);
+  EXPECT_EQ(f.v.RunState, State::FactoryFlushBeforeImage);
   EXPECT_EQ(f.serial.Baudrate(), 38400);
   EXPECT_EQ(f.driver.last_dcb.BaudRate, 38400u);
   const auto& h = f.ui.FUpHist.lines;
@@ -293,14 +293,14 @@ TEST_F(FactoryStates, AfterTheEndLineTheNextTickChangesSpeedWithoutAnAnswer) {
 }
 
 TEST_F(FactoryStates, TheReservedBlockFileIsBuiltAndTheMainUploadJoinsAt44) {
-  f.v.RunState = 572;
+  f.v.RunState = State::FactoryFlushBeforeImage;
   f.v.RxText = "noise";
   f.driver.InjectRx("more noise");
   f.Tick();  // 572
   EXPECT_TRUE(f.v.RxText.empty());
   EXPECT_TRUE(f.driver.rx_queue.empty());
   const std::size_t before = f.ui.FUpHist.lines.size();
-  EXPECT_EQ(TickUntil(44, 10), 4);  // 573, 574, 575, 576
+  EXPECT_EQ(TickUntil(State::SendU, 10), 4);  // 573, 574, 575, 576
   EXPECT_EQ(f.v.FileBaseName, "Reserved");
   EXPECT_EQ(f.v.BinFileName, dir.File("Reserved.BIN"));
   EXPECT_EQ(f.v.BlockFileName, dir.File("Reserved.TVU"));
@@ -327,8 +327,8 @@ TEST_F(FactoryStates, TheReservedBlockFileIsBuiltAndTheMainUploadJoinsAt44) {
 
 TEST_F(FactoryStates, AFlashCodeImageThatFailsToConvertLeavesNoReservedFiles) {
   f.ui.MemoFlshCode.lines = {":10000000AA9073DF95041F6327055968740410C2FF", ":00000001FF"};  // bad checksum
-  f.v.RunState = 573;
-  TickUntil(0, 10);
+  f.v.RunState = State::FactoryNameFiles;
+  TickUntil(State::Idle, 10);
   EXPECT_EQ(f.errors.size(), 1u);
   EXPECT_EQ(LastHist(), f.errors.front());
   EXPECT_FALSE(FileExists(dir.File("Reserved.BIN")));
@@ -347,7 +347,7 @@ class Completion : public FactoryStates {
     f.v.StartTime = 0.5;
     f.clock.Set(0.5 + seconds / 86400.0);
     f.ui.Label19.caption = "Factory Upload will take about 19 seconds";
-    f.v.RunState = 599;
+    f.v.RunState = State::FactoryComplete;
     f.Tick();
   }
 };
@@ -366,7 +366,7 @@ TEST_F(Completion, ReportsTheTimeAndTellsTheOperatorToRemoveTheJumpers) {
   EXPECT_EQ(f.ui.Label16.font.size_pt, 10);
   EXPECT_TRUE(f.ui.BtnBackToStart.visible);
   EXPECT_FALSE(f.ui.BtnRepeatUpload.visible);
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_FALSE(f.v.BlockFile.IsOpen());
 }
 
@@ -380,10 +380,10 @@ TEST_F(Completion, DeletesTheReservedFilesUnderTheNamesTheyWereCreatedWith) {
 TEST_F(Completion, MissingReservedFilesAreNoError) {
   f.v.StartTime = 0.5;
   f.clock.Set(0.6);
-  f.v.RunState = 599;
+  f.v.RunState = State::FactoryComplete;
   f.Tick();
   EXPECT_TRUE(f.errors.empty());
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_TRUE(f.ui.BtnBackToStart.visible);
 }
 

@@ -52,8 +52,8 @@ struct FileRun {
   }
   // Ticks until the run is idle, noting the state in which the first error came.
   void TickUntilIdle(int limit = 20) {
-    for (int i = 0; i < limit && f.v.RunState != 0; ++i) {
-      const std::int16_t state = f.v.RunState;
+    for (int i = 0; i < limit && f.v.RunState != State::Idle; ++i) {
+      const std::int16_t state = StateNumber(f.v.RunState);
       f.Tick();
       if (!f.errors.empty() && failed_in < 0) failed_in = state;
     }
@@ -62,7 +62,7 @@ struct FileRun {
   void Transfer() {
     f.v.StartTime = f.clock.TimeOfDay();
     f.v.TryCount = 0;
-    f.v.RunState = 44;
+    f.v.RunState = State::SendU;
     f.Tick();  // 44: "U"
     f.Receive("READY\r");
     f.Ticks(2);  // 45, 54: GO
@@ -70,10 +70,10 @@ struct FileRun {
     f.Ticks(2);
     f.Receive("ERASE COMPLETE\r");
     f.Ticks(3);  // 57, 58, 66
-    ASSERT_EQ(f.v.RunState, 67);
-    for (int i = 0; i < 40 && f.v.RunState != 0; ++i) {
+    ASSERT_EQ(f.v.RunState, State::BlockDialogue);
+    for (int i = 0; i < 40 && f.v.RunState != State::Idle; ++i) {
       f.Receive("SEND BLOCK\r");
-      const std::int16_t state = f.v.RunState;
+      const std::int16_t state = StateNumber(f.v.RunState);
       f.Ticks(1);
       if (!f.errors.empty() && failed_in < 0) failed_in = state;
     }
@@ -99,12 +99,12 @@ TEST_P(MainConversionFailure, EndsTheRunOnceAndLeavesTheEarlierFilesAsTheyWere) 
   FileSystemOverride use(r.files);
   r.files.FailOn(k.op, k.file, k.n);
   r.Choose("MAIN.H86", kHex);
-  ASSERT_EQ(r.f.v.RunState, 104);
+  ASSERT_EQ(r.f.v.RunState, State::FillImage);
   r.TickUntilIdle();
   RunFixture& f = r.f;
   EXPECT_EQ(r.files.failures(), 1);
   EXPECT_EQ(r.failed_in, k.state);
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   ASSERT_EQ(f.errors.size(), 1u);
   EXPECT_EQ(f.ui.Label12.caption, f.errors[0]);
   EXPECT_NE(f.errors[0].find(k.file), std::string::npos) << f.errors[0];
@@ -146,7 +146,7 @@ TEST(BinConversionFailure, TheOperatorsImageIsNeverTouched) {
     FileSystemOverride use(r.files);
     r.files.FailOn(op, op == FileOp::Read ? "FW.BIN" : "FW.TVU");
     r.Choose("FW.BIN", bin);
-    ASSERT_EQ(r.f.v.RunState, 123);
+    ASSERT_EQ(r.f.v.RunState, State::CreateBlockFile);
     r.TickUntilIdle();
     EXPECT_EQ(r.failed_in, 124) << FileOpName(op);
     EXPECT_EQ(r.f.errors.size(), 1u) << FileOpName(op);
@@ -172,7 +172,7 @@ TEST(TransferFailure, ABlockReadThatFailsEndsTheMainUploadOnce) {
   EXPECT_EQ(r.files.failures(), 1);
   EXPECT_EQ(r.files.Calls(FileOp::Read, "MAIN.TVU"), 2);  // read under its own name
   EXPECT_EQ(r.failed_in, 67);
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   ASSERT_EQ(f.errors.size(), 1u);
   EXPECT_NE(f.errors[0].find(r.d.File("MAIN.TVU") + ": cannot read file"), std::string::npos) << f.errors[0];
   EXPECT_EQ(f.ui.Label12.caption, f.errors[0]);
@@ -194,7 +194,7 @@ struct FactoryRun : FileRun {
     f.v.MainUpload = false;
     f.v.DataDir = d.path();
     f.ui.MemoFlshCode.lines = {Data(0x0000, {9, 8, 7}), Data(0x0200, {6}), End()};
-    f.v.RunState = 573;
+    f.v.RunState = State::FactoryNameFiles;
   }
 };
 
@@ -215,7 +215,7 @@ TEST_P(FactoryConversionFailure, LeavesNoReservedFile) {
   r.files.FailOn(k.op, k.file);
   r.TickUntilIdle();
   EXPECT_EQ(r.failed_in, k.state);
-  EXPECT_EQ(r.f.v.RunState, 0);
+  EXPECT_EQ(r.f.v.RunState, State::Idle);
   ASSERT_EQ(r.f.errors.size(), 1u);
   EXPECT_EQ(r.f.ui.FUpHist.lines.back(), r.f.errors[0]);
   EXPECT_TRUE(Names(r.d).empty()) << Names(r.d)[0];
@@ -236,12 +236,12 @@ TEST(TransferFailure, ABlockReadThatFailsInAFactoryRunDeletesTheReservedFiles) {
   FactoryRun r;
   FileSystemOverride use(r.files);
   r.TickUntilIdle(4);  // 573 to 576
-  ASSERT_EQ(r.f.v.RunState, 44);
+  ASSERT_EQ(r.f.v.RunState, State::SendU);
   ASSERT_EQ(Names(r.d), (std::vector<std::string>{"Reserved.BIN", "Reserved.TVU"}));
   r.files.FailOn(FileOp::Read, "Reserved.TVU", 1);
   r.Transfer();
   EXPECT_EQ(r.failed_in, 67);
-  EXPECT_EQ(r.f.v.RunState, 0);
+  EXPECT_EQ(r.f.v.RunState, State::Idle);
   ASSERT_EQ(r.f.errors.size(), 1u);
   EXPECT_EQ(r.f.ui.FUpHist.lines.back(), r.f.errors[0]);
   EXPECT_TRUE(Names(r.d).empty());

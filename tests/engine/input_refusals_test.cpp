@@ -48,7 +48,7 @@ struct Chosen {
     } catch (const std::exception& e) {
       return e.what();
     }
-    for (int i = 0; i < 10 && f.v.RunState != 0; ++i) f.Tick();
+    for (int i = 0; i < 10 && f.v.RunState != State::Idle; ++i) f.Tick();
     return f.errors.empty() ? std::string() : f.errors[0];
   }
 };
@@ -72,7 +72,7 @@ TEST_P(NothingToWrite, IsRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(error.rfind(path + ": " + k.words, 0), 0u) << error;
   EXPECT_EQ(s.f.ui.Label12.caption, error);
   EXPECT_EQ(s.f.ui.Label12.font.color, kRed);
-  EXPECT_EQ(s.f.v.RunState, 0);
+  EXPECT_EQ(s.f.v.RunState, State::Idle);
   EXPECT_TRUE(s.f.ui.BtnChooseFile.visible);
   EXPECT_FALSE(s.f.ui.BtnStartRun.visible);
   EXPECT_FALSE(s.f.v.BlockFile.IsOpen());

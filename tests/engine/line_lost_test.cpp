@@ -36,7 +36,7 @@ class LineLost : public ::testing::Test {
     f.v.BlockFile.Assign(dir.File("up.tvu"));
     f.v.BlockFile.Reset();
     f.v.BlockTotal = blocks;
-    f.v.RunState = 44;
+    f.v.RunState = State::SendU;
     f.Tick();  // "U"
     f.Receive("READY\r");
     f.Tick();  // 45 -> 54
@@ -46,7 +46,7 @@ class LineLost : public ::testing::Test {
     f.Tick();
     f.Receive("ERASE COMPLETE\r");
     f.Ticks(3);
-    ASSERT_EQ(f.v.RunState, 67);
+    ASSERT_EQ(f.v.RunState, State::BlockDialogue);
   }
   // The unit asks for `n` blocks, one after the other.
   void SendBlocks(int n) {
@@ -68,7 +68,7 @@ TEST_F(LineLost, DuringTheTransferTheRunEndsOnceWithWhereItStood) {
   f.driver.LoseLine();
   f.Tick();
   const std::string message = "Port lost on Com 1 at block 3 of 10: the unit has no working firmware";
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.ui.Label12.caption, message);
   EXPECT_EQ(f.ui.Label12.font.color, kRed);
   EXPECT_TRUE(f.ui.Label2.caption.empty());  // no "Sending block 3 of 10" left behind
@@ -77,7 +77,7 @@ TEST_F(LineLost, DuringTheTransferTheRunEndsOnceWithWhereItStood) {
   EXPECT_FALSE(f.v.BlockFile.IsOpen());
   EXPECT_EQ(f.v.Outcome.end, RunEnd::PortLost);
   EXPECT_FALSE(f.v.Outcome.succeeded());
-  EXPECT_EQ(f.v.Outcome.state, 67);
+  EXPECT_EQ(f.v.Outcome.state, State::BlockDialogue);
   EXPECT_EQ(f.v.Outcome.blocks_sent, 3);
   EXPECT_EQ(f.v.Outcome.blocks_total, 10);
   EXPECT_EQ(f.v.Outcome.message, message);
@@ -110,7 +110,7 @@ TEST_F(LineLost, ABlockAnswerThatCameBeforeTheLossIsStillReadButTheRunEnds) {
   f.driver.InjectRx("SEND BLOCK\r");
   f.driver.LoseLine();
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.v.Outcome.end, RunEnd::PortLost);
   EXPECT_EQ(f.v.RxText.str(), "SEND BLOCK\r");
 }
@@ -121,7 +121,7 @@ TEST_F(LineLost, ANewOpeningClearsItAndTheNextRunGoesOn) {
   f.Tick();
   ASSERT_EQ(f.v.Outcome.end, RunEnd::PortLost);
   // Go back to start and upload again: the port states open the port anew.
-  f.v.RunState = 5;
+  f.v.RunState = State::OpenPort;
   f.v.UploadBaud = 38400;
   f.Tick();
   EXPECT_TRUE(f.serial.Open());
@@ -147,18 +147,18 @@ TEST_P(LineLostIn, StateSaysWhatTheUnitHasLeft) {
   f.v.MainUpload = p.main_upload;
   f.v.BlockTotal = 2112;
   f.v.BlockNumber = p.state >= 75 && p.state <= 81 ? 2112 : 40;
-  f.v.RunState = p.state;
+  f.v.RunState = State{p.state};
   f.driver.LoseLine();
   f.driver.DeliverPending();
   ASSERT_TRUE(f.serial.LineLost());
   EXPECT_EQ(LineLostMessage(f.c), p.message);
   EXPECT_EQ(EndRunIfLineLost(f.c), !p.message.empty());
   if (p.message.empty()) {
-    EXPECT_EQ(f.v.RunState, p.state);
+    EXPECT_EQ(f.v.RunState, State{p.state});
     EXPECT_EQ(f.v.Outcome.end, RunEnd::None);
     return;
   }
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.v.Outcome.end, RunEnd::PortLost);
   if (p.main_upload) {
     EXPECT_EQ(f.ui.Label12.caption, p.message);

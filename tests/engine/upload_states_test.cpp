@@ -42,9 +42,9 @@ class UploadStates : public ::testing::Test {
     f.v.BlockTotal = blocks;
     f.v.TryCount = 0;
     f.v.StartTime = f.clock.TimeOfDay();
-    f.v.RunState = 44;
+    f.v.RunState = State::SendU;
   }
-  int TickUntil(std::int16_t state, int limit = 5000) { return f.TickUntil(state, limit); }
+  int TickUntil(State state, int limit = 5000) { return f.TickUntil(state, limit); }
   void ToBlockDialogue() {
     f.Tick();                 // 44: "U"
     f.Receive("READY\r");
@@ -58,7 +58,7 @@ class UploadStates : public ::testing::Test {
     f.Tick();                 // 57 -> 58
     f.Tick();                 // 58 -> 66
     f.Tick();                 // 66 -> 67
-    ASSERT_EQ(f.v.RunState, 67);
+    ASSERT_EQ(f.v.RunState, State::BlockDialogue);
   }
   TempDir dir;
   RunFixture f;
@@ -66,7 +66,7 @@ class UploadStates : public ::testing::Test {
 
 TEST_F(UploadStates, NoReadyMeans251UsThenTimedOut) {
   Prepare(1);
-  const int ticks = TickUntil(0);
+  const int ticks = TickUntil(State::Idle);
   EXPECT_EQ(f.TakeWritten(), std::string(251, 'U'));
   EXPECT_EQ(ticks, 252);  // 44, 250 ticks of 45 that send, then the report of 99
   EXPECT_EQ(f.ui.Label2.caption, "Timed out waiting for response");
@@ -78,7 +78,7 @@ TEST_F(UploadStates, ReadyAlreadyReceivedIsTakenAtOnce) {
   f.Receive("xxREADY\r");
   f.Tick();
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 54);
+  EXPECT_EQ(f.v.RunState, State::SendGo);
   EXPECT_TRUE(f.ui.Label10.visible);
   EXPECT_EQ(f.TakeWritten(), "U");
 }
@@ -89,7 +89,7 @@ TEST_F(UploadStates, ZeroBlocksGoStraightToUploadDone) {
   f.TakeWritten();
   f.Receive("SEND BLOCK\r");
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 73);
+  EXPECT_EQ(f.v.RunState, State::SendUploadDone);
   f.Tick();
   EXPECT_EQ(f.TakeWritten(), "UPLOAD DONE\r");
   EXPECT_EQ(f.ui.Label15.caption, "Upload done...");
@@ -97,7 +97,7 @@ TEST_F(UploadStates, ZeroBlocksGoStraightToUploadDone) {
   f.Tick();  // 74 -> 75
   f.Tick();  // 75 -> 82 (under 2000 blocks: no query)
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.ui.Label15.caption, "Software Upload complete");
   EXPECT_EQ(f.v.FileChecksum.str(), "1234");
   EXPECT_EQ(f.ui.Label10.caption, "Program complete. <Go back to Start> or <Close>");
@@ -122,12 +122,12 @@ TEST_F(UploadStates, BlockDialogueResendsOnResendUnknownLineAndSilence) {
   f.Receive("HELLO\r");          // a line without LO is not taken at all: it waits
   f.Receive("BLOCK SLOW\r");     // a line with LO but no known word: resend through 999
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 999);
+  EXPECT_EQ(f.v.RunState, State::ResendBlock);
   f.Tick();
   EXPECT_EQ(f.TakeWritten(), b1);
-  EXPECT_EQ(f.v.RunState, 67);
+  EXPECT_EQ(f.v.RunState, State::BlockDialogue);
   // 1000 ticks of silence: the same block again.
-  TickUntil(999, 2000);
+  TickUntil(State::ResendBlock, 2000);
   f.Tick();
   EXPECT_EQ(f.TakeWritten(), b1);
   f.Receive("SEND BLOCK\r");
@@ -135,6 +135,9 @@ TEST_F(UploadStates, BlockDialogueResendsOnResendUnknownLineAndSilence) {
   EXPECT_EQ(f.TakeWritten(), b2);
   EXPECT_EQ(f.v.BlockNumber, 2);
   EXPECT_EQ(f.ui.Label2.caption, "Sending block 2 of 2...");
+  // The progress replaces the history's last line, and the gauge follows the blocks.
+  EXPECT_EQ(f.ui.FUpHist.lines.back(), "Sending block 2 of 2...");
+  EXPECT_EQ(f.ui.Gauge.progress, 2);
 }
 
 // The observer hears of every block as it goes and of every resend with its reason, of the
@@ -153,7 +156,7 @@ TEST_F(UploadStates, EventsTellEachBlockEachResendAndWhyAndTheSilence) {
   f.Tick();
   f.Receive("BLOCK SLOW\r");
   f.Ticks(2);  // 67 -> 999 -> 67
-  TickUntil(999, 2000);
+  TickUntil(State::ResendBlock, 2000);
   f.Tick();
   f.Receive("SEND BLOCK\r");
   f.Tick();
@@ -195,7 +198,7 @@ TEST_F(UploadStates, LostFirstRequestIsAnsweredWithTheFirstBlock) {
   ToBlockDialogue();
   f.TakeWritten();
   f.v.BlockBuffer.fill(0x55);
-  TickUntil(999, 2000);
+  TickUntil(State::ResendBlock, 2000);
   f.Tick();
   EXPECT_EQ(f.TakeWritten(), BlockFileBytes(2, "").substr(0, 135));
   EXPECT_EQ(f.v.BlockNumber, 1);
@@ -209,9 +212,9 @@ TEST_F(UploadStates, LostFirstRequestOfAnEmptyFileGoesOnToUploadDone) {
   Prepare(0);
   ToBlockDialogue();
   f.TakeWritten();
-  TickUntil(999, 2000);
+  TickUntil(State::ResendBlock, 2000);
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 73);
+  EXPECT_EQ(f.v.RunState, State::SendUploadDone);
   f.Tick();
   EXPECT_EQ(f.TakeWritten(), "UPLOAD DONE\r");
 }
@@ -221,10 +224,10 @@ TEST_F(UploadStates, FailedHaltsTheUpload) {
   ToBlockDialogue();
   f.Receive("UPLOAD FAILED\r");
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 83);
+  EXPECT_EQ(f.v.RunState, State::Halted);
   EXPECT_EQ(f.ui.Label2.caption, "Upload failed");
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.ui.Label15.caption, "Software upload halted");
   EXPECT_EQ(f.ui.Label10.caption, "Click on <Close> button");
   EXPECT_TRUE(f.ui.BtnRepeatUpload.visible);
@@ -239,7 +242,7 @@ TEST_F(UploadStates, FailedInAFactoryRunIsShownInTheHistoryWithoutRepeat) {
   ToBlockDialogue();
   f.Receive("UPLOAD FAILED\r");
   f.Ticks(2);
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   ASSERT_GE(f.ui.FUpHist.lines.size(), 2u);
   EXPECT_EQ(f.ui.FUpHist.lines[f.ui.FUpHist.lines.size() - 2], "Upload failed");
   EXPECT_EQ(f.ui.FUpHist.lines.back(), "Software upload halted");
@@ -256,7 +259,7 @@ TEST_F(UploadStates, BlockFileReadErrorEndsTheRunWithAWayBack) {
   f.Tick();
   f.Receive("SEND BLOCK\r");
   f.Tick();  // the second block's read fails
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   ASSERT_EQ(f.errors.size(), 1u);
   EXPECT_EQ(f.ui.Label12.caption, f.errors[0]);
   EXPECT_TRUE(f.ui.Label10.caption.empty());
@@ -287,7 +290,7 @@ TEST_F(UploadStates, FastTransferAnswersEachRequestWhenItArrives) {
   EXPECT_EQ(f.TakeWritten(), b2);
   EXPECT_EQ(f.ui.Label2.caption, "Sending block 2 of 2...");
   f.Receive("SEND BLOCK\r");  // after the last block: the closing words go at the next tick
-  EXPECT_EQ(f.v.RunState, 73);
+  EXPECT_EQ(f.v.RunState, State::SendUploadDone);
   EXPECT_EQ(f.TakeWritten(), "");
   f.Tick();
   EXPECT_EQ(f.TakeWritten(), "UPLOAD DONE\r");
@@ -310,7 +313,7 @@ TEST_F(UploadStates, FastTransferStepIsNoTick) {
   EXPECT_EQ(f.v.ReplyWaitTicks, 0);
   // Lines that are no request do not step and do not count: the silence still lasts 1000 ticks.
   f.Receive("INVALID START\r");
-  EXPECT_EQ(f.TickUntil(999, 2000), 1000);
+  EXPECT_EQ(f.TickUntil(State::ResendBlock, 2000), 1000);
   EXPECT_EQ(f.v.Outcome.resends, 0);
 }
 
@@ -321,17 +324,17 @@ TEST_F(UploadStates, FastTransferOnlyInTheBlockDialogue) {
   Prepare(2);
   f.Tick();  // 44: "U"
   f.Receive("READY\r");
-  EXPECT_EQ(f.v.RunState, 45);
+  EXPECT_EQ(f.v.RunState, State::AwaitReady);
   f.Ticks(3);
   f.Receive("ERASING...\r");
-  EXPECT_EQ(f.v.RunState, 55);
+  EXPECT_EQ(f.v.RunState, State::AwaitErasing);
   f.Ticks(2);
   f.Receive("ERASE COMPLETE\r");
   f.Receive("SEND BLOCK\r");  // 57 waits for the tick: no block before the erase is judged
-  EXPECT_EQ(f.v.RunState, 57);
+  EXPECT_EQ(f.v.RunState, State::AwaitEraseLine);
   EXPECT_EQ(f.TakeWritten(), "UGO\r");
   f.Ticks(3);  // 57 -> 58 -> 66 -> 67
-  ASSERT_EQ(f.v.RunState, 67);
+  ASSERT_EQ(f.v.RunState, State::BlockDialogue);
   f.Tick();    // the request already there is the tick's
   EXPECT_EQ(f.TakeWritten().size(), 135u);
   f.driver.InjectRx("SEND BLOCK\r");  // notified, but delivered inside the next tick
@@ -341,9 +344,9 @@ TEST_F(UploadStates, FastTransferOnlyInTheBlockDialogue) {
 
   f.c.fast_transfer = false;
   f.Receive("SEND BLOCK\r");
-  EXPECT_EQ(f.v.RunState, 67);
+  EXPECT_EQ(f.v.RunState, State::BlockDialogue);
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 73);
+  EXPECT_EQ(f.v.RunState, State::SendUploadDone);
 }
 
 // The step logs its state as a tick would, so the log reads as it does without fast transfer.
@@ -373,7 +376,7 @@ TEST_F(UploadStates, EraseErrorIsShownThenTheEraseGoesOn) {
   f.Receive("ERASE ERROR: 05\r");
   f.Tick();  // 57 -> 58
   f.Tick();  // 58 -> 59
-  EXPECT_EQ(f.v.RunState, 59);
+  EXPECT_EQ(f.v.RunState, State::AwaitEraseErrorLine);
   EXPECT_EQ(f.ui.Label2.caption, "ERASE ERROR: 05\r");
   f.Receive("BLOCK BASE INDEX: 0005\r");
   f.Tick();  // 59 -> 60
@@ -381,7 +384,7 @@ TEST_F(UploadStates, EraseErrorIsShownThenTheEraseGoesOn) {
   EXPECT_EQ(f.ui.FUpHist.lines.back(), "BLOCK BASE INDEX: 0005\r");
   f.Receive("ERASE COMPLETE\r");
   f.Ticks(2);
-  EXPECT_EQ(f.v.RunState, 66);
+  EXPECT_EQ(f.v.RunState, State::PrepareBlocks);
 }
 
 TEST_F(UploadStates, UnexpectedEraseLineStopsWithoutEndButtons) {
@@ -394,14 +397,14 @@ TEST_F(UploadStates, UnexpectedEraseLineStopsWithoutEndButtons) {
   f.Ticks(2);
   f.Receive("ERASE BLOCK TIMEOUT: 3\r");
   f.Ticks(2);
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.ui.Label2.caption, "unexpected response: ERASE BLOCK TIMEOUT: 3\r");
   EXPECT_FALSE(f.ui.BtnRepeatUpload.visible);
   EXPECT_FALSE(f.ui.BtnBackToStart.visible);
   // The run has ended: no warning says an upload is under way.
   EXPECT_EQ(f.ui.Label10.caption, "");
   EXPECT_EQ(f.v.Outcome.end, RunEnd::UnexpectedResponse);
-  EXPECT_EQ(f.v.Outcome.state, 58);
+  EXPECT_EQ(f.v.Outcome.state, State::JudgeEraseLine);
   EXPECT_EQ(f.v.Outcome.message, "unexpected response: ERASE BLOCK TIMEOUT: 3\r");
 }
 
@@ -409,13 +412,13 @@ TEST_F(UploadStates, UnexpectedEraseLineStopsWithoutEndButtons) {
 TEST_F(UploadStates, UnexpectedFirstEraseLineClearsTheWarning) {
   f.ui.Label10.caption = "DO NOT INTERRUPT UPLOAD";
   f.v.LastReply = "GARBLED\r";
-  f.v.RunState = 56;
+  f.v.RunState = State::CheckErasing;
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.ui.Label2.caption, "unexpected response: GARBLED\r");
   EXPECT_EQ(f.ui.Label10.caption, "");
   EXPECT_EQ(f.v.Outcome.end, RunEnd::UnexpectedResponse);
-  EXPECT_EQ(f.v.Outcome.state, 56);
+  EXPECT_EQ(f.v.Outcome.state, State::CheckErasing);
 }
 
 // A capture log that cannot be closed when the unit reports a failed upload is the log's own
@@ -430,12 +433,12 @@ TEST_F(UploadStates, CaptureThatCannotBeClosedDoesNotHideTheFailedUpload) {
   ToBlockDialogue();
   f.Receive("UPLOAD FAILED\r");
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 83);
+  EXPECT_EQ(f.v.RunState, State::Halted);
   EXPECT_EQ(f.ui.Label2.caption, "Upload failed");
   EXPECT_FALSE(f.capture.On());
   EXPECT_EQ(log_errors.size(), 1u);
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.ui.Label15.caption, "Software upload halted");
   EXPECT_EQ(f.ui.Label10.caption, "Click on <Close> button");
   EXPECT_NE(f.ui.Label12.caption, log_errors.empty() ? "" : log_errors[0]);
@@ -454,7 +457,7 @@ TEST_F(UploadStates, SilenceLimitEndsTheTransferAsATimeOut) {
   f.Receive("SEND BLOCK\r");
   f.Tick();
   f.TakeWritten();
-  const int ticks = TickUntil(0, 10000);
+  const int ticks = TickUntil(State::Idle, 10000);
   EXPECT_EQ(ticks, 120 * kTicksPerSecond);
   EXPECT_EQ(f.v.Outcome.resends, 2);  // at 50 s and 100 s the block went again
   EXPECT_EQ(f.v.Outcome.end, RunEnd::TimedOut);
@@ -477,12 +480,12 @@ TEST_F(UploadStates, UnitThatAnswersIsNotSilentAndNoLimitResendsWithoutEnd) {
     f.Receive("RESEND BLOCK\r");
     f.Tick();
   }
-  EXPECT_EQ(f.v.RunState, 67);
+  EXPECT_EQ(f.v.RunState, State::BlockDialogue);
   EXPECT_EQ(f.v.Outcome.resends, 100);
   // Without a limit (the window), a silent unit is sent its block again for ever.
   f.c.limits = {};
   f.Ticks(5100);  // 50 s and the tick of 999, five times
-  EXPECT_EQ(f.v.RunState, 67);
+  EXPECT_EQ(f.v.RunState, State::BlockDialogue);
   EXPECT_FALSE(f.v.Outcome.ended());
   EXPECT_EQ(f.v.Outcome.resends, 105);
 }
@@ -509,7 +512,7 @@ TEST_F(UploadStates, ResendLimitCountsOneBlockInARowAndNamesIt) {
   f.Receive("BLOCK SLOW\r");  // an unknown line is a resend too, through 999
   f.Ticks(2);
   EXPECT_EQ(f.TakeWritten(), "");  // the fourth time in a row is not sent
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.v.Outcome.end, RunEnd::UploadFailed);
   EXPECT_EQ(f.v.Outcome.message, "Block 2 was sent again 3 times in a row, upload given up");
   EXPECT_EQ(f.v.Outcome.resends, 6);
@@ -523,7 +526,7 @@ TEST_F(UploadStates, LimitInAFactoryRunIsShownInTheHistory) {
   Prepare(1);
   f.v.MainUpload = false;
   ToBlockDialogue();
-  TickUntil(0, 100);
+  TickUntil(State::Idle, 100);
   EXPECT_EQ(f.v.Outcome.end, RunEnd::TimedOut);
   EXPECT_EQ(f.ui.FUpHist.lines.back(), "No answer from the unit for 1 seconds");
   EXPECT_FALSE(f.ui.BtnRepeatUpload.visible);
@@ -539,15 +542,15 @@ class ChecksumQuery : public UploadStates {
       f.Receive("SEND BLOCK\r");
       f.Tick();
     }
-    ASSERT_EQ(f.v.RunState, 73);
+    ASSERT_EQ(f.v.RunState, State::SendUploadDone);
     f.Tick();
     f.Receive("THANK YOU\r");
     f.Ticks(2);  // 74, 75
-    ASSERT_EQ(f.v.RunState, 76);
+    ASSERT_EQ(f.v.RunState, State::AwaitReboot);
     EXPECT_EQ(f.serial.Baudrate(), 9600);
     EXPECT_EQ(f.ui.Label4.caption, "Unit re-booting, wait ...");
     f.TakeWritten();
-    EXPECT_EQ(TickUntil(77), 90);  // 4.5 seconds
+    EXPECT_EQ(TickUntil(State::SendVersionQuery), 90);  // 4.5 seconds
   }
 };
 
@@ -562,7 +565,7 @@ TEST_F(ChecksumQuery, MatchingChecksumIsGreen) {
   f.Receive(">0000/FCS=Boot:1A2B Main:EE72\r\n");
   f.clock.AdvanceSeconds(5 * 60 + 30);
   f.Ticks(3);  // 80, 81, 82
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.ui.Label12.caption, "Unit memory checksum: EE72");
   EXPECT_EQ(f.ui.Label8.caption, "Upload file checksum: EE72");
   EXPECT_EQ(f.ui.Label15.caption, "Checksums match, Upload successful");
@@ -599,9 +602,9 @@ TEST_P(ChecksumCompare, State81ComparesFourHexDigitsAsANumber) {
   f.v.BlockTotal = 2000;
   f.v.FileChecksum = t.trailer;
   f.v.LastReply = t.reply;
-  f.v.RunState = 81;
+  f.v.RunState = State::CompareChecksums;
   f.Ticks(2);  // 81, 82
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.ui.Label15.caption, t.match ? "Checksums match, Upload successful" : "Checksums different, Upload failed");
   EXPECT_EQ(f.ui.Label15.font.color, t.match ? kGreen : kRed);
   EXPECT_EQ(f.v.Outcome.end, t.match ? RunEnd::ChecksumsMatch : RunEnd::ChecksumsDifferent);
@@ -621,7 +624,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChecksumQuery, TwentiethSwrQueryTimingOutEndsTheRun) {
   ToReboot();
-  const int ticks = TickUntil(0, 5000);
+  const int ticks = TickUntil(State::Idle, 5000);
   EXPECT_EQ(f.TakeWritten().size(), 20 * std::string("<0000/SWR?\r").size());
   EXPECT_EQ(ticks, 20 * (1 + 100) + 1);  // each query: 77 once, 100 ticks of 78; then 99
   EXPECT_EQ(f.ui.Label2.caption, "Timed out waiting for SWR=");
@@ -638,7 +641,7 @@ TEST_P(UploadTimeText, State82WritesMinutesAndSeconds) {
   f.clock.Set(0.5);
   f.v.StartTime = 0.5;
   f.clock.AdvanceSeconds(GetParam().seconds);
-  f.v.RunState = 82;
+  f.v.RunState = State::Complete;
   f.Tick();
   EXPECT_EQ(f.ui.Label4.caption, std::string("Upload time was ") + GetParam().text + " minutes");
 }

@@ -47,22 +47,22 @@ struct Chosen {
 TEST(ConversionStates, IntelHexToAReadyBlockFile) {
   Chosen s;
   s.Choose("MAIN.H86", Lines({Linear(0x0002), Data(0x0100, {0x01, 0x02}), Data(0x8000, {0x03}), End()}));
-  ASSERT_EQ(s.f.v.RunState, 104);
+  ASSERT_EQ(s.f.v.RunState, State::FillImage);
   RunFixture& f = s.f;
 
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 112);
+  EXPECT_EQ(f.v.RunState, State::ConvertHex);
   EXPECT_EQ(f.ui.Label8.caption, "Processing .H86 input file to .BIN binary file ...");
   EXPECT_TRUE(f.v.BinFile.IsOpen());
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 123);
+  EXPECT_EQ(f.v.RunState, State::CreateBlockFile);
   EXPECT_EQ(f.ui.Label8.caption, "Processing .BIN file to .TVU format ...");
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 124);
+  EXPECT_EQ(f.v.RunState, State::BuildBlockFile);
   EXPECT_TRUE(f.v.BlockFile.IsOpen());
   EXPECT_FALSE(f.ui.RunBox.visible);
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 42);
+  EXPECT_EQ(f.v.RunState, State::ReadyToUpload);
   EXPECT_FALSE(f.v.BinFile.IsOpen());
   EXPECT_EQ(f.v.BlockTotal, 2);
   EXPECT_EQ(f.ui.Label12.caption, "Data file conversion complete, chksum=" + f.v.LastReply.str());
@@ -70,7 +70,7 @@ TEST(ConversionStates, IntelHexToAReadyBlockFile) {
   EXPECT_TRUE(f.ui.RunBox.visible);
   f.ui.Label2.caption = "old";
   f.Tick();
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.ui.Label2.caption, "");
   EXPECT_EQ(f.ui.Label15.caption, "THE UNIT MUST BE OFF");
   EXPECT_EQ(f.ui.Label15.font.size_pt, 12);
@@ -105,9 +105,9 @@ TEST(ConversionStates, BinInputSkipsTheHexSteps) {
   bin[0x3FFF80] = 0x42;
   s.Choose("FW.BIN", bin);
   RunFixture& f = s.f;
-  ASSERT_EQ(f.v.RunState, 123);
+  ASSERT_EQ(f.v.RunState, State::CreateBlockFile);
   f.Ticks(3);  // 123, 124, 42
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.v.BlockTotal, 1);
   EXPECT_EQ(f.ui.Label8.caption, "Upload will be 1 blocks, less than 1 minute");
   f.v.BlockFile.Close();
@@ -125,7 +125,7 @@ TEST(ConversionStates, DamagedHexEndsTheRunAndLeavesNoConvertedFiles) {
   RunFixture& f = s.f;
   f.Tick();  // 104
   f.Tick();  // 112 fails
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   ASSERT_EQ(f.errors.size(), 1u);
   EXPECT_EQ(f.ui.Label12.caption, f.errors[0]);
   EXPECT_NE(f.errors[0].find(s.d.File("MAIN.H86") + ", line 3: record checksum is DB, expected DC"),
@@ -140,7 +140,7 @@ TEST(ConversionStates, DamagedHexEndsTheRunAndLeavesNoConvertedFiles) {
   EXPECT_EQ(s.d.Read("MAIN.H86"), hex);
   f.Ticks(5);  // ended once: nothing more happens
   EXPECT_EQ(f.errors.size(), 1u);
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
 }
 
 // An earlier run that timed out left its block file open; a new choice whose conversion fails
@@ -152,7 +152,7 @@ TEST(ConversionStates, BlockFileOfAnEarlierRunStaysWhenTheNextConversionFails) {
   s.f.v.BlockFile.Reset();
   s.Choose("B.H86", Lines({":0100000001FE", ":01001000FFEF", ":zz", End()}));
   s.f.Ticks(2);  // 104, 112 fails
-  EXPECT_EQ(s.f.v.RunState, 0);
+  EXPECT_EQ(s.f.v.RunState, State::Idle);
   ASSERT_EQ(s.f.errors.size(), 1u);
   EXPECT_EQ(s.d.Read("B.TVU"), "0000");
   EXPECT_FALSE(s.f.v.BlockFile.IsOpen());
@@ -164,9 +164,9 @@ TEST(ConversionStates, BlockFileThatCannotBeCreatedKeepsTheOperatorsBin) {
   std::string bin(4096, '\x00');
   s.Choose("FW.BIN", bin);
   RunFixture& f = s.f;
-  ASSERT_EQ(f.v.RunState, 123);
+  ASSERT_EQ(f.v.RunState, State::CreateBlockFile);
   f.Ticks(2);  // the block file is built beside its name and cannot be put in place
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   ASSERT_EQ(f.errors.size(), 1u);
   EXPECT_NE(f.ui.Label12.caption.find("FW.TVU"), std::string::npos) << f.ui.Label12.caption;
   EXPECT_TRUE(std::filesystem::is_directory(s.d.File("FW.TVU")));
@@ -180,7 +180,7 @@ TEST(ConversionStates, DataBeyondTheImageEndsTheRun) {
   Chosen s;
   s.Choose("BIG.MCS", Lines({Linear(0x0040), Data(0, {1}), End()}));
   s.f.Ticks(2);
-  EXPECT_EQ(s.f.v.RunState, 0);
+  EXPECT_EQ(s.f.v.RunState, State::Idle);
   EXPECT_NE(s.f.ui.Label12.caption.find("line 2: data at address 0x400000"), std::string::npos)
       << s.f.ui.Label12.caption;
   EXPECT_FALSE(Exists(s.d.File("BIG.TVU")));
@@ -205,7 +205,7 @@ TEST(ConversionStates, AFullImageGives32768BlocksAndTheirEstimate) {
   EXPECT_EQ(s.f.ui.Label8.caption, "Upload will be 32768 blocks, about 37 minutes");
   // With fast transfer the estimate is the line's own time at the port's rate.
   s.f.c.fast_transfer = true;
-  s.f.v.RunState = 42;
+  s.f.v.RunState = State::ReadyToUpload;
   s.f.Tick();
   EXPECT_EQ(s.f.ui.Label8.caption, "Upload will be 32768 blocks, about 21 minutes");
   s.f.v.BlockFile.Close();

@@ -76,7 +76,7 @@ TEST(PrepareInputFile, IntelHexNamesTheFilesBesideTheInputAndStartsState104) {
   EXPECT_FALSE(f.ui.Gauge.visible);
   EXPECT_FALSE(f.ui.RunBox.visible);
   EXPECT_EQ(f.v.HelpTopic, 4);
-  EXPECT_EQ(f.v.RunState, 104);
+  EXPECT_EQ(f.v.RunState, State::FillImage);
 }
 
 TEST(PrepareInputFile, BareNamesStayBareAndMcsIsIntelHexToo) {
@@ -85,17 +85,17 @@ TEST(PrepareInputFile, BareNamesStayBareAndMcsIsIntelHexToo) {
   PrepareInputFile(f.c);
   EXPECT_EQ(f.v.BinFileName.str(), "main.BIN");
   EXPECT_EQ(f.v.BlockFileName.str(), "main.TVU");
-  EXPECT_EQ(f.v.RunState, 104);
+  EXPECT_EQ(f.v.RunState, State::FillImage);
 }
 
 TEST(PrepareInputFile, OtherExtensionLeadsToState102) {
   RunFixture f;
   f.v.InputFileName = "MAIN.TXT";
   PrepareInputFile(f.c);
-  EXPECT_EQ(f.v.RunState, 102);
+  EXPECT_EQ(f.v.RunState, State::UnknownExtension);
   f.engine.Perform();
   EXPECT_EQ(f.ui.Label12.caption, "Unexpected file extension (TXT), choose another file");
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
 }
 
 TEST(PrepareInputFile, LowerCaseBlockFileIsCheckedCountedAndOpened) {
@@ -109,7 +109,7 @@ TEST(PrepareInputFile, LowerCaseBlockFileIsCheckedCountedAndOpened) {
   f.ui.Label10.visible = true;
   f.ui.BtnRepeatUpload.visible = true;
   PrepareInputFile(f.c);
-  EXPECT_EQ(f.v.RunState, 42);
+  EXPECT_EQ(f.v.RunState, State::ReadyToUpload);
   EXPECT_EQ(f.v.BlockTotal, 200);
   EXPECT_EQ(f.v.BlockFileName.str(), d.File("main.tvu"));
   EXPECT_TRUE(f.v.BlockFile.IsOpen());
@@ -132,7 +132,7 @@ TEST(PrepareInputFile, DamagedBlockFileIsRefusedWithTheBlockNumber) {
   f.v.InputFileName = d.File("MAIN.TVU");
   f.ui.BtnChooseFile.visible = false;
   EXPECT_THROW(PrepareInputFile(f.c), InputError);
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_NE(f.ui.Label12.caption.find("block 4: block checksum"), std::string::npos) << f.ui.Label12.caption;
   EXPECT_NE(f.ui.Label12.caption.find(d.File("MAIN.TVU")), std::string::npos);
   EXPECT_EQ(f.ui.Label12.font.color, kRed);
@@ -146,7 +146,7 @@ TEST(PrepareInputFile, UnreadableBlockFileIsAFileErrorWithTheSameWindow) {
   TempDir d;
   f.v.InputFileName = d.File("GONE.TVU");
   EXPECT_THROW(PrepareInputFile(f.c), FileError);
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_NE(f.ui.Label12.caption.find("GONE.TVU"), std::string::npos);
   EXPECT_TRUE(f.ui.BtnChooseFile.visible);
 }
@@ -162,9 +162,9 @@ TEST(OpenBlockFile, RepeatUploadChecksTheFileAgain) {
   EXPECT_EQ(f.v.BlockTotal, 3);
   f.v.BlockFile.Close();
   d.Write("A.TVU", SoundBlockFile(3) + "x");  // changed on disk since
-  f.v.RunState = 0;
+  f.v.RunState = State::Idle;
   EXPECT_THROW(OpenBlockFile(f.c), InputError);
-  EXPECT_EQ(f.v.RunState, 0);
+  EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_NE(f.ui.Label12.caption.find("not 135 x N + 4"), std::string::npos);
 }
 
@@ -189,7 +189,7 @@ TEST_P(BinInput, SizeDecides) {
   f.v.InputFileName = d.File("FW.BIN");
   if (k.accepted) {
     PrepareInputFile(f.c);
-    EXPECT_EQ(f.v.RunState, 123);
+    EXPECT_EQ(f.v.RunState, State::CreateBlockFile);
     EXPECT_EQ(f.v.BinFileName.str(), d.File("FW.BIN"));
     EXPECT_EQ(f.v.BlockFileName.str(), d.File("FW.TVU"));
     EXPECT_EQ(f.v.RecordCount, 32768);
@@ -203,7 +203,7 @@ TEST_P(BinInput, SizeDecides) {
     }
   } else {
     EXPECT_THROW(PrepareInputFile(f.c), InputError);
-    EXPECT_EQ(f.v.RunState, 0);
+    EXPECT_EQ(f.v.RunState, State::Idle);
     EXPECT_FALSE(f.v.BinFile.IsOpen());
     EXPECT_TRUE(f.ui.BtnChooseFile.visible);
     EXPECT_NE(f.ui.Label12.caption.find(k.words), std::string::npos) << f.ui.Label12.caption;

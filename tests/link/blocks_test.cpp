@@ -28,28 +28,21 @@ class Blocks : public ::testing::Test {
     f.v.BlockFile.Assign(dir.File("up.tvu"));
     f.v.BlockFile.Reset();
     f.v.BlockTotal = 2;
-    f.ui.FUpHist.Add("Sending FlashCode...");
-    f.ui.FUpHist.Add("Sending Lines...");
   }
   TempDir dir;
   RunFixture f;
 };
 
-TEST_F(Blocks, FirstBlockReplacesPlaceholderAndCountsUp) {
+TEST_F(Blocks, EachBlockGoesOutInTurnAndIsCounted) {
   f.v.RxText = "SEND BLOCK\r";
   SendNextBlock(f.c);
   EXPECT_EQ(f.TakeWritten(), Block("000000", 0x11, 0x5A));
   EXPECT_TRUE(f.v.RxText.empty());
   EXPECT_EQ(f.v.BlockNumber, 1);
-  EXPECT_EQ(f.ui.Gauge.progress, 1);
-  EXPECT_EQ(f.ui.Label2.caption, "Sending block 1 of 2...");
-  ASSERT_EQ(f.ui.FUpHist.lines.size(), 2u);
-  EXPECT_EQ(f.ui.FUpHist.lines.back(), "Sending block 1 of 2...");
 
   SendNextBlock(f.c);
   EXPECT_EQ(f.TakeWritten(), Block("000080", 0x22, 0x33));
-  EXPECT_EQ(f.ui.FUpHist.lines.back(), "Sending block 2 of 2...");
-  EXPECT_EQ(f.ui.FUpHist.lines.size(), 2u);
+  EXPECT_EQ(f.v.BlockNumber, 2);
 }
 
 TEST_F(Blocks, ResendSendsTheSameBytesAndChangesNoCounter) {
@@ -59,8 +52,6 @@ TEST_F(Blocks, ResendSendsTheSameBytesAndChangesNoCounter) {
   WriteBlock(f.c);
   EXPECT_EQ(f.TakeWritten(), Block("000000", 0x11, 0x5A) + Block("000000", 0x11, 0x5A));
   EXPECT_EQ(f.v.BlockNumber, 1);
-  EXPECT_EQ(f.ui.Gauge.progress, 1);
-  EXPECT_EQ(f.ui.Label2.caption, "Sending block 1 of 2...");
 }
 
 TEST_F(Blocks, ReadingPastTheEndIsAFileError) {

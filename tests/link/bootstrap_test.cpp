@@ -29,14 +29,14 @@ class Bootstrap : public ::testing::Test {
   }
   // The engine's preparation before the first line.
   void StartLines(std::vector<std::string> memo) {
-    f.ui.MemoBoot.lines = std::move(memo);
-    f.ui.FUpHist.lines = {"Loader 2 complete", "Sending Bootstrap...", "Sending Lines..."};
+    boot = std::move(memo);
     f.v.LineNumber = 0;
     f.v.MemoLineIndex = -1;
     f.v.HexEndSeen = false;
   }
   TempDir dir;
   RunFixture f;
+  std::vector<std::string> boot;
 };
 
 TEST_F(Bootstrap, SendHexTextSendsEachPairAsOneByte) {
@@ -81,15 +81,12 @@ class BootLines : public Bootstrap, public ::testing::WithParamInterface<LineCas
 TEST_P(BootLines, GiveTheLoaderFormatAndTheAnswer) {
   const LineCase& t = GetParam();
   StartLines({t.line});
-  const std::uint8_t answer = NextBootLine(f.c);
+  const std::uint8_t answer = NextBootLine(f.c, boot);
   EXPECT_EQ(f.v.LoaderText, t.loader_text);
   EXPECT_EQ(answer, t.answer);
   EXPECT_EQ(f.v.HexEndSeen, t.end);
   EXPECT_EQ(f.v.LineNumber, 1);
   EXPECT_EQ(f.v.MemoLineIndex, 0);
-  // The progress text takes the placeholder's place.
-  EXPECT_EQ(f.ui.FUpHist.lines,
-            (std::vector<std::string>{"Loader 2 complete", "Sending Bootstrap...", "Sending line 1..."}));
   EXPECT_EQ(f.capture.LastCaptureText(), std::string("[mem]") + t.line);
   EXPECT_EQ(f.TakeWritten(), "");  // taking a line sends nothing by itself
 
@@ -118,29 +115,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Bootstrap, DataLineOf16BytesIs40Digits) {
   StartLines({":10000000AA9073DF95041F6327055968740410C212"});
-  NextBootLine(f.c);
+  NextBootLine(f.c, boot);
   EXPECT_EQ(f.v.LoaderText.size(), 40u);
 }
 
 TEST_F(Bootstrap, LinesAreTakenInOrderAndNoneAfterTheEnd) {
   StartLines({":020000040008F2", ":00000001FF"});
-  EXPECT_EQ(NextBootLine(f.c), 0xF4);
-  EXPECT_EQ(NextBootLine(f.c), 0xFF);
+  EXPECT_EQ(NextBootLine(f.c, boot), 0xF4);
+  EXPECT_EQ(NextBootLine(f.c, boot), 0xFF);
   EXPECT_TRUE(f.v.HexEndSeen);
-  EXPECT_EQ(f.ui.FUpHist.lines.back(), "Sending line 2...");
+  EXPECT_EQ(f.v.LineNumber, 2);
   // Past the end line nothing more is read (the memo has no third line to read).
   f.v.LineCheckChar = 0xFF;
-  EXPECT_EQ(NextBootLine(f.c), 0xFF);
+  EXPECT_EQ(NextBootLine(f.c, boot), 0xFF);
   EXPECT_EQ(f.v.LoaderText, "01");
   EXPECT_EQ(f.v.LineNumber, 3);
-  EXPECT_EQ(f.ui.FUpHist.lines.back(), "Sending line 3...");
-  EXPECT_EQ(f.ui.FUpHist.lines.size(), 3u);
 }
 
 TEST_F(Bootstrap, AnImageWithoutItsEndLineIsAnError) {
   StartLines({":020000040008F2"});
-  NextBootLine(f.c);
-  EXPECT_THROW(NextBootLine(f.c), InputError);
+  NextBootLine(f.c, boot);
+  EXPECT_THROW(NextBootLine(f.c, boot), InputError);
 }
 
 // Over the boot block image the program carries: every line's answer is the two's complement
@@ -151,7 +146,7 @@ TEST_F(Bootstrap, EveryLineOfTheEmbeddedBootBlockIsAnsweredByTheSumOfItsBytes) {
   StartLines(image);
   std::size_t lines = 0;
   while (!f.v.HexEndSeen) {
-    const std::uint8_t answer = NextBootLine(f.c);
+    const std::uint8_t answer = NextBootLine(f.c, boot);
     ++lines;
     ASSERT_FALSE(f.v.LoaderText.empty()) << "line " << lines << " gives nothing to send: " << image[lines - 1];
     SendHexText(f.c, f.v.LoaderText);

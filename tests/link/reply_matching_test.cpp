@@ -27,13 +27,13 @@ TEST_P(ReplyMatching, TakesTheLineOrWaits) {
   const MatchCase& t = GetParam();
   RunFixture f;
   f.v.RxText = t.rx;
-  f.v.RunState = 55;
+  f.v.RunState = State::AwaitErasing;
   f.v.ReplyTimeoutTicks = 1000;
   const AwaitResult got = t.lf ? AwaitReplyLF(f.c, t.expected) : AwaitReply(f.c, t.expected);
   EXPECT_EQ(got.reply.str(), t.reply);
   EXPECT_EQ(got.status, t.reply.empty() ? WaitStatus::Waiting : WaitStatus::Received);
   EXPECT_EQ(f.v.RxText.str(), t.rest);
-  EXPECT_EQ(f.v.RunState, 55) << "the wait reports; the state decides where the run goes";
+  EXPECT_EQ(f.v.RunState, State::AwaitErasing) << "the wait reports; the state decides where the run goes";
 }
 
 const std::string k200(200, 'x');
@@ -91,13 +91,13 @@ TEST(Commands, FramedAndBareBytesOnTheLine) {
   RunFixture f;
   f.OpenPort();
   f.v.RxText = "old text";
-  f.v.RunState = 77;
+  f.v.RunState = State::SendVersionQuery;
   f.v.ReplyWaitTicks = 5;
   SendFramedCommand(f.c, "0000", "SWR?");
   EXPECT_EQ(f.TakeWritten(), "<0000/SWR?\r");
   EXPECT_TRUE(f.v.RxText.empty());
   EXPECT_EQ(f.v.ReplyWaitTicks, 0);
-  EXPECT_EQ(f.v.RunState, 77) << "sending leaves the state to the caller";
+  EXPECT_EQ(f.v.RunState, State::SendVersionQuery) << "sending leaves the state to the caller";
 
   f.v.RxText = "old text";
   f.v.ReplyWaitTicks = 5;
@@ -105,7 +105,7 @@ TEST(Commands, FramedAndBareBytesOnTheLine) {
   EXPECT_EQ(f.TakeWritten(), "GO\r");
   EXPECT_TRUE(f.v.RxText.empty());
   EXPECT_EQ(f.v.ReplyWaitTicks, 0);
-  EXPECT_EQ(f.v.RunState, 77);
+  EXPECT_EQ(f.v.RunState, State::SendVersionQuery);
 }
 
 TEST(Commands, CaptureShowsTheFramedCommandWithItsCr) {

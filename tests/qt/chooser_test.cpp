@@ -34,7 +34,7 @@ class ChooserTest : public QObject {
   // Started, "&Software Upload" clicked and the port open.
   bool OpenMainPanel(GuiFixture& f) {
     if (!f.Start() || !f.Click("Btn2Upload")) return false;
-    return QTest::qWaitFor([&] { return f.Button("BtnChooseFile")->isVisible() && f.form().v.RunState == 0; }, 10000);
+    return QTest::qWaitFor([&] { return f.Button("BtnChooseFile")->isVisible() && f.form().v.RunState == State::Idle; }, 10000);
   }
   QString SettingsFile(GuiFixture& f) { return f.settings_dir() + "/TVUflash.set"; }
 
@@ -81,7 +81,7 @@ class ChooserTest : public QObject {
     QCOMPARE(f.form().Form2->ModalResult, kModalOK);
     QCOMPARE(f.form().v.InputFileName.str(), std::string("Firmware/fw.h86"));
     QVERIFY(!f.Button("BtnChooseFile")->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnStartRun")->isVisible() && f.form().v.RunState == 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnStartRun")->isVisible() && f.form().v.RunState == State::Idle, 20000);
     // The directory shown is remembered for the next run.
     QFile set(SettingsFile(f));
     QVERIFY(set.open(QIODevice::ReadOnly));
@@ -101,7 +101,7 @@ class ChooserTest : public QObject {
     QVERIFY2(report.empty(), report.c_str());
     QCOMPARE(f.form().Form2->ModalResult, kModalCancel);
     QVERIFY(f.Button("BtnChooseFile")->isVisible());
-    QCOMPARE(f.form().v.RunState, std::int16_t{0});
+    QVERIFY(f.form().v.RunState == State::Idle);
     QVERIFY(!QFile::exists(SettingsFile(f)));
     QVERIFY(f.errors.empty());
   }
@@ -198,13 +198,13 @@ class ChooserTest : public QObject {
     });
     QVERIFY2(report.empty(), report.c_str());
     QCOMPARE(f.form().Form2->ModalResult, kModalOK);
-    QTRY_VERIFY_WITH_TIMEOUT(f.form().v.RunState == 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form().v.RunState == State::Idle, 20000);
 
     // The next run of the program.
     QDir::setCurrent(f.home());
     QVERIFY(f.Restart());
     QVERIFY(f.Click("Btn2Upload"));
-    QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnChooseFile")->isVisible() && f.form().v.RunState == 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnChooseFile")->isVisible() && f.form().v.RunState == State::Idle, 10000);
     report = f.ChooseWith([&f](gui::Form2Dialog& d) -> std::string {
       const std::string r = Expect(d.CurrentDirectoryLabel()->text() == f.firmware_dir(),
                                    "next run opens in " + d.CurrentDirectoryLabel()->text().toStdString());

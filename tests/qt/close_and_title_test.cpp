@@ -49,7 +49,7 @@ class CloseTest : public QObject {
       return "";
     });
     QVERIFY2(report.empty(), report.c_str());
-    QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnStartRun")->isVisible() && f.form().v.RunState == 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnStartRun")->isVisible() && f.form().v.RunState == State::Idle, 20000);
 
     // Idle: Close needs no question (checked last, below). Now the upload runs.
     QVERIFY(f.Click("BtnStartRun"));

@@ -39,7 +39,7 @@ class FactoryTest : public QObject {
       }
       return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(completed() && f.Button("BtnBackToStart")->isVisible() && f.form().v.RunState == 0, 300000);
+    QTRY_VERIFY_WITH_TIMEOUT(completed() && f.Button("BtnBackToStart")->isVisible() && f.form().v.RunState == State::Idle, 300000);
     QCOMPARE(f.Label("Label1")->text(), QString("Turn off power to the Unit and remove the Bootstrap jumpers JP1 and JP2"));
     QCOMPARE(history->verticalScrollBar()->value(), history->verticalScrollBar()->maximum());
     QVERIFY(!f.Button("BtnRepeatUpload")->isVisible());

@@ -53,7 +53,7 @@ class HelpTest : public QObject {
     QVERIFY(f.Click("Btn2Upload"));
     QVERIFY(f.Click("BtnHelp"));
     QCOMPARE(browser->source(), QUrl("qrc:/help/topic3.html"));
-    f.form().v.RunState = 0;
+    f.form().v.RunState = State::Idle;
     f.form().ui.BtnBackToStart.visible = true;
     f.window().Render();
     QVERIFY(f.Click("BtnBackToStart"));

@@ -34,13 +34,13 @@ class LineLostTest : public QObject {
       return "";
     });
     QVERIFY2(report.empty(), report.c_str());
-    QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnStartRun")->isVisible() && f.form().v.RunState == 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnStartRun")->isVisible() && f.form().v.RunState == State::Idle, 20000);
     QVERIFY(f.Click("BtnStartRun"));
     QTRY_VERIFY_WITH_TIMEOUT(f.form().v.BlockNumber >= 5, 20000);
 
     // The unit goes, and its side of the line with it.
     f.program().StartVirtualUnit(false, false);
-    QTRY_VERIFY_WITH_TIMEOUT(f.form().v.RunState == 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form().v.RunState == State::Idle, 5000);
 
     const QString text = f.Label("Label12")->text();
     // Shown whole, not cut to fit.

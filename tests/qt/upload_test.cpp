@@ -54,7 +54,7 @@ void Upload(int blocks, const QString& expected_result, const QColor& expected_c
   });
   QVERIFY2(report.empty(), report.c_str());
 
-  QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnStartRun")->isVisible() && f.form().v.RunState == 0, 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnStartRun")->isVisible() && f.form().v.RunState == State::Idle, 20000);
   QVERIFY(f.Widget("RunBox")->isVisible());
   QVERIFY2(f.Label("Label8")->text().startsWith(QString("Upload will be %1 blocks,").arg(blocks)),
            qPrintable(f.Label("Label8")->text()));
@@ -66,7 +66,7 @@ void Upload(int blocks, const QString& expected_result, const QColor& expected_c
   QVERIFY(f.Click("BtnStartRun"));
   QVERIFY(!f.Button("BtnStartRun")->isVisible());
   QTRY_VERIFY_WITH_TIMEOUT(f.Widget("Gauge")->isVisible(), 20000);
-  QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnBackToStart")->isVisible() && f.form().v.RunState == 0, timeout_ms);
+  QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnBackToStart")->isVisible() && f.form().v.RunState == State::Idle, timeout_ms);
 
   QCOMPARE(f.Label("Label15")->text(), expected_result);
   QCOMPARE(f.Label("Label15")->palette().color(QPalette::WindowText), expected_color);

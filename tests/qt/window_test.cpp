@@ -154,21 +154,21 @@ class WindowTest : public QObject {
       return "";
     });
     QVERIFY2(report.empty(), report.c_str());
-    QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnStartRun")->isVisible() && f.form().v.RunState == 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnStartRun")->isVisible() && f.form().v.RunState == State::Idle, 20000);
     CheckLayoutAtSizes(f, "ready to start");
     if (QTest::currentTestFailed()) return;
     QVERIFY(f.Click("BtnStartRun"));
     QTRY_VERIFY_WITH_TIMEOUT(f.form().v.BlockNumber > 5, 20000);
     CheckLayoutAtSizes(f, "uploading");
     if (QTest::currentTestFailed()) return;
-    QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnBackToStart")->isVisible() && f.form().v.RunState == 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnBackToStart")->isVisible() && f.form().v.RunState == State::Idle, 60000);
     QVERIFY(f.Click("BtnCaptureFile"));
     CheckLayoutAtSizes(f, "upload complete, capture on");
     if (QTest::currentTestFailed()) return;
 
     QVERIFY(f.Click("BtnBackToStart"));
     QVERIFY(f.Click("BtnBoot"));
-    QTRY_VERIFY_WITH_TIMEOUT(f.form().v.RunState == 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form().v.RunState == State::Idle, 10000);
     CheckLayoutAtSizes(f, "factory panel");
     if (QTest::currentTestFailed()) return;
     QVERIFY2(f.errors.empty(), f.errors.empty() ? "" : f.errors.front().c_str());
@@ -297,8 +297,8 @@ class WindowTest : public QObject {
     QString seen;
     const std::string report = f.ChooseWith([&](gui::Form2Dialog& d) -> std::string {
       // A state stored now is performed by the next tick, while the dialog is still up.
-      f.form().v.RunState = 101;
-      const bool ran = QTest::qWaitFor([&] { return f.form().v.RunState == 0; }, 3000);
+      f.form().v.RunState = State::NoSuchFile;
+      const bool ran = QTest::qWaitFor([&] { return f.form().v.RunState == State::Idle; }, 3000);
       seen = f.Label("Label12")->text();
       QTest::keyClick(&d, Qt::Key_Escape);
       return ran ? "" : "no tick while the dialog was open";

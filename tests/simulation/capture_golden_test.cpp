@@ -127,7 +127,7 @@ TEST_P(CaptureGolden, UploadLogIsUnchanged) {
   WriteHexFirmware(r.run.dir.File("fw.h86"), t.blocks, 11);
   ASSERT_TRUE(r.run.PrepareUpload(r.run.dir.File("fw.h86")));
   r.run.Upload();
-  ASSERT_EQ(r.run.form->v.RunState, 0);
+  ASSERT_EQ(r.run.form->v.RunState, State::Idle);
   ExpectGolden(t.name, Normalized(r.Log(), t.fold_blocks));
 }
 
@@ -151,7 +151,7 @@ TEST(CaptureGolden, FactoryLogIsUnchanged) {
   CapturedRun r(FactoryUnit());
   ASSERT_TRUE(r.run.PrepareFactory());
   r.run.Factory();
-  ASSERT_EQ(r.run.form->v.RunState, 0);
+  ASSERT_EQ(r.run.form->v.RunState, State::Idle);
   ExpectGolden("factory", Normalized(r.Log(), false));
 }
 

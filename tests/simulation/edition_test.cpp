@@ -97,7 +97,7 @@ TEST(Edition, FactoryRunLeavesTheEditionsFlashCodeInTheUnit) {
   SimulatedRun run(JumperedUnit());
   ASSERT_TRUE(run.PrepareFactory());
   run.Factory();
-  ASSERT_EQ(run.form->v.RunState, 0);
+  ASSERT_EQ(run.form->v.RunState, State::Idle);
   ASSERT_TRUE(run.errors.empty()) << run.errors.front();
   EXPECT_EQ(run.form->ui.FUpHist.lines.at(run.form->ui.FUpHist.lines.size() - 3), "FlashCode Upload complete");
 

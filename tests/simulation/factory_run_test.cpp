@@ -62,7 +62,7 @@ TEST(FactoryRun, BringsUpABlankUnitAndLoadsTheFlashCode) {
   run.driver.ClearCalls();
   const int ticks = run.Factory();
   const Form1Controls& ui = run.form->ui;
-  ASSERT_EQ(run.form->v.RunState, 0);
+  ASSERT_EQ(run.form->v.RunState, State::Idle);
   ASSERT_TRUE(run.errors.empty()) << run.errors.front();
 
   const long seconds = static_cast<long>(std::floor(ticks * 0.05 + 1e-9));
@@ -123,7 +123,7 @@ TEST_P(FactoryFaults, EndAsTheHistorySays) {
   ASSERT_TRUE(run.PrepareFactory());
   run.Factory();
   const auto& h = run.form->ui.FUpHist.lines;
-  EXPECT_EQ(run.form->v.RunState, 0);
+  EXPECT_EQ(run.form->v.RunState, State::Idle);
   const bool completed = h.back().rfind("Factory Upload completed in ", 0) == 0;
   EXPECT_EQ(completed, t.success) << h.back();
   if (!t.success) {
@@ -182,8 +182,8 @@ TEST(FactoryRun, ASilentChipGetsTenZeroBytes) {
 }
 
 // Ticks until RunState is `state`, 0 or the limit.
-void TickUntil(SimulatedRun& run, std::int16_t state, int limit = 100'000) {
-  for (int n = 0; n < limit && run.form->v.RunState != state && (n == 0 || run.form->v.RunState != 0); ++n) {
+void TickUntil(SimulatedRun& run, State state, int limit = 100'000) {
+  for (int n = 0; n < limit && run.form->v.RunState != state && (n == 0 || run.form->v.RunState != State::Idle); ++n) {
     run.form->Timer1Timer();
   }
 }
@@ -192,8 +192,8 @@ TEST(FactoryRun, ATimeOutInTheBlockDialogueOffersGoBackToStartOnly) {
   SimulatedRun run(FactoryUnit());
   ASSERT_TRUE(run.PrepareFactory());
   run.form->Guarded([&run] { run.form->BtnGoOnClick(); });
-  TickUntil(run, 73);
-  ASSERT_EQ(run.form->v.RunState, 73);
+  TickUntil(run, State::SendUploadDone);
+  ASSERT_EQ(run.form->v.RunState, State::SendUploadDone);
   run.driver.on_write = nullptr;  // the cable comes off: "UPLOAD DONE" never arrives
   run.TicksUntilIdle(5000);
   EXPECT_EQ(run.form->ui.FUpHist.lines.back(), "Timed out waiting for Thank You");
@@ -207,7 +207,7 @@ TEST(FactoryRun, OverMidnightTheTimeIsUnavailable) {
   ASSERT_TRUE(run.PrepareFactory());
   run.clock.Set(1.0 - 3.0 / 86400.0);  // three seconds to midnight
   run.form->Guarded([&run] { run.form->BtnGoOnClick(); });
-  while (run.form->v.RunState != 0) {
+  while (run.form->v.RunState != State::Idle) {
     run.form->Timer1Timer();
     if (run.clock.TimeOfDay() >= 1.0) run.clock.Set(run.clock.TimeOfDay() - 1.0);
   }

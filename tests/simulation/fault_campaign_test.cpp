@@ -34,7 +34,7 @@ TEST_P(FaultCampaign, NeverSuccessWithAWrongFlash) {
     }
     ASSERT_TRUE(prepared) << "run " << i;
     run.Upload(200000);
-    ASSERT_EQ(run.form->v.RunState, 0) << "run " << i << " did not end";
+    ASSERT_EQ(run.form->v.RunState, State::Idle) << "run " << i << " did not end";
     if (run.Succeeded()) {
       ++successes;
       ASSERT_TRUE(run.unit.Flash() == fw.image) << "run " << i << ": success reported with a wrong flash";
@@ -60,7 +60,7 @@ TEST_P(FaultCampaign, LargeUploadsWithFaultsAreVerifiedByTheUnitsChecksum) {
     const Firmware fw = WriteHexFirmware(run.dir.File("fw.h86"), 2000 + i, static_cast<std::uint32_t>(rng()));
     ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86")));
     run.Upload(2000000);
-    ASSERT_EQ(run.form->v.RunState, 0);
+    ASSERT_EQ(run.form->v.RunState, State::Idle);
     if (run.Succeeded()) {
       EXPECT_TRUE(run.unit.Flash() == fw.image) << "run " << i;
     } else {

@@ -49,10 +49,10 @@ TEST_P(RunLimitEnds, LimitEndsTheRunWithItsOutcome) {
   }
   if (t.end != RunEnd::None) {
     EXPECT_EQ(ExitStatusFor(out), kExitRunFailed);
-    EXPECT_EQ(run.form->v.RunState, 0);
+    EXPECT_EQ(run.form->v.RunState, State::Idle);
     EXPECT_TRUE(run.FailureShown());
   } else {
-    EXPECT_NE(run.form->v.RunState, 0) << "still sending";
+    EXPECT_NE(run.form->v.RunState, State::Idle) << "still sending";
   }
 }
 

@@ -64,11 +64,11 @@ TEST_P(UploadEnds, OutcomeSaysHowTheRunEnded) {
   const std::string file_checksum = ConvertedChecksum(run);
   EXPECT_FALSE(run.form->v.Outcome.ended()) << "the port and the conversion are no end";
   const int ticks = run.Upload();
-  ASSERT_EQ(run.form->v.RunState, 0);
+  ASSERT_EQ(run.form->v.RunState, State::Idle);
 
   const RunOutcome& out = run.form->v.Outcome;
   EXPECT_EQ(out.end, t.end) << RunEndName(out.end) << ": " << out.message;
-  EXPECT_EQ(out.state, t.state);
+  EXPECT_EQ(out.state, State{t.state});
   EXPECT_EQ(out.message, t.message);
   EXPECT_EQ(out.waiting_for, t.waiting_for);
   EXPECT_EQ(ExitStatusFor(out), t.exit_status);
@@ -162,10 +162,10 @@ TEST_P(FactoryEnds, OutcomeSaysHowTheRunEnded) {
   ASSERT_TRUE(run.PrepareFactory());
   EXPECT_FALSE(run.form->v.Outcome.ended());
   run.Factory();
-  ASSERT_EQ(run.form->v.RunState, 0);
+  ASSERT_EQ(run.form->v.RunState, State::Idle);
   const RunOutcome& out = run.form->v.Outcome;
   EXPECT_EQ(out.end, t.end) << RunEndName(out.end) << ": " << out.message;
-  EXPECT_EQ(out.state, t.state);
+  EXPECT_EQ(out.state, State{t.state});
   EXPECT_EQ(out.message.substr(0, std::string(t.message).size()), t.message);
   EXPECT_EQ(out.waiting_for, t.waiting_for);
   EXPECT_EQ(ExitStatusFor(out), t.exit_status);
@@ -208,7 +208,7 @@ TEST(RunOutcome, PortThatDoesNotOpenEndsTheRun) {
     }
     const RunOutcome& out = run.form->v.Outcome;
     EXPECT_EQ(out.end, RunEnd::PortNotOpened);
-    EXPECT_EQ(out.state, main ? 10 : 9);
+    EXPECT_EQ(out.state, main ? State::PortReport : State::FactoryPortFailed);
     EXPECT_EQ(out.message, main ? "Port did not open on Com 1 at 38400 baud" : "Com Port failed to open");
     EXPECT_EQ(ExitStatusFor(out), kExitRunFailed);
     EXPECT_TRUE(run.FailureShown());
@@ -222,7 +222,7 @@ TEST(RunOutcome, InputThatFailsToConvertIsRefused) {
   EXPECT_FALSE(run.PrepareUpload(run.dir.File("bad.h86")));
   const RunOutcome& out = run.form->v.Outcome;
   EXPECT_EQ(out.end, RunEnd::Refused);
-  EXPECT_EQ(out.state, 112);
+  EXPECT_EQ(out.state, State::ConvertHex);
   EXPECT_NE(out.message.find("record checksum is E9, expected E8"), std::string::npos) << out.message;
   EXPECT_EQ(ExitStatusFor(out), kExitUsage);
   EXPECT_TRUE(run.FailureShown());

@@ -42,7 +42,7 @@ TEST_P(Runs, EndAsTheWindowSays) {
   ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86"), t.baud)) << run.form->ui.Label12.caption;
   EXPECT_EQ(run.form->v.BlockTotal, fw.records);
   run.Upload();
-  EXPECT_EQ(run.form->v.RunState, 0);
+  EXPECT_EQ(run.form->v.RunState, State::Idle);
   EXPECT_EQ(run.Succeeded(), t.success) << run.form->ui.Label15.caption << " / " << run.form->ui.Label2.caption;
   if (*t.label15) {
     EXPECT_EQ(run.form->ui.Label15.caption, t.label15);
@@ -119,7 +119,7 @@ TEST(Runs, RepeatUploadSendsTheSameFileAgain) {
   run.Upload();
   ASSERT_TRUE(run.Succeeded());
   run.form->BtnRepeatUploadClick();
-  EXPECT_EQ(run.form->v.RunState, 42);
+  EXPECT_EQ(run.form->v.RunState, State::ReadyToUpload);
   run.TicksUntilIdle(10);
   EXPECT_TRUE(run.form->ui.BtnStartRun.visible);
   EXPECT_EQ(run.form->v.BlockTotal, 12);

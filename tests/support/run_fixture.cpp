@@ -31,8 +31,8 @@ void TempDir::Write(const std::string& name, const std::string& content) const {
   out << content;
 }
 
-void RecordingEvents::StateEntered(std::int16_t from, std::int16_t to) {
-  events.push_back("state " + std::to_string(from) + ">" + std::to_string(to));
+void RecordingEvents::StateEntered(State from, State to) {
+  events.push_back("state " + std::to_string(StateNumber(from)) + ">" + std::to_string(StateNumber(to)));
 }
 
 void RecordingEvents::BlockSent(std::int32_t number, std::int32_t total) {

@@ -12,7 +12,7 @@
 #include "link/rx_text.h"
 #include "serial/test_comm_driver.h"
 #include "serial/tserial.h"
-#include "session/run_context.h"
+#include "engine/run_context.h"
 #include "session/run_events.h"
 #include "session/run_vars.h"
 #include "ui/form1_controls.h"
@@ -38,7 +38,7 @@ class TempDir {
 // outcome of each Finished.
 class RecordingEvents : public RunEvents {
  public:
-  void StateEntered(std::int16_t from, std::int16_t to) override;
+  void StateEntered(State from, State to) override;
   void BlockSent(std::int32_t number, std::int32_t total) override;
   void BlockResent(std::int32_t number, std::int32_t total, ResendReason why) override;
   void ReplyReceived(std::string_view reply) override;
@@ -67,7 +67,7 @@ struct RunFixture {
     for (int i = 0; i < n; ++i) Tick();
   }
   // Ticks until RunState is `state` (or `limit` ticks), returning the ticks taken.
-  int TickUntil(std::int16_t state, int limit = 5000) {
+  int TickUntil(State state, int limit = 5000) {
     int n = 0;
     for (; v.RunState != state && n < limit; ++n) Tick();
     return n;

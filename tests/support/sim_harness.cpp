@@ -130,7 +130,7 @@ int SimulatedRun::TicksUntilIdle(int tick_limit) {
     }
     form->Timer1Timer();
     ++n;
-  } while (form->v.RunState != 0 && n < tick_limit);
+  } while (form->v.RunState != State::Idle && n < tick_limit);
   return n;
 }
 
