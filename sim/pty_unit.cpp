@@ -37,6 +37,8 @@ std::uint32_t BaudOfSpeed(unsigned long speed_code) {
   }
 }
 
+PtyUnit::PtyUnit(LineEnd& far_end) : PtyUnit(UnitOptions{}) { far_end_ = &far_end; }
+
 PtyUnit::PtyUnit(UnitOptions options) : unit_(std::move(options)) {
   char name[256] = {};
   if (::openpty(&master_fd_, &slave_fd_, name, nullptr, nullptr) != 0) {
@@ -81,13 +83,13 @@ std::uint32_t PtyUnit::ProgramBaud() const {
 
 void PtyUnit::PowerCycle() {
   Pump();
-  unit_.PowerCycle();
+  end().PowerCycle();
   pending_.clear();
 }
 
 void PtyUnit::Pump() {
   const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
-  const std::vector<std::uint8_t> out = unit_.Advance(now - last_ms_, ProgramBaud());
+  const std::vector<std::uint8_t> out = end().Advance(now - last_ms_, ProgramBaud());
   last_ms_ = now;
   if (pending_.size() + out.size() <= kPendingMax) {
     pending_.insert(pending_.end(), out.begin(), out.end());
@@ -101,7 +103,7 @@ void PtyUnit::ReadMaster() {
   for (;;) {
     const ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
     if (n > 0) {
-      unit_.Receive(buffer, static_cast<std::size_t>(n), ProgramBaud());
+      end().Receive(buffer, static_cast<std::size_t>(n), ProgramBaud());
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -28,6 +28,9 @@ class PtyUnit {
   // Creates the pseudo-terminal and powers the unit up; throws std::runtime_error when no pty
   // can be made.
   explicit PtyUnit(UnitOptions options = {});
+  // The pty leads to `far_end` in place of the virtual unit (a captured session replayed); it
+  // must outlive this object.
+  explicit PtyUnit(LineEnd& far_end);
   ~PtyUnit();
   PtyUnit(const PtyUnit&) = delete;
   PtyUnit& operator=(const PtyUnit&) = delete;
@@ -48,8 +51,10 @@ class PtyUnit {
   void Pump();        // moves the unit's clock to now and writes what it sent
   void ReadMaster();  // takes what the program wrote
   void Flush();       // writes pending output to the master
+  LineEnd& end() { return far_end_ != nullptr ? *far_end_ : unit_; }
 
   VirtualUnit unit_;
+  LineEnd* far_end_ = nullptr;
   int master_fd_ = -1;
   int slave_fd_ = -1;
   std::string slave_path_;

@@ -13,6 +13,8 @@ PtyUnit::PtyUnit(UnitOptions options) : unit_(options) {
   throw std::runtime_error("no virtual unit on Windows: this system has no pseudo-terminals");
 }
 
+PtyUnit::PtyUnit(LineEnd& far_end) : PtyUnit(UnitOptions{}) { far_end_ = &far_end; }
+
 PtyUnit::~PtyUnit() = default;
 
 std::uint32_t PtyUnit::ProgramBaud() const { return 0; }

@@ -17,7 +17,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "sim/capture_script.h"
 #include "sim/pty_unit.h"
+#include "sim/replay_unit.h"
 #include "tvu_build_info.h"
 #include "sim/unit_block.h"
 
@@ -78,7 +80,8 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
 
   tvu::sim::UnitOptions o;
-  std::string link, loader1_hex, loader2_hex, dump_flash;
+  std::string link, loader1_hex, loader2_hex, dump_flash, replay;
+  int replay_session = 0;
   bool ident_b5 = false, no_pacing = false;
 
   CLI::App cli{"A virtual unit on a pseudo-terminal: boot block, application and bootstrap loader"};
@@ -119,6 +122,11 @@ int main(int argc, char** argv) {
   cli.add_option("--loader1", loader1_hex, "Expected Loader 1 as hex digits (default: any 32 bytes)");
   cli.add_option("--loader2", loader2_hex, "Expected Loader 2 as hex digits (default: any 172 bytes)");
   cli.add_option("--dump-flash", dump_flash, "Write the 4 MiB flash to this file at the end");
+  cli.add_option("--replay", replay,
+                 "Answer with the unit's side of this capture log (Capture.txt), each answer when the program's "
+                 "request arrives");
+  cli.add_option("--replay-session", replay_session, "The session of the log to replay (1 the first; default the last)")
+      ->check(CLI::NonNegativeNumber);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -142,12 +150,26 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // A replayed session stands in for the virtual unit.
+  std::unique_ptr<tvu::sim::ReplayUnit> replayed;
+  if (!replay.empty()) {
+    try {
+      replayed = std::make_unique<tvu::sim::ReplayUnit>(tvu::sim::ReadCaptureScript(replay, replay_session));
+    } catch (const std::exception& e) {
+      std::cerr << "error: " << e.what() << std::endl;
+      return 2;
+    }
+    replayed->SetReport([](const std::string& text) { std::cerr << "[replay] " << text << std::endl; });
+  }
   std::unique_ptr<tvu::sim::PtyUnit> unit;
   try {
-    unit = std::make_unique<tvu::sim::PtyUnit>(o);
+    unit = replayed ? std::make_unique<tvu::sim::PtyUnit>(*replayed) : std::make_unique<tvu::sim::PtyUnit>(o);
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << std::endl;
     return 1;
+  }
+  if (replayed) {
+    std::cerr << "[replay] " << replayed->requests() << " requests of the program from " << replay << std::endl;
   }
   unit->unit().SetEventSink([](double at_ms, const std::string& text) {
     std::cerr << "[unit " << std::fixed << std::setprecision(3) << at_ms / 1000.0 << "s] " << text
@@ -161,7 +183,7 @@ int main(int argc, char** argv) {
     }
   }
   std::cout << unit->SlavePath() << std::endl;
-  std::cerr << "[unit] powered up in the " << tvu::sim::PhaseName(unit->unit().phase()) << " on "
+  if (!replayed) std::cerr << "[unit] powered up in the " << tvu::sim::PhaseName(unit->unit().phase()) << " on "
             << unit->SlavePath() << std::endl;
 
   QSocketNotifier signal_notifier(g_signal_pipe[0], QSocketNotifier::Read);
@@ -182,6 +204,14 @@ int main(int argc, char** argv) {
   });
 
   const int status = app.exec();
+  if (replayed) {
+    std::cerr << "[replay] stopped: " << replayed->requests_matched() << " of " << replayed->requests()
+              << " requests as in the capture" << (replayed->departed() ? "; the program departed from it" : "")
+              << std::endl;
+    unit.reset();
+    // A session that went otherwise than the capture is the replay's failure.
+    return replayed->departed() ? 1 : status;
+  }
 
   const auto& st = unit->unit().stats();
   std::cerr << "[unit] stopped: " << st.blocks_accepted << " blocks accepted, "
