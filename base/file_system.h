@@ -1,7 +1,7 @@
 #pragma once
 // The file seam: every open, read, write, flush, close, rename and remove of the program's
 // files goes through the current FileSystem, as the port goes through a CommDriver. The real
-// one is the default; a test installs one that fails a chosen call (base/test_file_system.h).
+// one is the default; a test installs one that fails a chosen call (tests/support/test_file_system.h).
 // Failures are reported the C library's way: a false result (or a short count) with errno set.
 #include <cstddef>
 #include <cstdint>

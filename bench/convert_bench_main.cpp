@@ -15,7 +15,7 @@
 #include "image/block_file.h"
 #include "image/file_names.h"
 #include "engine/conversion_steps.h"
-#include "serial/test_comm_driver.h"
+#include "tests/support/test_comm_driver.h"
 #include "serial/tserial.h"
 #include "engine/run_context.h"
 #include "ui/form1_controls.h"

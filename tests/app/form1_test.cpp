@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/tform1.h"
-#include "serial/test_comm_driver.h"
+#include "tests/support/test_comm_driver.h"
 #include "tests/support/run_fixture.h"
 
 namespace tvu {

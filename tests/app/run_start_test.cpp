@@ -13,7 +13,7 @@
 #include "app/installed_program.h"
 #include "app/tform1.h"
 #include "base/platform_paths.h"
-#include "serial/test_comm_driver.h"
+#include "tests/support/test_comm_driver.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/run_fixture.h"
 #include "tvu_build_info.h"

@@ -11,7 +11,7 @@
 
 #include "base/byte_file.h"
 #include "base/file_error.h"
-#include "base/test_file_system.h"
+#include "tests/support/test_file_system.h"
 #include "tests/support/run_fixture.h"
 
 namespace tvu {

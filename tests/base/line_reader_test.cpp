@@ -8,7 +8,7 @@
 
 #include "base/file_error.h"
 #include "base/line_reader.h"
-#include "base/test_file_system.h"
+#include "tests/support/test_file_system.h"
 #include "base/text_reader.h"
 #include "tests/support/run_fixture.h"
 

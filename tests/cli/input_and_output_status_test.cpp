@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "base/test_file_system.h"
+#include "tests/support/test_file_system.h"
 #include "cli/commands.h"
 #include "cli/input_check.h"
 #include "tests/support/env_guard.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/test_file_system.h"
+#include "tests/support/test_file_system.h"
 #include "engine/input_preparation.h"
 #include "tests/image/hex_text.h"
 #include "tests/support/run_fixture.h"

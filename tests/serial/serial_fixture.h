@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/test_comm_driver.h"
+#include "tests/support/test_comm_driver.h"
 #include "serial/tserial.h"
 
 namespace tvu::testing {

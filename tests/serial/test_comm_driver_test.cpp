@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include "serial/test_comm_driver.h"
+#include "tests/support/test_comm_driver.h"
 
 namespace tvu {
 namespace {

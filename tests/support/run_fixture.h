@@ -10,7 +10,7 @@
 #include "capture/capture_log.h"
 #include "engine/engine.h"
 #include "link/rx_text.h"
-#include "serial/test_comm_driver.h"
+#include "tests/support/test_comm_driver.h"
 #include "serial/tserial.h"
 #include "engine/run_context.h"
 #include "session/run_events.h"

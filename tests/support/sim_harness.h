@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/tform1.h"
-#include "serial/test_comm_driver.h"
+#include "tests/support/test_comm_driver.h"
 #include "sim/virtual_unit.h"
 #include "tests/support/run_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "base/test_file_system.h"
+#include "tests/support/test_file_system.h"
 
 namespace tvu {
 namespace {

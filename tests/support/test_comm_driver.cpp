@@ -1,4 +1,4 @@
-#include "serial/test_comm_driver.h"
+#include "tests/support/test_comm_driver.h"
 
 #include <algorithm>
 #include <utility>
