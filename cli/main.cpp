@@ -14,6 +14,16 @@
 
 namespace {
 
+// --on-record COMMAND and its time limit, for every command that records units.
+void AddHookOptions(CLI::App* command, tvu::CommonOptions& c) {
+  command->add_option("--on-record", c.on_record,
+                      "Run this command after each unit's record, the record on its standard input and in "
+                      "TVUFLASH_* environment variables");
+  command->add_option("--on-record-timeout", c.on_record_timeout,
+                      "Stop an --on-record command still running after this many seconds (default 30)")
+      ->check(CLI::PositiveNumber);
+}
+
 // What scripts need of a command: its result as a line or JSON, and on the commands that talk to
 // a unit the record file and the run limits.
 void AddScriptOptions(CLI::App* command, tvu::CommonOptions& c, bool unit_run) {
@@ -27,6 +37,7 @@ void AddScriptOptions(CLI::App* command, tvu::CommonOptions& c, bool unit_run) {
                         "End the run when one block is sent again more than this many times in a row "
                         "(default 25; 0: no limit)")
         ->check(CLI::NonNegativeNumber);
+    AddHookOptions(command, c);
   }
   command->add_flag("--quiet", c.quiet, "Print only errors and the result line");
   command->add_flag("--json", c.json, "Print the result as one JSON object on standard output");
@@ -107,6 +118,7 @@ int main(int argc, char** argv) {
                       "(default 25; 0: no limit)")
       ->check(CLI::NonNegativeNumber);
   station->add_option("--record", st.common.record, "Append one JSON line per unit to this file");
+  AddHookOptions(station, st.common);
   station->add_flag("--quiet", st.common.quiet, "Print only errors and the summary");
   station->add_flag("--json", st.common.json,
                     "Print each unit's record as one JSON line on standard output; the rest on standard error");

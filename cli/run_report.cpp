@@ -46,6 +46,12 @@ RunReport::RunReport(const CommonOptions& common, RecordSetup setup, ScriptOutpu
 bool RunReport::Open() {
   try {
     if (!common_.record.empty()) file_ = std::make_unique<RecordFile>(std::filesystem::absolute(common_.record).string());
+    if (!common_.on_record.empty()) {
+      hook_ = std::make_unique<RecordHook>(common_.on_record, common_.on_record_timeout, file_ ? file_->path() : std::string(),
+                                           [](const std::string& label, const std::string& why) {
+                                             std::cerr << "error: --on-record for " << label << ": " << why << std::endl;
+                                           });
+    }
     if ((file_ || out_.json()) && !setup_.input.empty()) setup_.input_sha256 = FileSha256(setup_.input);
     return true;
   } catch (const std::exception& e) {
@@ -68,6 +74,12 @@ int RunReport::Finish(RunOutcome outcome, int status) {
       std::cerr << "error: " << e.what() << std::endl;
       if (status == kExitOk) status = kExitRunFailed;
     }
+  }
+  // The record is in its file before the hook runs; a hook that fails is said and fails the status.
+  if (hook_ && status != kExitUsage) {
+    hook_->Run(record, setup_.port.empty() ? std::string("the unit") : setup_.port + " unit");
+    hook_->Finish();
+    if (hook_->failed() > 0 && status == kExitOk) status = kExitRunFailed;
   }
   if (out_.json()) {
     out_.result() << record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << std::endl;

@@ -21,6 +21,7 @@
 #include "cli/station/station_port.h"
 #include "cli/station/terminal_width.h"
 #include "record/record_file.h"
+#include "record/record_hook.h"
 #include "cli/run_report.h"
 #include "record/run_record.h"
 #include "record/sha256.h"
@@ -62,16 +63,20 @@ class Station : public StationListener {
         display_.Error(port.status(), e.what());
       }
     }
+    // The hook runs beside the station once the record is in its file.
+    if (hook_ != nullptr) hook_->Run(r, port.setup().label + " unit " + std::to_string(port.status().unit));
     if (json_) std::cout << r.dump() << std::endl;
     display_.Event(port.status(), ResultLine(o, "main"), true);
   }
 
-  bool any_failed() const { return any_failed_ || record_failed_; }
+  bool any_failed() const { return any_failed_ || record_failed_ || (hook_ != nullptr && hook_->failed() > 0); }
+  void SetHook(RecordHook* hook) { hook_ = hook; }
   const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
 
  private:
   StationDisplay& display_;
   RecordFile* record_;
+  RecordHook* hook_ = nullptr;
   bool json_;
   RecordSetup base_;
   std::map<StationPort*, std::vector<std::string>> results_;
@@ -100,8 +105,11 @@ int RunStationCommand(const StationOptions& o) {
   std::string label_error;
   const std::vector<std::string> labels = o.simulate > 0 ? VirtualUnitLabels(o.simulate) : PortLabels(o.ports, label_error);
   if (labels.empty()) return Usage(label_error), kExitUsage;
-  // The window's file chooser changes the current directory: every name is made whole first.
+  // The window's file chooser changes the current directory: every name is made whole first,
+  // and the hooks run where the station was started.
   const std::string input_path = AbsolutePath(o.input);
+  std::error_code cwd_error;
+  const std::string start_dir = std::filesystem::current_path(cwd_error).string();
 
   // The record file is opened before anything is sent: one that cannot be written stops the
   // station before its first unit.
@@ -159,6 +167,17 @@ int RunStationCommand(const StationOptions& o) {
   const bool terminal = !quiet && isatty(json ? STDERR_FILENO : STDOUT_FILENO) != 0;
   StationDisplay display(shown, std::cerr, terminal, terminal ? TerminalColumns() : 80);
   Station station(display, record ? &*record : nullptr, json, base);
+  std::unique_ptr<RecordHook> hook;
+  if (!o.common.on_record.empty()) {
+    hook = std::make_unique<RecordHook>(o.common.on_record, o.common.on_record_timeout, record ? record->path() : std::string(),
+                                        [&display](const std::string& label, const std::string& why) {
+                                          PortStatus unit;
+                                          unit.label = label;
+                                          display.Error(unit, "--on-record: " + why);
+                                        },
+                                        start_dir);
+    station.SetHook(hook.get());
+  }
   std::vector<std::unique_ptr<StationPort>> ports;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     StationPortSetup setup;
@@ -182,6 +201,7 @@ int RunStationCommand(const StationOptions& o) {
   display.Show(statuses, true);
   RunTicks(std::chrono::milliseconds(o.tick_ms), [&] {
     if (g_stop_requested) return false;
+    if (hook) hook->Poll();
     bool all_done = true;
     for (const auto& p : ports) {
       p->Tick();
@@ -207,6 +227,10 @@ int RunStationCommand(const StationOptions& o) {
   std::ostream& table = json ? std::cerr : std::cout;
   if (chatty) table << "\n";
   PrintSummary(table, summary);
+  if (hook) {
+    hook->Finish();
+    table << "on-record: " << hook->started() << " run, " << hook->failed() << " failed" << std::endl;
+  }
   if (g_stop_requested) return kExitStopped;
   return station.any_failed() ? kExitRunFailed : kExitOk;
 }
