@@ -1,7 +1,7 @@
 // tvu_convert_bench: the benchmark's helper.
 //   tvu_convert_bench gen full|sparse FILE   writes a HEX test file
-//   tvu_convert_bench convert FILE.H86       converts FILE.H86 to FILE.BIN and FILE.TVU through
-//                                            CreateEmptyImage, ConvertHexToImage, BuildBlockFile
+//   tvu_convert_bench convert FILE.H86       converts FILE.H86 to FILE.BIN and FILE.TVU as the
+//                                            window does (ConvertInput)
 // Used by conversion.sh when the command line (tvuflash convert) is not built.
 #include <cstdio>
 #include <exception>
@@ -9,16 +9,8 @@
 #include <iostream>
 #include <string>
 
-#include "base/clock.h"
 #include "bench/hex_generator.h"
-#include "capture/capture_log.h"
-#include "image/block_file.h"
-#include "image/file_names.h"
-#include "engine/conversion_steps.h"
-#include "tests/support/test_comm_driver.h"
-#include "serial/tserial.h"
-#include "engine/run_context.h"
-#include "ui/form1_controls.h"
+#include "engine/convert_input.h"
 
 namespace {
 
@@ -30,25 +22,12 @@ int Generate(const std::string& kind, const std::string& path) {
 }
 
 int Convert(const std::string& input) {
-  tvu::TestCommDriver driver;
-  tvu::ManualClock clock;
-  tvu::Form1Controls ui;
-  tvu::RunVars v;
-  tvu::TSerial serial(driver);
-  tvu::CaptureLog capture(clock);
-  tvu::RunContext c{v, ui, serial, capture, clock, {}};
-  const tvu::InputFileParts parts = tvu::SplitInputFileName(input);
-  v.MainUpload = true;
-  v.InputFileName = input;
-  v.BinFileName = parts.base + ".BIN";
-  v.BlockFileName = parts.base + ".TVU";
-  tvu::CreateEmptyImage(c);
-  tvu::ConvertHexToImage(c);
-  v.BlockFile.Assign(v.BlockFileName);
-  v.BlockFile.Rewrite();
-  tvu::BuildBlockFile(c);
-  v.BlockFile.Close();
-  std::cout << v.BlockTotal << " blocks, chksum=" << v.LastReply.str() << "\n";
+  const tvu::ConversionResult r = tvu::ConvertInput(input, 38400);
+  if (!r.ready()) {
+    std::cerr << "error: " << r.message << "\n";
+    return 1;
+  }
+  std::cout << r.blocks << " blocks, chksum=" << r.checksum << "\n";
   return 0;
 }
 

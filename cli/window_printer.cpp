@@ -2,13 +2,18 @@
 
 #include <cstdio>
 
+#include "engine/progress_texts.h"
+
 namespace tvu {
 namespace {
 
-bool IsBlockProgressText(const std::string& s) { return s.rfind("Sending block ", 0) == 0; }
+bool IsBlockProgressText(const std::string& s) { return KindOfHistoryLine(s) == HistoryLine::BlockProgress; }
 
 // The texts the window overwrites as a transfer counts up.
-bool IsProgressText(const std::string& s) { return IsBlockProgressText(s) || s.rfind("Sending line ", 0) == 0; }
+bool IsProgressText(const std::string& s) {
+  const HistoryLine kind = KindOfHistoryLine(s);
+  return kind == HistoryLine::BlockProgress || kind == HistoryLine::LineProgress;
+}
 
 }  // namespace
 
@@ -41,7 +46,7 @@ void WindowPrinter::Update(const Form1Controls& ui) {
   if (lines.size() < history_lines_) history_lines_ = 0;  // the whole text was replaced
   for (std::size_t i = history_lines_; i < lines.size(); ++i) {
     if (i + 1 == lines.size() && IsProgressText(lines[i])) break;
-    if (lines[i] == "Sending Lines..." || IsBlockProgressText(lines[i])) continue;
+    if (KindOfHistoryLine(lines[i]) == HistoryLine::Placeholder || IsBlockProgressText(lines[i])) continue;
     Line("  " + lines[i]);
     history_last_ = lines[i];
   }

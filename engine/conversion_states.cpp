@@ -17,13 +17,13 @@ namespace {
 void DiscardConversion(RunContext& c) { CloseRunFiles(c.v, RunFilesEnd::ConversionFailed); }
 
 void State104(RunContext& c) {
-  CreateEmptyImage(c);
+  CreateEmptyImage(c.v);
   c.ui.Label8.caption = "Processing .H86 input file to .BIN binary file ...";
   c.v.RunState = State::ConvertHex;
 }
 
 void State112(RunContext& c) {
-  ConvertHexToImage(c);
+  ConvertHexToImage(c.v, FlashCode{c.FlashCodeLines(), {}});
   c.ui.Label8.caption = "Processing .BIN file to .TVU format ...";
   c.v.RunState = State::CreateBlockFile;
 }
@@ -35,7 +35,7 @@ void State123(RunContext& c) {
 }
 
 void State124(RunContext& c) {
-  BuildBlockFile(c);
+  BuildBlockFile(c.v);
   c.ui.Label12.caption = "Data file conversion complete, chksum=" + c.v.LastReply.str();
   c.ui.Label12.font.color = kBlack;
   c.ui.RunBox.visible = true;

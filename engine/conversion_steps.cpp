@@ -33,20 +33,18 @@ std::string HexSource(const RunVars& v) {
 
 void ReleaseImage(RunVars& v) { std::vector<std::uint8_t>().swap(v.ImageBuffer); }
 
-void SyncImageFile(RunContext& c) {
-  if (!c.v.ImageBuffer.empty()) WriteBack(c.v, nullptr);
+void SyncImageFile(RunVars& v) {
+  if (!v.ImageBuffer.empty()) WriteBack(v, nullptr);
 }
 
-std::vector<std::uint8_t>& HeldImage(RunContext& c) {
-  RunVars& v = c.v;
+std::vector<std::uint8_t>& HeldImage(RunVars& v) {
   const std::size_t size = ImageBytes(v);
   if (v.ImageBuffer.size() == size && size > 0) return v.ImageBuffer;
   LoadImage(v.BinFile, v.ImageBuffer, size);
   return v.ImageBuffer;
 }
 
-void CreateEmptyImage(RunContext& c) {
-  RunVars& v = c.v;
+void CreateEmptyImage(RunVars& v) {
   ReleaseImage(v);
   v.BinFile.Assign(v.BinFileName);
   v.BinFile.RewriteOutput(v.MainUpload ? v.InputFileName.str() : std::string());
@@ -56,21 +54,20 @@ void CreateEmptyImage(RunContext& c) {
   v.ImageBuffer = ErasedImage(v.RecordCount);
 }
 
-void ConvertHexToImage(RunContext& c) {
-  RunVars& v = c.v;
+void ConvertHexToImage(RunVars& v, const FlashCode& flash_code) {
   v.HexEof = false;
   v.HexEndSeen = false;
   v.MemoLineIndex = 0;
   v.SegmentBase = 0;
   v.LinearBase = 0;
-  std::vector<std::uint8_t>& image = HeldImage(c);
+  std::vector<std::uint8_t>& image = HeldImage(v);
   HexConversion conv(image, HexSource(v));
   if (v.MainUpload) {
     ConvertHexFile(v.InputFileName, conv);
   } else {
-    const TMemo& memo = v.ConverterEdition ? c.ui.MemoConvFlash : c.ui.MemoFlshCode;
-    const std::size_t taken =
-        ConvertHexLines(memo.lines, conv, [&c](const std::string& line) { c.CaptureWrite(line, "[fsh]"); });
+    const std::size_t taken = ConvertHexLines(flash_code.lines, conv, [&flash_code](const std::string& line) {
+      if (flash_code.log) flash_code.log(line);
+    });
     v.MemoLineIndex = static_cast<std::int16_t>(taken);
   }
   v.SegmentBase = conv.segment_base();
@@ -79,9 +76,8 @@ void ConvertHexToImage(RunContext& c) {
   WriteBack(v, &conv);
 }
 
-void WriteDataRecord(RunContext& c, const std::string& line) {
-  RunVars& v = c.v;
-  std::vector<std::uint8_t>& image = HeldImage(c);
+void WriteDataRecord(RunVars& v, const std::string& line) {
+  std::vector<std::uint8_t>& image = HeldImage(v);
   HexConversion conv(image, HexSource(v));
   conv.set_bases(v.SegmentBase, v.LinearBase);
   HexRecord rec;
@@ -90,10 +86,9 @@ void WriteDataRecord(RunContext& c, const std::string& line) {
   WriteBack(v, &conv);
 }
 
-void BuildBlockFile(RunContext& c) {
-  RunVars& v = c.v;
-  SyncImageFile(c);  // an image built in memory reaches its file first
-  const std::vector<std::uint8_t>& image = HeldImage(c);
+void BuildBlockFile(RunVars& v) {
+  SyncImageFile(v);  // an image built in memory reaches its file first
+  const std::vector<std::uint8_t>& image = HeldImage(v);
   const BlockBuildResult r = WriteBlockFile(image, v.BlockFile);
   if (r.blocks == 0) {
     throw InputError(NothingToUploadText(v.MainUpload ? v.InputFileName.str() : HexSource(v)));
@@ -129,8 +124,7 @@ void BuildBlockFile(RunContext& c) {
 
 std::uint8_t BlockChecksum(const RunVars& v) { return BlockChecksum(std::span<const std::uint8_t>(v.BlockBuffer)); }
 
-void ReadFileChecksum(RunContext& c) {
-  RunVars& v = c.v;
+void ReadFileChecksum(RunVars& v) {
   const std::string trailer = ReadTrailer(v.BlockFile);
   for (std::size_t i = 0; i < kTrailerSize; ++i) v.BlockBuffer[i] = static_cast<std::uint8_t>(trailer[i]);
   v.FileChecksum = trailer;

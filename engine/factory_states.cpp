@@ -3,11 +3,14 @@
 // 38400 baud and the conversion of the built-in flash code image into the reserved block file,
 // which the main upload's states (44 to 75) send. State 599 reports the end.
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/byte_file.h"
 #include "base/elapsed_time.h"
 #include "engine/conversion_steps.h"
+#include "engine/progress_texts.h"
 #include "engine/run_end.h"
 #include "engine/run_files.h"
 #include "engine/states.h"
@@ -32,13 +35,6 @@ constexpr int kBadLineLimit = 5;
 
 std::string ReservedImage(const RunVars& v) { return v.DataDir + "Reserved.BIN"; }
 std::string ReservedBlocks(const RunVars& v) { return v.DataDir + "Reserved.TVU"; }
-
-// The reserved files are deleted under the names they were created with: on a case-sensitive
-// file system another spelling would leave them behind.
-void DeleteReservedFiles(RunContext& c) {
-  DeleteFileIfPresent(ReservedImage(c.v));
-  DeleteFileIfPresent(ReservedBlocks(c.v));
-}
 
 // A conversion step of the reserved files that failed leaves no half-built image or block file.
 template <typename Step>
@@ -141,7 +137,7 @@ void State550(RunContext& c) {
 
 void SendNextLine(RunContext& c) {
   c.v.LineCheckChar = NextBootLine(c, *c.boot_lines);
-  c.ui.FUpHist.ReplaceLast("Sending line " + std::to_string(c.v.LineNumber) + "...");
+  c.ui.FUpHist.ReplaceLast(LineProgressText(c.v.LineNumber));
   SendHexText(c, c.v.LoaderText);
   c.v.TryCount = 0;
 }
@@ -159,7 +155,7 @@ void State552(RunContext& c) {
   }
   c.ui.FUpHist.Add("Loader 2 complete");
   c.ui.FUpHist.Add("Sending Bootstrap...");
-  c.ui.FUpHist.Add("Sending Lines...");
+  c.ui.FUpHist.Add(std::string(kTransferPlaceholder));
   v.LineNumber = 0;
   v.MemoLineIndex = -1;
   v.HexEndSeen = false;
@@ -226,14 +222,16 @@ void State573(RunContext& c) {
   v.BlockFileName = ReservedBlocks(v);
   v.BinFileName = ReservedImage(v);
   c.ui.FUpHist.Add("Emptying binary file...");
-  ConversionStep(c, [&c] { CreateEmptyImage(c); });
+  ConversionStep(c, [&c] { CreateEmptyImage(c.v); });
   v.RunState = State::FactoryFlushAfterImage;
 }
 
 void State575(RunContext& c) {
   c.ui.FUpHist.Add("Binary file emptied");
   c.ui.FUpHist.Add("Processing .h86 to .bin format...");
-  ConversionStep(c, [&c] { ConvertHexToImage(c); });
+  ConversionStep(c, [&c] {
+    ConvertHexToImage(c.v, FlashCode{c.FlashCodeLines(), [&c](const std::string& line) { c.CaptureWrite(line, "[fsh]"); }});
+  });
   c.ui.FUpHist.Add(".bin complete");
   c.v.RunState = State::FactoryBuildBlockFile;
 }
@@ -244,7 +242,7 @@ void State576(RunContext& c) {
   ConversionStep(c, [&c] {
     c.v.BlockFile.Assign(c.v.BlockFileName);
     c.v.BlockFile.RewriteOutput();
-    BuildBlockFile(c);
+    BuildBlockFile(c.v);
   });
   c.ui.FUpHist.Add(".tvu complete");
   c.ui.FUpHist.Add("Checksum is " + v.LastReply.str());
@@ -263,9 +261,12 @@ void State599(RunContext& c) {
   c.ui.Label16.font.color = kBlue;
   c.ui.Label16.font.size_pt = 10;
   c.ui.Label16.caption = "Click on <Go Back to Start> to upload main Application Software";
-  v.BlockFile.Close();
-  DeleteReservedFiles(c);
+  // The reserved files go the way every run's files go: the one clean-up deletes them under the
+  // names they were made with (on a case-sensitive file system another spelling would leave
+  // them behind).
+  const std::vector<std::string> errors = CloseRunFiles(v, RunFilesEnd::RunEnded);
   c.ui.BtnBackToStart.visible = true;
+  if (!errors.empty()) throw std::runtime_error(errors.front());
   v.RunState = State::Idle;
 }
 

@@ -37,6 +37,12 @@ struct RunContext : Line {
   RunLimits limits{};
   // The boot block image the factory run sends line by line, as the program carries it.
   const std::vector<std::string>* boot_lines = &firmware::BootBlockLines();
+  // The flash code image the factory run converts and uploads; null or empty: the edition's own.
+  const std::vector<std::string>* flash_code = nullptr;
+  const std::vector<std::string>& FlashCodeLines() const {
+    if (flash_code != nullptr && !flash_code->empty()) return *flash_code;
+    return v.ConverterEdition ? firmware::FlashCodeConverterLines() : firmware::FlashCodeModemLines();
+  }
 };
 
 }  // namespace tvu

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/elapsed_time.h"
+#include "engine/progress_texts.h"
 #include "engine/run_end.h"
 #include "engine/states.h"
 #include "engine/conversion_steps.h"
@@ -178,7 +179,7 @@ void State66(RunContext& c) {
   c.ui.Gauge.visible = true;
   c.v.ReplyWaitTicks = 0;
   c.ui.FUpHist.Add("Sending FlashCode...");
-  c.ui.FUpHist.Add("Sending Lines...");
+  c.ui.FUpHist.Add(std::string(kTransferPlaceholder));
   c.v.Outcome.blocks_total = c.v.BlockTotal;
   c.v.RunState = State::BlockDialogue;
 }
@@ -233,8 +234,7 @@ void SendBlock(RunContext& c) {
   c.v.ResendsInARow = 0;
   SendNextBlock(c);
   c.ui.Gauge.progress = c.v.BlockNumber;
-  const std::string text =
-      "Sending block " + std::to_string(c.v.BlockNumber) + " of " + std::to_string(c.v.BlockTotal) + "...";
+  const std::string text = BlockProgressText(c.v.BlockNumber, c.v.BlockTotal);
   c.ui.FUpHist.ReplaceLast(text);
   c.ui.Label2.caption = text;
   c.v.Outcome.blocks_sent = c.v.BlockNumber;
@@ -335,7 +335,7 @@ void State75(RunContext& c) {
   }
   c.ui.Label2.caption.clear();
   c.ui.Gauge.visible = false;
-  ReadFileChecksum(c);
+  ReadFileChecksum(c.v);
   v.Outcome.file_checksum = v.FileChecksum.str();
   c.ui.Label15.caption = "Software Upload complete";
   v.BlockFile.Close();

@@ -37,7 +37,7 @@ class FactoryStates : public ::testing::Test {
     f.v.MainUpload = false;
     f.v.DataDir = dir.path();
     f.c.boot_lines = &kSmallBoot;
-    f.ui.MemoFlshCode.lines = firmware::FlashCodeModemLines();
+    f.flash_code = firmware::FlashCodeModemLines();
     f.OpenPort(19200);
     f.TakeWritten();
   }
@@ -326,7 +326,7 @@ TEST_F(FactoryStates, TheReservedBlockFileIsBuiltAndTheMainUploadJoinsAt44) {
 }
 
 TEST_F(FactoryStates, AFlashCodeImageThatFailsToConvertLeavesNoReservedFiles) {
-  f.ui.MemoFlshCode.lines = {":10000000AA9073DF95041F6327055968740410C2FF", ":00000001FF"};  // bad checksum
+  f.flash_code = {":10000000AA9073DF95041F6327055968740410C2FF", ":00000001FF"};  // bad checksum
   f.v.RunState = State::FactoryNameFiles;
   TickUntil(State::Idle, 10);
   EXPECT_EQ(f.errors.size(), 1u);
@@ -338,12 +338,13 @@ TEST_F(FactoryStates, AFlashCodeImageThatFailsToConvertLeavesNoReservedFiles) {
 
 class Completion : public FactoryStates {
  protected:
-  // As state 75 leaves a factory run: the reserved files exist and the block file is open.
+  // As state 75 leaves a factory run: the run has made the reserved files (573 to 576) and the
+  // block file is open.
   void Finish(double seconds) {
-    dir.Write("Reserved.BIN", std::string(65536, '\xFF'));
-    dir.Write("Reserved.TVU", "0000");
-    f.v.BlockFile.Assign(dir.File("Reserved.TVU"));
-    f.v.BlockFile.Reset();
+    f.v.RunState = State::FactoryNameFiles;
+    ASSERT_EQ(TickUntil(State::SendU, 10), 4);
+    ASSERT_TRUE(FileExists(dir.File("Reserved.BIN")));
+    ASSERT_TRUE(FileExists(dir.File("Reserved.TVU")));
     f.v.StartTime = 0.5;
     f.clock.Set(0.5 + seconds / 86400.0);
     f.ui.Label19.caption = "Factory Upload will take about 19 seconds";

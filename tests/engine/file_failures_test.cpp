@@ -193,7 +193,7 @@ struct FactoryRun : FileRun {
   FactoryRun() {
     f.v.MainUpload = false;
     f.v.DataDir = d.path();
-    f.ui.MemoFlshCode.lines = {Data(0x0000, {9, 8, 7}), Data(0x0200, {6}), End()};
+    f.flash_code = {Data(0x0000, {9, 8, 7}), Data(0x0200, {6}), End()};
     f.v.RunState = State::FactoryNameFiles;
   }
 };

@@ -35,20 +35,20 @@ TEST(FlashCodeImage, ConvertsToItsFourAddressRangesAndNothingElse) {
   TempDir dir;
   RunFixture f;
   f.v.MainUpload = false;
-  f.ui.MemoFlshCode.lines = firmware::FlashCodeModemLines();
+  f.flash_code = firmware::FlashCodeModemLines();
   f.v.BinFileName = dir.File("Reserved.BIN");
   f.v.BlockFileName = dir.File("Reserved.TVU");
-  CreateEmptyImage(f.c);
-  ConvertHexToImage(f.c);
+  CreateEmptyImage(f.v);
+  ConvertHexToImage(f.v, f.FlashCodeSource());
   f.v.BlockFile.Assign(f.v.BlockFileName);
   f.v.BlockFile.Rewrite();
-  BuildBlockFile(f.c);
+  BuildBlockFile(f.v);
   f.v.BlockFile.Close();
 
   const std::string bin = dir.Read("Reserved.BIN");
   ASSERT_EQ(bin.size(), 65536u);
   std::vector<int> expected(65536, -1);
-  for (const auto& [a, b] : testing::HexData(f.ui.MemoFlshCode.lines)) expected.at(a) = b;
+  for (const auto& [a, b] : testing::HexData(f.flash_code)) expected.at(a) = b;
   int written = 0, off_range_written = 0, range_bytes = 0;
   for (unsigned a = 0; a < 65536; ++a) {
     const auto got = static_cast<std::uint8_t>(bin[a]);

@@ -27,7 +27,7 @@ std::string Build(RunFixture& f, const TempDir& d, const std::string& image) {
   f.v.BlockFileName = d.File("IMG.TVU");
   f.v.BlockFile.Assign(f.v.BlockFileName);
   f.v.BlockFile.Rewrite();
-  BuildBlockFile(f.c);
+  BuildBlockFile(f.v);
   EXPECT_FALSE(f.v.BinFile.IsOpen());
   EXPECT_TRUE(f.v.BlockFile.IsOpen());
   EXPECT_EQ(f.v.BlockFile.Pos(), f.v.BlockFile.Size());
@@ -115,7 +115,7 @@ TEST(BlockFile, ABinShorterThanTheImageReadsAsErasedPastItsEnd) {
   g.v.RecordCount = 32768;
   g.v.BlockFile.Assign(d.File("S.TVU"));
   g.v.BlockFile.Rewrite();
-  BuildBlockFile(g.c);
+  BuildBlockFile(g.v);
   g.v.BlockFile.Close();
   const std::string s = d.Read("S.TVU");
   ASSERT_EQ(g.v.BlockTotal, 3);  // 300 bytes: records 0, 1 and the first 44 bytes of record 2
@@ -131,7 +131,7 @@ TEST(BlockFile, ReadFileChecksumAfterTheLastBlockGivesTheTrailer) {
   Build(f, d, image);
   f.v.BlockFile.Reset();
   f.v.BlockFile.Seek(135);
-  ReadFileChecksum(f.c);
+  ReadFileChecksum(f.v);
   EXPECT_EQ(f.v.FileChecksum.str(), f.v.LastReply.str());
   EXPECT_EQ(f.v.FileChecksum.size(), 4u);
 }

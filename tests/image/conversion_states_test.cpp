@@ -221,17 +221,17 @@ TEST(ConversionStates, FactoryFlowBuilds512BlocksFromTheMemo) {
   f.v.MainUpload = false;
   for (unsigned a = 0; a < 0x10000; a += 16) {
     std::vector<std::uint8_t> b(16, static_cast<std::uint8_t>((a >> 8) & 0x7F));  // no record erased
-    f.ui.MemoFlshCode.Add(Data(a, b));
+    f.flash_code.push_back(Data(a, b));
   }
-  f.ui.MemoFlshCode.Add(End());
+  f.flash_code.push_back(End());
   f.capture.ToggleCapture(d.path());
   f.v.BinFileName = d.File("Reserved.BIN");
   f.v.BlockFileName = d.File("Reserved.TVU");
-  CreateEmptyImage(f.c);
-  ConvertHexToImage(f.c);
+  CreateEmptyImage(f.v);
+  ConvertHexToImage(f.v, f.FlashCodeSource());
   f.v.BlockFile.Assign(f.v.BlockFileName);
   f.v.BlockFile.Rewrite();
-  BuildBlockFile(f.c);
+  BuildBlockFile(f.v);
   f.v.BlockFile.Close();
   f.capture.CloseCapture();
   EXPECT_EQ(f.v.RecordCount, 512);

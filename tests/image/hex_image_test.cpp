@@ -15,6 +15,8 @@
 #include "image/hex_image.h"
 #include "image/hex_record.h"
 #include "tests/image/hex_text.h"
+#include "firmware/unit_images.h"
+#include "tests/support/hex_expect.h"
 #include "tests/support/run_fixture.h"
 
 namespace tvu {
@@ -37,8 +39,8 @@ std::string ConvertMain(RunFixture& f, const TempDir& d, const std::string& hex)
   f.v.MainUpload = true;
   f.v.InputFileName = d.File("MAIN.H86");
   f.v.BinFileName = d.File("MAIN.BIN");
-  CreateEmptyImage(f.c);
-  ConvertHexToImage(f.c);
+  CreateEmptyImage(f.v);
+  ConvertHexToImage(f.v, f.FlashCodeSource());
   f.v.BinFile.Commit();
   return d.Read("MAIN.BIN");
 }
@@ -265,8 +267,8 @@ TEST(HexImage, MissingInputIsAFileError) {
   f.v.MainUpload = true;
   f.v.InputFileName = d.File("NONE.H86");
   f.v.BinFileName = d.File("NONE.BIN");
-  CreateEmptyImage(f.c);
-  EXPECT_THROW(ConvertHexToImage(f.c), FileError);
+  CreateEmptyImage(f.v);
+  EXPECT_THROW(ConvertHexToImage(f.v, f.FlashCodeSource()), FileError);
 }
 
 TEST(HexImage, WriteDataRecordWritesOneRecordIntoTheOpenImage) {
@@ -274,10 +276,10 @@ TEST(HexImage, WriteDataRecordWritesOneRecordIntoTheOpenImage) {
   TempDir d;
   f.v.MainUpload = false;
   f.v.BinFileName = d.File("R.BIN");
-  CreateEmptyImage(f.c);
+  CreateEmptyImage(f.v);
   f.v.SegmentBase = 0x0100;  // 0x1000
-  WriteDataRecord(f.c, Data(0x0020, {0xCA, 0xFE}));
-  WriteDataRecord(f.c, End());  // not a data record: nothing
+  WriteDataRecord(f.v, Data(0x0020, {0xCA, 0xFE}));
+  WriteDataRecord(f.v, End());  // not a data record: nothing
   f.v.BinFile.Commit();
   EXPECT_TRUE(SameImage(d.Read("R.BIN"), Expected(64 * 1024, 0x1020, {0xCA, 0xFE})));
 }
@@ -287,15 +289,14 @@ TEST(HexImage, FactoryFlowConvertsTheMemoAndLogsEachLine) {
   RunFixture f;
   TempDir d;
   f.v.MainUpload = false;
-  for (unsigned a = 0; a < 0x10000; a += 32) f.ui.MemoFlshCode.Add(Data(a, Ramp(32, static_cast<std::uint8_t>(a >> 5))));
-  f.ui.MemoFlshCode.Add(End());
-  f.ui.MemoFlshCode.Add("not read");
-  f.ui.MemoConvFlash.Add(Data(0, {1}));  // the other edition's image
-  f.capture.ToggleCapture(d.path());
+  for (unsigned a = 0; a < 0x10000; a += 32) f.flash_code.push_back(Data(a, Ramp(32, static_cast<std::uint8_t>(a >> 5))));
+  f.flash_code.push_back(End());
+  f.flash_code.push_back("not read");
+    f.capture.ToggleCapture(d.path());
   f.v.BinFileName = d.File("Reserved.BIN");
-  CreateEmptyImage(f.c);
+  CreateEmptyImage(f.v);
   EXPECT_EQ(f.v.RecordCount, 512);
-  ConvertHexToImage(f.c);
+  ConvertHexToImage(f.v, f.FlashCodeSource());
   f.capture.CloseCapture();
   f.v.BinFile.Commit();
 
@@ -323,11 +324,11 @@ TEST(HexImage, FactoryFlowRefusesDataBeyond64KiBAndBadLines) {
     RunFixture f;
     TempDir d;
     f.v.MainUpload = false;
-    f.ui.MemoFlshCode.lines = {Data(0, {1}), k.line, Data(0x10, {2}), End()};
+    f.flash_code = {Data(0, {1}), k.line, Data(0x10, {2}), End()};
     f.v.BinFileName = d.File("Reserved.BIN");
-    CreateEmptyImage(f.c);
+    CreateEmptyImage(f.v);
     try {
-      ConvertHexToImage(f.c);
+      ConvertHexToImage(f.v, f.FlashCodeSource());
       FAIL() << k.line;
     } catch (const InputError& e) {
       const std::string m = e.what();
@@ -337,18 +338,23 @@ TEST(HexImage, FactoryFlowRefusesDataBeyond64KiBAndBadLines) {
   }
 }
 
-TEST(HexImage, ConverterEditionReadsItsOwnMemo) {
-  RunFixture f;
-  TempDir d;
-  f.v.MainUpload = false;
-  f.v.ConverterEdition = true;
-  f.ui.MemoFlshCode.lines = {Data(0, {1}), End()};
-  f.ui.MemoConvFlash.lines = {Data(0, {2}), End()};
-  f.v.BinFileName = d.File("Reserved.BIN");
-  CreateEmptyImage(f.c);
-  ConvertHexToImage(f.c);
-  f.v.BinFile.Commit();
-  EXPECT_TRUE(SameImage(d.Read("Reserved.BIN"), Expected(65536, 0, {2})));
+// Each edition converts the flash code image it carries.
+TEST(HexImage, EachEditionConvertsItsOwnFlashCode) {
+  for (const bool converter : {false, true}) {
+    RunFixture f;
+    TempDir d;
+    f.v.MainUpload = false;
+    f.v.ConverterEdition = converter;
+    f.v.BinFileName = d.File("Reserved.BIN");
+    CreateEmptyImage(f.v);
+    ConvertHexToImage(f.v, f.FlashCodeSource());
+    f.v.BinFile.Commit();
+    const std::string bin = d.Read("Reserved.BIN");
+    std::string expected(65536, static_cast<char>(0xFF));
+    const auto& lines = converter ? firmware::FlashCodeConverterLines() : firmware::FlashCodeModemLines();
+    for (const auto& [a, b] : testing::HexData(lines)) expected.at(a) = static_cast<char>(b);
+    EXPECT_TRUE(bin == expected) << (converter ? "converter" : "modem") << " edition";
+  }
 }
 
 }  // namespace

@@ -197,8 +197,8 @@ std::string Ours(const TempDir& d, const std::string& hex) {
   f.v.MainUpload = true;
   f.v.InputFileName = d.File("IN.H86");
   f.v.BinFileName = d.File("IN.BIN");
-  CreateEmptyImage(f.c);
-  ConvertHexToImage(f.c);
+  CreateEmptyImage(f.v);
+  ConvertHexToImage(f.v, f.FlashCodeSource());
   f.v.BinFile.Commit();
   return d.Read("IN.BIN");
 }

@@ -68,6 +68,7 @@ RunFixture::RunFixture()
       capture(clock),
       c{v, ui, serial, capture, clock, [this] { ++save_port_calls; }},
       engine(c) {
+  c.flash_code = &flash_code;
   serial.SetDataBits(d8bit);
   serial.SetCheckParity(false);
   serial.SetMessageEndChar('\r');

@@ -8,6 +8,7 @@
 
 #include "base/clock.h"
 #include "capture/capture_log.h"
+#include "engine/conversion_steps.h"
 #include "engine/engine.h"
 #include "link/rx_text.h"
 #include "tests/support/test_comm_driver.h"
@@ -71,6 +72,12 @@ struct RunFixture {
     int n = 0;
     for (; v.RunState != state && n < limit; ++n) Tick();
     return n;
+  }
+  // The flash code image a test gives the factory flow in place of the program's own (empty:
+  // the program's own), and the conversion's view of it, logged as the factory states log it.
+  std::vector<std::string> flash_code;
+  FlashCode FlashCodeSource() {
+    return FlashCode{c.FlashCodeLines(), [this](const std::string& line) { c.CaptureWrite(line, "[fsh]"); }};
   }
   std::vector<std::string> errors;   // what the engine reported
   int save_port_calls = 0;

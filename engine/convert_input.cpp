@@ -1,0 +1,99 @@
+#include "engine/convert_input.h"
+
+#include "base/block_layout.h"
+#include "base/file_error.h"
+#include "engine/conversion_steps.h"
+#include "engine/run_files.h"
+#include "image/block_file.h"
+#include "image/block_file_check.h"
+#include "image/file_names.h"
+#include "image/input_file.h"
+#include "image/upload_time.h"
+#include "session/run_vars.h"
+
+namespace tvu {
+namespace {
+
+// The block file from the image BinFile holds (or the HEX conversion left in memory).
+void BuildFromImage(RunVars& v) {
+  v.BlockFile.Assign(v.BlockFileName);
+  v.BlockFile.RewriteOutput(v.InputFileName);
+  BuildBlockFile(v);
+}
+
+void Convert(RunVars& v, ConversionResult& r) {
+  const std::string path = v.InputFileName.str();
+  switch (ClassifyInput(v.FileExt.str())) {
+    case InputKind::IntelHex:
+      v.BinFileName = v.FileBaseName.str() + ".BIN";
+      v.BlockFileName = v.FileBaseName.str() + ".TVU";
+      CreateEmptyImage(v);
+      ConvertHexToImage(v, FlashCode{{}, {}});
+      BuildFromImage(v);
+      r.image_file = v.BinFileName.str();
+      break;
+    case InputKind::BinaryImage:
+      v.BinFileName = v.InputFileName;
+      v.BlockFileName = v.FileBaseName.str() + ".TVU";
+      v.BinFile.Assign(v.BinFileName);
+      try {
+        v.BinFile.Reset();
+        CheckBinInput(v.BinFile);
+      } catch (const FileError& e) {
+        throw InputError(e.what());  // an image that cannot be read is refused, as the window does
+      }
+      v.RecordCount = kMainImageRecords;
+      BuildFromImage(v);
+      break;
+    case InputKind::BlockFile: {
+      const BlockFileReport report = InspectBlockFile(path);
+      if (!report.sound) throw InputError(BlockFileRefusal(path, report));
+      // A trailer alone: the unit would be erased and given nothing.
+      if (report.blocks == 0) throw InputError(NothingToUploadText(path));
+      v.BlockFileName = v.InputFileName;
+      v.BlockTotal = report.blocks;
+      v.LastReply = report.trailer;
+      break;
+    }
+    case InputKind::Other:
+      throw InputError(path + ": Unexpected file extension (" + v.FileExt.str() + "), choose another file");
+  }
+  r.block_file = v.BlockFileName.str();
+  r.blocks = v.BlockTotal;
+  r.checksum = v.LastReply.str();
+}
+
+// Nothing of a failed conversion may look usable: what it made is removed.
+ConversionResult Failed(RunVars& v, RunEnd end, const std::string& message) {
+  CloseRunFiles(v, RunFilesEnd::ConversionFailed);
+  ConversionResult r;
+  r.end = end;
+  r.message = message;
+  return r;
+}
+
+}  // namespace
+
+ConversionResult ConvertInput(const std::string& path, unsigned baud, bool fast_transfer) {
+  RunVars v;
+  v.MainUpload = true;
+  v.UploadBaud = static_cast<std::uint16_t>(baud);
+  v.InputFileName = path;
+  const InputFileParts parts = SplitInputFileName(path);
+  v.FileExt = parts.ext;
+  v.FileBaseName = parts.base;
+  ConversionResult r;
+  try {
+    Convert(v, r);
+  } catch (const InputError& e) {
+    return Failed(v, RunEnd::Refused, e.what());
+  } catch (const FileError& e) {
+    return Failed(v, RunEnd::Error, e.what());
+  }
+  CloseRunFiles(v, RunFilesEnd::RunEnded);
+  r.end = RunEnd::Completed;
+  r.estimate = fast_transfer ? LineRateUploadTimeText(r.blocks, baud) : UploadTimeText(r.blocks, baud);
+  return r;
+}
+
+}  // namespace tvu

@@ -1,0 +1,18 @@
+#include "engine/progress_texts.h"
+
+namespace tvu {
+
+std::string BlockProgressText(std::int32_t number, std::int32_t total) {
+  return "Sending block " + std::to_string(number) + " of " + std::to_string(total) + "...";
+}
+
+std::string LineProgressText(std::int32_t number) { return "Sending line " + std::to_string(number) + "..."; }
+
+HistoryLine KindOfHistoryLine(std::string_view line) {
+  if (line == kTransferPlaceholder) return HistoryLine::Placeholder;
+  if (line.starts_with("Sending block ")) return HistoryLine::BlockProgress;
+  if (line.starts_with("Sending line ")) return HistoryLine::LineProgress;
+  return HistoryLine::Plain;
+}
+
+}  // namespace tvu
