@@ -4,7 +4,8 @@
 # block arrives damaged); "rack" has eight units in the process; "repair" has four units with the
 # faults a repair bench meets (an upload that fails, a unit that hangs, erase errors).
 # Usage: make-station-records.sh BUILD_DIR OUT_DIR UNITS_PER_PORT
-# Writes OUT_DIR/bench.jsonl, OUT_DIR/rack.jsonl and OUT_DIR/repair.jsonl (appended to).
+# Writes OUT_DIR/bench.jsonl, OUT_DIR/rack.jsonl and OUT_DIR/repair.jsonl (appended to), and what
+# the bench and repair stations showed in OUT_DIR/bench.out and OUT_DIR/repair.out.
 set -euo pipefail
 build=$1 out=$2 count=${3:-10}
 tvuflash=$build/cli/tvuflash sim=$build/sim/tvuflash-sim
@@ -43,7 +44,7 @@ station() {
   local ports=()
   for port in "$work/$name"/*; do ports+=(--port "$port"); done
   "$tvuflash" station "$input" "${ports[@]}" --count "$count" --tick-ms 2 --data-dir "$work/$name-data" \
-    --record "$out/$name.jsonl" "$@" 2> "$work/$name.err" |
+    --record "$out/$name.jsonl" "$@" 2> "$work/$name.err" | tee -a "$out/$name.out" |
     while read -r port rest; do
       if [[ $rest == "unit "*": Result: "* ]]; then kill -USR1 "${sim_pid[$port]}" 2> /dev/null || true; fi
     done || true  # a station with failed units ends with status 1

@@ -16,6 +16,7 @@
 #include "cli/scripted_operator.h"
 #include "cli/station/port_labels.h"
 #include "cli/station/station_display.h"
+#include "cli/station/station_figures.h"
 #include "cli/station/station_input.h"
 #include "cli/station/station_options.h"
 #include "cli/station/station_port.h"
@@ -63,6 +64,16 @@ class Station : public StationListener {
         display_.Error(port.status(), e.what());
       }
     }
+    // The floor's figures; a port whose units keep struggling is flagged for its cable.
+    if (figures_ != nullptr && o.end != RunEnd::Interrupted) {
+      const bool flagged = figures_->UnitEnded(port.setup().label, std::string(ResultWord(o.end)), o.resends,
+                                               o.blocks_total, StationFigures::Clock::now());
+      if (flagged) {
+        port.SetCheckCable();
+        display_.Event(port.status(), CableWarning(port.setup().label), true);
+      }
+      display_.Figures(figures_->Line(StationFigures::Clock::now()));
+    }
     // The hook runs beside the station once the record is in its file.
     if (hook_ != nullptr) hook_->Run(r, port.setup().label + " unit " + std::to_string(port.status().unit));
     if (json_) std::cout << r.dump() << std::endl;
@@ -71,12 +82,14 @@ class Station : public StationListener {
 
   bool any_failed() const { return any_failed_ || record_failed_ || (hook_ != nullptr && hook_->failed() > 0); }
   void SetHook(RecordHook* hook) { hook_ = hook; }
+  void SetFigures(StationFigures* figures) { figures_ = figures; }
   const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
 
  private:
   StationDisplay& display_;
   RecordFile* record_;
   RecordHook* hook_ = nullptr;
+  StationFigures* figures_ = nullptr;
   bool json_;
   RecordSetup base_;
   std::map<StationPort*, std::vector<std::string>> results_;
@@ -196,12 +209,21 @@ int RunStationCommand(const StationOptions& o) {
   std::vector<const PortStatus*> statuses;
   for (const auto& p : ports) statuses.push_back(&p->status());
 
+  StationFigures figures(StationFigures::Clock::now());
+  station.SetFigures(&figures);
+  auto last_tick = StationFigures::Clock::now();
   InstallStopHandler();
   for (const auto& p : ports) p->Start();
   display.Show(statuses, true);
   RunTicks(std::chrono::milliseconds(o.tick_ms), [&] {
     if (g_stop_requested) return false;
     if (hook) hook->Poll();
+    // A port waiting for its next unit is idle.
+    const auto now = StationFigures::Clock::now();
+    for (const auto& p : ports) {
+      if (p->status().phase == PortPhase::Waiting) figures.Idle(p->setup().label, now - last_tick);
+    }
+    last_tick = now;
     bool all_done = true;
     for (const auto& p : ports) {
       p->Tick();
@@ -227,6 +249,12 @@ int RunStationCommand(const StationOptions& o) {
   std::ostream& table = json ? std::cerr : std::cout;
   if (chatty) table << "\n";
   PrintSummary(table, summary);
+  {
+    std::vector<std::string> port_labels;
+    for (const auto& p : ports) port_labels.push_back(p->setup().label);
+    table << "\n";
+    PrintStationFigures(table, figures, port_labels, StationFigures::Clock::now());
+  }
   if (hook) {
     hook->Finish();
     table << "on-record: " << hook->started() << " run, " << hook->failed() << " failed" << std::endl;

@@ -95,4 +95,14 @@ bash "$source/scripts/make-station-records.sh" "$build" "$work/fresh" 3 > "$work
 "$tvuflash" report "$work/fresh/bench.jsonl" --json > "$work/fresh.json" || fail "report on the fresh station"
 jq -e '.units == 12 and .successes == 12 and [.flagged_ports[].port] == ["ttyUSB3"]' "$work/fresh.json" > /dev/null ||
   show_fail "$work/fresh.json" "the fresh station's bad cable is not flagged"
+# The station itself said so while it worked, and in its summary, with its live figures.
+grep -q "^ttyUSB3 unit 3: check the cable or adapter of ttyUSB3$" "$work/fresh/bench.out" ||
+  show_fail "$work/fresh/bench.out" "the station did not flag ttyUSB3 as its third unit ended"
+[ "$(grep -c "check the cable" "$work/fresh/bench.out")" -eq 2 ] ||
+  show_fail "$work/fresh/bench.out" "the station flagged other ports, or not in its summary"
+grep -q "^ttyUSB3  *[1-9][0-9]*\.[0-9]  *[0-9.]*  check the cable or adapter of ttyUSB3$" "$work/fresh/bench.out" ||
+  show_fail "$work/fresh/bench.out" "the summary does not flag ttyUSB3 with its resends per unit"
+grep -q "^station: 12 units, [0-9.]*/h (last 10: [0-9.]*/h), first-pass yield 100.0 %$" "$work/fresh/bench.out" ||
+  show_fail "$work/fresh/bench.out" "no station figures"
+grep -q "^station: 1 units, " "$work/fresh/bench.out" || show_fail "$work/fresh/bench.out" "no live figures"
 echo "report: $lines lines of three stations, the filters, the page and a fresh station: ok"
