@@ -7,6 +7,7 @@
 
 #include "engine/line_lost.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/upload_block.h"
 
 namespace tvu {
 namespace {
@@ -15,17 +16,7 @@ using testing::RunFixture;
 using testing::TempDir;
 
 std::string Blocks(int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    char address[16];
-    std::snprintf(address, sizeof address, "%06X", i * 128);
-    std::string b = std::string(address) + std::string(128, 'x');
-    std::uint8_t sum = 0;
-    for (const char ch : b) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(ch));
-    b.push_back(static_cast<char>(sum));
-    out += b;
-  }
-  return out + "1234";
+  return testing::UploadBlockFile(n, [](int) { return std::uint8_t{'x'}; }, "1234");
 }
 
 class LineLost : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "engine/conversion_steps.h"
 #include "image/block_file.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/upload_block.h"
 
 namespace tvu {
 namespace {
@@ -19,17 +20,7 @@ using testing::TempDir;
 
 // A block file of n blocks (addresses 0, 0x80, ...) with the given trailer.
 std::string BlockFileBytes(int n, const std::string& trailer) {
-  std::string out;
-  for (int i = 0; i < n; ++i) {
-    char address[16];
-    std::snprintf(address, sizeof address, "%06X", i * 128);
-    std::string b = std::string(address) + std::string(128, static_cast<char>(i & 0x7F));
-    std::uint8_t sum = 0;
-    for (const char ch : b) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(ch));
-    b.push_back(static_cast<char>(sum));
-    out += b;
-  }
-  return out + trailer;
+  return testing::UploadBlockFile(n, [](int i) { return static_cast<std::uint8_t>(i & 0x7F); }, trailer);
 }
 
 class UploadStates : public ::testing::Test {

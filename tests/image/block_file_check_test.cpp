@@ -8,25 +8,17 @@
 
 #include "image/block_file_check.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/upload_block.h"
 
 namespace tvu {
 namespace {
 
 std::string Block(std::uint32_t address, std::uint8_t fill, bool lower = false) {
-  char a[16];
-  std::snprintf(a, sizeof a, lower ? "%06x" : "%06X", address);
-  std::string b = std::string(a, 6) + std::string(128, static_cast<char>(fill));
-  unsigned sum = 0;
-  for (char ch : b) sum += static_cast<std::uint8_t>(ch);
-  return b + static_cast<char>(sum & 0xFF);
+  return testing::UploadBlock(address, fill, lower);
 }
 
 // Sets block n's checksum right again after a change.
-void Reseal(std::string& f, std::size_t n) {
-  unsigned sum = 0;
-  for (std::size_t i = 0; i < 134; ++i) sum += static_cast<std::uint8_t>(f[n * 135 + i]);
-  f[n * 135 + 134] = static_cast<char>(sum & 0xFF);
-}
+void Reseal(std::string& f, std::size_t n) { testing::ResealBlock(f, n); }
 
 std::string ThreeBlocks() { return Block(0x000000, 1) + Block(0x000080, 2) + Block(0x010000, 3) + "ABCD"; }
 

@@ -10,6 +10,7 @@
 #include "engine/input_preparation.h"
 #include "image/input_file.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/upload_block.h"
 
 namespace tvu {
 namespace {
@@ -49,16 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Writes a sound block file of `blocks` blocks.
 std::string SoundBlockFile(int blocks) {
-  std::string s;
-  for (int i = 0; i < blocks; ++i) {
-    char a[16];
-    std::snprintf(a, sizeof a, "%06X", i * 128);
-    std::string b = std::string(a, 6) + std::string(128, '\x11');
-    unsigned sum = 0;
-    for (char ch : b) sum += static_cast<std::uint8_t>(ch);
-    s += b + static_cast<char>(sum & 0xFF);
-  }
-  return s + "1234";
+  return testing::UploadBlockFile(blocks, [](int) { return std::uint8_t{0x11}; }, "1234");
 }
 
 TEST(PrepareInputFile, IntelHexNamesTheFilesBesideTheInputAndStartsState104) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/virtual_unit.h"
+#include "tests/support/upload_block.h"
 
 namespace tvu::sim::testing {
 
@@ -18,16 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A 135-byte upload block: "%06X" address, the data, the sum of the 134 bytes before it.
 inline Bytes MakeBlock(std::uint32_t address, const Bytes& data) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(address));
-  // Filled byte by byte: GCC 12 at -O2 warns falsely about a range insert here.
-  Bytes block(134, 0xFF);
-  for (std::size_t i = 0; i < 6; ++i) block[i] = static_cast<std::uint8_t>(text[i]);
-  for (std::size_t i = 0; i < data.size() && 6 + i < block.size(); ++i) block[6 + i] = data[i];
-  unsigned sum = 0;
-  for (std::uint8_t b : block) sum += b;
-  block.push_back(static_cast<std::uint8_t>(sum % 256));
-  return block;
+  const std::string block = tvu::testing::UploadBlock(address, data);
+  return Bytes(block.begin(), block.end());
 }
 
 inline Bytes Filled(std::uint8_t value, std::size_t n = 128) { return Bytes(n, value); }
