@@ -249,7 +249,8 @@ int RunStationCommand(const StationOptions& o) {
   std::ostream& table = json ? std::cerr : std::cout;
   if (chatty) table << "\n";
   PrintSummary(table, summary);
-  {
+  // --quiet keeps to the errors and the table.
+  if (!quiet) {
     std::vector<std::string> port_labels;
     for (const auto& p : ports) port_labels.push_back(p->setup().label);
     table << "\n";

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A captured session replayed as the unit: for each ending (success, erase errors, upload failed,
 # time-out, unexpected line, a resend, factory) the program's capture log against tvuflash-sim is
-# replayed by tvuflash-sim --replay, and the program must end the same way, with the same
-# exchange in its new capture log. A program that asks otherwise than the capture is told the
+# replayed by tvuflash-sim --replay, and the program must end the same way, having sent the same
+# requests, in the same order, as its new capture log shows. A program that asks otherwise than the capture is told the
 # line where they part.
 # Usage: replay_over_pty.sh TVUFLASH TVUFLASH_SIM
 set -uo pipefail
@@ -36,8 +36,9 @@ start_sim() {  # start_sim LINK OPTIONS...: a unit behind LINK, its log in LINK.
 stop_sim() {  # stop_sim: ends the last unit started; its exit status in $sim_rc
   kill "$sim_pid"; wait "$sim_pid"; sim_rc=$?
 }
-exchange() {  # exchange LOG: what went over the line, without the times and the ticks
-  sed 's/^[0-9:]*//' "$1" | grep -av '^\[pn\]'
+exchange() {  # exchange LOG: what the program sent, without the times (how the unit's text was cut
+  # into reads depends on the machine's load, so the "[in]" lines may differ in how they are split)
+  sed 's/^[0-9:]*//' "$1" | grep -a '^\[out\]\|^\[info  \]\|^\[B0-128\]\|^\[B128+ \]'
 }
 hexfile 6 > "$work/fw.h86"
 
@@ -71,7 +72,7 @@ run() {
   exchange "$log" > "$work/$name/captured.exchange"
   exchange "$work/$name/replayed/Capture.txt" > "$work/$name/replayed.exchange"
   diff "$work/$name/captured.exchange" "$work/$name/replayed.exchange" > "$work/$name/diff" ||
-    show_fail "$work/$name/diff" "$name: the replayed exchange differs from the captured one"
+    show_fail "$work/$name/diff" "$name: the program's requests replayed differ from those captured"
   grep -q "^\[replay\] stopped: \([0-9]*\) of \1 requests as in the capture$" "$work/$name/replay.err" ||
     show_fail "$work/$name/replay.err" "$name: not every request was met"
   echo "$name: $want"
