@@ -11,6 +11,7 @@
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
+#include "record/json_text.h"
 #include "record/sha256.h"
 
 namespace tvu {
@@ -63,7 +64,7 @@ int RunConvertCommand(const ConvertOptions& o) {
   }
   if (o.common.json) {
     if (FileExists(input)) record.input_sha256 = FileSha256(input);
-    out.result() << RunRecord(record, result, RecordTimes{started, std::chrono::system_clock::now()}).dump() << std::endl;
+    out.result() << JsonText(RunRecord(record, result, RecordTimes{started, std::chrono::system_clock::now()})) << std::endl;
   }
   if (!ready) {
     if (session.op.errors_reported() == 0) {

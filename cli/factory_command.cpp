@@ -17,6 +17,8 @@ namespace tvu {
 
 int RunFactoryCommand(const FactoryOptions& o) {
   ScriptOutput out(o.common.quiet, o.common.json);
+  // From the first line printed on: a closed output or a hang-up ends the run as Ctrl-C does.
+  InstallStopHandler();
   LineChoice line;
   if (!ChooseLine(o.port, o.simulate, true, o.sim_pacing, line, o.sim_block_write_ms)) return kExitUsage;
   const PortChoice& port = line.port;
@@ -33,11 +35,12 @@ int RunFactoryCommand(const FactoryOptions& o) {
   ScriptedOperator& op = session.op;
   form.ctx->events = &session.printer;
   session.printer.SetWords(FactoryWords(!o.yes));
-  InstallStopHandler();
   auto finish = [&session, &report](int status) {
     // The session ends first: a stopped run gets its end there, and the record tells it.
     const int ended = session.Finish(status);
-    return report.Finish(session.form.v.Outcome, ended);
+    // A refusal says what was wrong: the error the window would show, else its panel's text.
+    const std::string& error = session.op.last_error();
+    return report.Finish(session.form.v.Outcome, ended, error.empty() ? session.form.ui.Label12.caption : error);
   };
   if (!session.Start(o.common.capture)) return finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));

@@ -8,6 +8,7 @@
 #include "cli/input_check.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
+#include "record/json_text.h"
 #include "record/sha256.h"
 #include "image/block_file.h"
 #include "image/block_file_check.h"
@@ -47,7 +48,7 @@ int RunInfoCommand(const std::string& path, const CommonOptions& common) {
       record.kind = "main";
       record.input = AbsolutePath(path);
       record.input_sha256 = FileSha256(path);
-      out.result() << RunRecord(record, result, RecordTimes{started, std::chrono::system_clock::now()}).dump()
+      out.result() << JsonText(RunRecord(record, result, RecordTimes{started, std::chrono::system_clock::now()}))
                    << std::endl;
     } else if (common.quiet && result.succeeded()) {
       out.result() << result.message << std::endl;

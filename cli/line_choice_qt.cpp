@@ -1,3 +1,4 @@
+#include <exception>
 #include <iostream>
 
 #include "cli/line_choice.h"
@@ -16,7 +17,14 @@ bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted
     options.jumpers_fitted = jumpers_fitted;
     options.pacing = pacing;
     options.block_write_ms = block_write_ms;
-    auto unit = std::make_shared<sim::PtyUnit>(options);
+    std::shared_ptr<sim::PtyUnit> unit;
+    try {
+      unit = std::make_shared<sim::PtyUnit>(options);
+    } catch (const std::exception& e) {
+      // No pseudo-terminal to be had (all taken, or no descriptor left): nothing has started.
+      std::cerr << "error: the virtual unit could not be started: " << e.what() << std::endl;
+      return false;
+    }
     text = unit->SlavePath();
     line.unit = unit;
     std::cout << (jumpers_fitted ? "Virtual unit (jumpers fitted) on " : "Virtual unit on ") << text << std::endl;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "record/json_text.h"
 #include "record/record_platform.h"
 #include "record/sha256.h"
 #include "serial/qt/port_map.h"
@@ -45,7 +46,11 @@ RunReport::RunReport(const CommonOptions& common, RecordSetup setup, ScriptOutpu
 
 bool RunReport::Open() {
   try {
-    if (!common_.record.empty()) file_ = std::make_unique<RecordFile>(std::filesystem::absolute(common_.record).string());
+    if (!common_.record.empty()) {
+      file_ = std::make_unique<RecordFile>(common_.record == kStandardOutput
+                                               ? common_.record
+                                               : std::filesystem::absolute(common_.record).string());
+    }
     if (!common_.on_record.empty()) {
       hook_ = std::make_unique<RecordHook>(common_.on_record, common_.on_record_timeout, file_ ? file_->path() : std::string(),
                                            [](const std::string& label, const std::string& why) {
@@ -60,10 +65,20 @@ bool RunReport::Open() {
   }
 }
 
-int RunReport::Finish(RunOutcome outcome, int status) {
+int RunReport::Refuse(const std::string& refusal) {
+  std::cerr << "error: " << refusal << std::endl;
+  return Finish(RunOutcome{}, kExitUsage, refusal);
+}
+
+int RunReport::Finish(RunOutcome outcome, int status, const std::string& refusal) {
   if (status == kExitStopped && !outcome.ended()) {
     outcome.end = RunEnd::Interrupted;
     outcome.message = "Stopped by the operator (Ctrl-C)";
+  }
+  if (status == kExitUsage && !outcome.ended()) {
+    // Nothing reached the unit: a refusal, with what was wrong.
+    outcome.end = RunEnd::Refused;
+    outcome.message = refusal.empty() ? "Refused before the upload began" : refusal;
   }
   const nlohmann::ordered_json record =
       RunRecord(setup_, outcome, RecordTimes{started_, std::chrono::system_clock::now()});
@@ -72,7 +87,8 @@ int RunReport::Finish(RunOutcome outcome, int status) {
       file_->Append(record);
     } catch (const std::exception& e) {
       std::cerr << "error: " << e.what() << std::endl;
-      if (status == kExitOk) status = kExitRunFailed;
+      // Also after Ctrl-C: 130 says the run is recorded.
+      if (status == kExitOk || status == kExitStopped) status = kExitRunFailed;
     }
   }
   // The record is in its file before the hook runs; a hook that fails is said and fails the status.
@@ -81,11 +97,7 @@ int RunReport::Finish(RunOutcome outcome, int status) {
     hook_->Finish();
     if (hook_->failed() > 0 && status == kExitOk) status = kExitRunFailed;
   }
-  if (out_.json()) {
-    out_.result() << record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << std::endl;
-  } else {
-    out_.result() << ResultLine(outcome, setup_.kind) << std::endl;
-  }
+  WriteWhereItCanGo(out_.result(), (out_.json() ? JsonText(record) : ResultLine(outcome, setup_.kind)) + "\n");
   return status;
 }
 

@@ -35,9 +35,12 @@ class RunReport {
   // The unit's run starts now: the record's start time.
   void Started() { started_ = std::chrono::system_clock::now(); }
   // The command ends with `status` after `outcome`: a unit run (anything but a usage or input
-  // error) is recorded, and the result is printed. Returns the exit status, a failure when the
-  // record could not be written.
-  int Finish(RunOutcome outcome, int status);
+  // error) is recorded, and the result is printed. A usage or input error whose run never got to
+  // an end is "refused" for `refusal` (what was wrong). Returns the exit status, a failure when
+  // the record could not be written.
+  int Finish(RunOutcome outcome, int status, const std::string& refusal = {});
+  // Refuses the run before the port is opened: the error printed, the result "refused", status 2.
+  int Refuse(const std::string& refusal);
 
   RecordSetup& setup() { return setup_; }
 

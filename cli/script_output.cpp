@@ -5,6 +5,12 @@
 
 namespace tvu {
 
+void WriteWhereItCanGo(std::ostream& preferred, const std::string& text) {
+  preferred << text << std::flush;
+  if (preferred || &preferred == &std::cerr) return;
+  std::cerr << text << std::flush;
+}
+
 ScriptOutput::ScriptOutput(bool quiet, bool json)
     : quiet_(quiet), json_(json), saved_(std::cout.rdbuf()), result_(saved_) {
   if (quiet_) {

@@ -5,8 +5,14 @@
 // is redirected while the object lives; the result goes to the real standard output.
 #include <ostream>
 #include <streambuf>
+#include <string>
 
 namespace tvu {
+
+// Writes `text` to `preferred`; when that cannot take it any more (standard output closed: a
+// pipe whose reader is gone, a terminal hung up) to standard error, so that a result or a
+// summary still shows wherever it can.
+void WriteWhereItCanGo(std::ostream& preferred, const std::string& text);
 
 class ScriptOutput {
  public:

@@ -4,6 +4,7 @@
 
 #include "app/tform1.h"
 #include "base/byte_file.h"
+#include "cli/block_file_input.h"
 #include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/input_check.h"
@@ -36,6 +37,8 @@ int WaitForEnter(ScriptOutput& out) {
 
 int RunUploadCommand(const UploadOptions& o) {
   ScriptOutput out(o.common.quiet, o.common.json);
+  // From the first line printed on: a closed output or a hang-up ends the run as Ctrl-C does.
+  InstallStopHandler();
   if (o.baud != 38400 && o.baud != 57600) {
     std::cerr << "error: --baud must be 38400 or 57600" << std::endl;
     return kExitUsage;
@@ -57,16 +60,19 @@ int RunUploadCommand(const UploadOptions& o) {
   record.input = input;
   RunReport report(o.common, record, out);
   if (!report.Open()) return kExitUsage;
+  // A block file that would be refused once chosen is refused before the port is opened.
+  if (const std::string refusal = BlockFileInputRefusal(input); !refusal.empty()) return report.Refuse(refusal);
   OperatorSession session(driver, o.common, out.terminal());
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;
   form.ctx->events = &session.printer;
   session.printer.SetWords(UploadWords());
-  InstallStopHandler();
   auto finish = [&session, &report](int status) {
     // The session ends first: a stopped run gets its end there, and the record tells it.
     const int ended = session.Finish(status);
-    return report.Finish(session.form.v.Outcome, ended);
+    // A refusal says what was wrong: the error the window would show, else its panel's text.
+    const std::string& error = session.op.last_error();
+    return report.Finish(session.form.v.Outcome, ended, error.empty() ? session.form.ui.Label12.caption : error);
   };
   if (!session.Start(o.common.capture)) return finish(kExitUsage);
   form.ui.CommPortBox.SelectText(std::to_string(port.number));

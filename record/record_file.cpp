@@ -1,11 +1,9 @@
 #include "record/record_file.h"
 
+#include "record/json_text.h"
+
 namespace tvu {
 
-void RecordFile::Append(const nlohmann::ordered_json& record) {
-  // dump() escapes control characters, so the line holds no line end of its own; texts that
-  // are not valid UTF-8 (a garbled unit reply) are replaced rather than refused.
-  AppendLine(record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
+void RecordFile::Append(const nlohmann::ordered_json& record) { AppendLine(JsonText(record)); }
 
 }  // namespace tvu

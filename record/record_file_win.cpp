@@ -22,11 +22,29 @@ HANDLE Handle(long long h) { return reinterpret_cast<HANDLE>(static_cast<INT_PTR
 }  // namespace
 
 RecordFile::RecordFile(const std::string& path) : path_(path) {
+  if (path == kStandardOutput) {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(), &h, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+      ThrowLastError("standard output", "cannot be used for the record");
+    }
+    handle_ = static_cast<long long>(reinterpret_cast<INT_PTR>(h));
+    return;
+  }
   const HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) ThrowLastError(path, "cannot be opened for the record");
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    // A pipe, a console or a device such as NUL: no place to keep records.
+    CloseHandle(h);
+    throw FileError(path, "cannot be opened for the record: it is not a regular file, and the record must be one "
+                          "(or - for standard output)");
+  }
   handle_ = static_cast<long long>(reinterpret_cast<INT_PTR>(h));
 }
+
+// The file is held open without FILE_SHARE_DELETE: nobody can delete, move or replace it meanwhile.
+std::string RecordFile::Gone() const { return {}; }
 
 RecordFile::~RecordFile() {
   if (handle_ != -1) CloseHandle(Handle(handle_));
@@ -53,7 +71,8 @@ void RecordFile::AppendLine(const std::string& line) {
     }
     throw FileError(path_, "the record could not be written whole");
   }
-  if (!FlushFileBuffers(h)) ThrowLastError(path_, "the record could not be flushed to the disk");
+  // Standard output (a console, a pipe) has no disk to reach.
+  if (path_ != kStandardOutput && !FlushFileBuffers(h)) ThrowLastError(path_, "the record could not be flushed to the disk");
 }
 
 }  // namespace tvu

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <unistd.h>
 
 #include "app/data_dir.h"
@@ -13,7 +14,9 @@
 #include "base/file_error.h"
 #include "cli/event_loop.h"
 #include "cli/operator_session.h"
+#include "cli/script_output.h"
 #include "cli/scripted_operator.h"
+#include "cli/station/descriptor_budget.h"
 #include "cli/station/port_labels.h"
 #include "cli/station/station_display.h"
 #include "cli/station/station_figures.h"
@@ -21,6 +24,7 @@
 #include "cli/station/station_options.h"
 #include "cli/station/station_port.h"
 #include "cli/station/terminal_width.h"
+#include "record/json_text.h"
 #include "record/record_file.h"
 #include "record/record_hook.h"
 #include "cli/run_report.h"
@@ -76,13 +80,14 @@ class Station : public StationListener {
     }
     // The hook runs beside the station once the record is in its file.
     if (hook_ != nullptr) hook_->Run(r, port.setup().label + " unit " + std::to_string(port.status().unit));
-    if (json_) std::cout << r.dump() << std::endl;
+    if (json_) std::cout << JsonText(r) << std::endl;
     display_.Event(port.status(), ResultLine(o, "main"), true);
   }
 
   bool any_failed() const { return any_failed_ || record_failed_ || (hook_ != nullptr && hook_->failed() > 0); }
   void SetHook(RecordHook* hook) { hook_ = hook; }
   void SetFigures(StationFigures* figures) { figures_ = figures; }
+  bool record_failed() const { return record_failed_; }
   const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
 
  private:
@@ -102,8 +107,14 @@ bool Usage(const std::string& text) {
   return false;
 }
 
+// Each virtual unit takes a pseudo-terminal of the machine's few and three descriptors.
+constexpr int kMaxVirtualUnits = 64;
+
 bool CheckOptions(const StationOptions& o) {
   if (o.ports.empty() == (o.simulate <= 0)) return Usage("give --port PORT (one or more) or --simulate N");
+  if (o.simulate > kMaxVirtualUnits) {
+    return Usage("--simulate must be 1 to " + std::to_string(kMaxVirtualUnits) + " virtual units");
+  }
   if (o.baud != 38400 && o.baud != 57600) return Usage("--baud must be 38400 or 57600");
   if (o.count < 0) return Usage("--count must be 0 (no end) or more");
   if (o.tick_ms < 1 || o.tick_ms > 1000) return Usage("--tick-ms must be 1 to 1000");
@@ -114,6 +125,8 @@ bool CheckOptions(const StationOptions& o) {
 }  // namespace
 
 int RunStationCommand(const StationOptions& o) {
+  // From the first line printed on: a closed output or a hang-up ends the station as Ctrl-C does.
+  InstallStopHandler();
   if (!CheckOptions(o)) return kExitUsage;
   std::string label_error;
   const std::vector<std::string> labels = o.simulate > 0 ? VirtualUnitLabels(o.simulate) : PortLabels(o.ports, label_error);
@@ -132,7 +145,9 @@ int RunStationCommand(const StationOptions& o) {
   base.kind = "main";
   base.input = input_path;
   try {
-    if (!o.common.record.empty()) record.emplace(AbsolutePath(o.common.record));
+    if (!o.common.record.empty()) {
+      record.emplace(o.common.record == kStandardOutput ? o.common.record : AbsolutePath(o.common.record));
+    }
     base.input_sha256 = FileSha256(input_path);
   } catch (const FileError& e) {
     return Usage(e.what()), kExitUsage;
@@ -154,6 +169,12 @@ int RunStationCommand(const StationOptions& o) {
     std::cout << "Block file: " << input.block_file << " (" << input.blocks << " blocks, checksum " << input.checksum
               << ")" << std::endl;
   }
+
+  // Every port's files and device stay open for the whole run; the process's own few beside them.
+  constexpr int kProcessDescriptors = 8;
+  const int per_port = DescriptorsPerPort(o.common.capture, o.simulate > 0);
+  const std::string shortage = DescriptorShortage(static_cast<int>(labels.size()) * per_port + kProcessDescriptors);
+  if (!shortage.empty()) return Usage(shortage), kExitUsage;
 
   std::vector<std::unique_ptr<LineChoice>> lines;
   {
@@ -212,7 +233,6 @@ int RunStationCommand(const StationOptions& o) {
   StationFigures figures(StationFigures::Clock::now());
   station.SetFigures(&figures);
   auto last_tick = StationFigures::Clock::now();
-  InstallStopHandler();
   for (const auto& p : ports) p->Start();
   display.Show(statuses, true);
   RunTicks(std::chrono::milliseconds(o.tick_ms), [&] {
@@ -246,7 +266,7 @@ int RunStationCommand(const StationOptions& o) {
     s.results = station.results(*p);
     summary.push_back(std::move(s));
   }
-  std::ostream& table = json ? std::cerr : std::cout;
+  std::ostringstream table;
   if (chatty) table << "\n";
   PrintSummary(table, summary);
   // --quiet keeps to the errors and the table.
@@ -260,6 +280,9 @@ int RunStationCommand(const StationOptions& o) {
     hook->Finish();
     table << "on-record: " << hook->started() << " run, " << hook->failed() << " failed" << std::endl;
   }
+  WriteWhereItCanGo(json ? std::cerr : std::cout, table.str());
+  // 130 says every finished unit is recorded: not so when a record is missing.
+  if (station.record_failed()) return kExitRunFailed;
   if (g_stop_requested) return kExitStopped;
   return station.any_failed() ? kExitRunFailed : kExitOk;
 }

@@ -136,11 +136,14 @@ grep -q "block 1 sent again (the unit asked for it again); 3 resends so far" "$w
 [ "$rc" -eq 2 ] || show_fail "$work/norecord.out" "unwritable record: exit status $rc, expected 2"
 grep -q "cannot be opened for the record" "$work/norecord.out" || show_fail "$work/norecord.out" "unwritable record: no reason"
 if grep -q "Opening Com Port" "$work/norecord.out"; then show_fail "$work/norecord.out" "the port was opened"; fi
-# A record that cannot be written at the end fails a run that succeeded.
-"$tvuflash" upload "$work/small.h86" --simulate --sim-no-pacing --data-dir "$work" --record /dev/full \
-  > "$work/full.out" 2>&1; rc=$?
+# A record that cannot be written at the end fails a run that succeeded: the record file is as
+# big as the file size limit allows (a full disk to the program), the input converted before.
+"$tvuflash" convert "$work/small.h86" --data-dir "$work" > /dev/null 2>&1 || fail "small.h86 could not be converted"
+head -c 1024 /dev/zero | tr '\0' '\n' > "$work/full.jsonl"
+( trap '' XFSZ; ulimit -f 1; exec "$tvuflash" upload "$work/small.TVU" --simulate --sim-no-pacing --data-dir "$work" \
+    --record "$work/full.jsonl" ) > "$work/full.out" 2>&1; rc=$?
 [ "$rc" -eq 1 ] || show_fail "$work/full.out" "record on a full disk: exit status $rc, expected 1"
-grep -q "^error: /dev/full: the record could not be written" "$work/full.out" || show_fail "$work/full.out" "no report"
+grep -q "^error: $work/full.jsonl: the record could not be written" "$work/full.out" || show_fail "$work/full.out" "no report"
 
 # --- Ctrl-C in the middle of a run: the run is recorded as stopped ------------------------
 hexfile 200 > "$work/big.h86"

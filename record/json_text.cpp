@@ -1,0 +1,9 @@
+#include "record/json_text.h"
+
+namespace tvu {
+
+std::string JsonText(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace tvu
