@@ -183,7 +183,9 @@ ReplayScript ParseCaptureScript(const std::string& text, int session) {
       ++ticks;
     } else if (l.tag == "[out]") {
       block = nullptr;
-      if (l.text == "U") {
+      if (l.text.empty()) {
+        // Nothing was sent.
+      } else if (l.text == "U") {
         request("U", "U", l.number, false);
       } else if (l.text == "char 0") {
         request(std::string(1, '\0'), "char 0", l.number, false);

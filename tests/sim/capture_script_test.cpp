@@ -96,6 +96,12 @@ TEST(CaptureScript, AReceivedLineEndPastTheMarkedOnesContinuesTheRecordOnTheNext
   EXPECT_EQ(Answers(s.steps[0]), std::vector<std::string>{"A\rB\rC\rD\rE\rF\rG\r\nH\r"});
 }
 
+TEST(CaptureScript, AnOutLineWithNothingBehindItIsNoRequest) {
+  const ReplayScript s = ParseCaptureScript(Log({"[start]", "[out]", "[out]U", "[in]READY[cr]"}));
+  ASSERT_EQ(s.steps.size(), 1u);
+  EXPECT_EQ(s.steps[0].request, "U");
+}
+
 TEST(CaptureScript, WhatIsNoCaptureLogIsRefusedWithItsLine) {
   try {
     ParseCaptureScript("[start]\r\n10:00:00[pn]5\r\nhello\r\n");
