@@ -38,7 +38,7 @@ std::string BucketLabel(std::int64_t utc, int offset_minutes, int bucket_minutes
   const unsigned mp = (5 * doy + 2) / 153;
   const unsigned d = doy - (153 * mp + 2) / 5 + 1;
   const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  char text[32];
+  char text[64];
   if (bucket_minutes >= 24 * 60) {
     std::snprintf(text, sizeof text, "%02u-%02u", m, d);
   } else {

@@ -111,7 +111,7 @@ std::optional<TimeText> ParseTime(const std::string& text) {
       return std::nullopt;
     }
   }
-  char local[32];
+  char local[64];
   std::snprintf(local, sizeof local, "%04d-%02d-%02dT%02d:%02d:%02d", y, mo, d, h, mi, s);
   t.local = local;
   t.utc = DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s - t.offset_minutes * 60;

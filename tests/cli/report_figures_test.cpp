@@ -25,7 +25,7 @@ UnitRecord Unit(const std::string& port, const std::string& result, long long mi
   r.input_sha256 = sha;
   r.started_utc = 1797897600 + minute * 60;  // 2026-12-22T00:00Z
   const long long day = minute / (24 * 60);
-  char text[40];
+  char text[64];
   std::snprintf(text, sizeof text, "2026-12-%02lldT%02lld:%02lld:00+00:00", 22 + day, minute / 60 % 24, minute % 60);
   r.started = text;
   return r;
