@@ -18,6 +18,11 @@ double SystemClock::TimeOfDay() {
   return (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + frac) / 86400.0;
 }
 
+double SystemClock::SteadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 std::string SystemClock::TimeText() {
   const std::time_t t = std::time(nullptr);
   std::tm local{};

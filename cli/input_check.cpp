@@ -20,6 +20,11 @@ std::string InputFileProblem(const std::string& path) {
   }
   if (!fs::exists(st)) return "no such file";
   if (fs::is_directory(st)) return "is a directory, not a file";
+  // A pipe or a device would be read without end (or block): say what it is.
+  if (fs::is_fifo(st)) return "is a named pipe (FIFO), not a file";
+  if (fs::is_character_file(st)) return "is a character device, not a file";
+  if (fs::is_block_file(st)) return "is a block device, not a file";
+  if (fs::is_socket(st)) return "is a socket, not a file";
   if (!fs::is_regular_file(st)) return "is not a regular file";
   std::ifstream probe(path, std::ios::binary);
   if (!probe) return std::string("cannot be read: ") + std::strerror(errno);

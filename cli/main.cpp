@@ -6,6 +6,7 @@
 #include "app/data_dir.h"
 #include "cli/commands.h"
 #include "cli/event_loop.h"
+#include "cli/number_options.h"
 #include "cli/port_choice.h"
 #include "cli/ports_command.h"
 #include "cli/report/report_command.h"
@@ -20,8 +21,9 @@ void AddHookOptions(CLI::App* command, tvu::CommonOptions& c) {
                       "Run this command after each unit's record, the record on its standard input and in "
                       "TVUFLASH_* environment variables");
   command->add_option("--on-record-timeout", c.on_record_timeout,
-                      "Stop an --on-record command still running after this many seconds (default 30)")
-      ->check(CLI::PositiveNumber);
+                      "Stop an --on-record command still running after this many seconds (default 30; "
+                      "at most 86400, a day)")
+      ->check(tvu::DecimalNumber(0.1, tvu::kMaxLimitSeconds));
 }
 
 // What scripts need of a command: its result as a line or JSON, and on the commands that talk to
@@ -31,12 +33,12 @@ void AddScriptOptions(CLI::App* command, tvu::CommonOptions& c, bool unit_run) {
     command->add_option("--record", c.record, "Append one JSON line per unit run to this file");
     command->add_option("--give-up-after", c.limits.give_up_after_seconds,
                         "End the run when the unit sends nothing for this many seconds in the block transfer "
-                        "(default 300; 0: never)")
-        ->check(CLI::NonNegativeNumber);
+                        "(default 300; 0: never; at most 86400, a day)")
+        ->check(tvu::WholeNumber(0, tvu::kMaxLimitSeconds));
     command->add_option("--max-resends", c.limits.max_resends,
                         "End the run when one block is sent again more than this many times in a row "
-                        "(default 25; 0: no limit)")
-        ->check(CLI::NonNegativeNumber);
+                        "(default 25; 0: no limit; at most 1000000)")
+        ->check(tvu::WholeNumber(0, tvu::kMaxResendsLimit));
     AddHookOptions(command, c);
   }
   command->add_flag("--quiet", c.quiet, "Print only errors and the result line");
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
   auto* upload = app.add_subcommand("upload", "Main software upload of a .h86, .mcs, .bin or .tvu file");
   upload->add_option("input", up.input, "Input file")->required();
   upload->add_option("--port", up.port, "COM1..COM9 or a device path");
-  upload->add_option("--baud", up.baud, "Line speed: 38400 (default) or 57600");
+  upload->add_option("--baud", up.baud, "Line speed: 38400 (default) or 57600")->check(LineSpeed());
   upload->add_flag("--simulate", up.simulate, "Upload to a virtual unit started in this process");
   upload->add_flag("--fast", up.common.fast_transfer,
                    "Send each block as soon as the unit asks for it, not at the next 50 ms tick");
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
   bool up_no_pacing = false;
   upload->add_flag("--sim-no-pacing", up_no_pacing, "Virtual unit: bytes take no time on the line");
   upload->add_option("--sim-block-write-ms", up.sim_block_write_ms, "Virtual unit: flash write time of each block")
-      ->check(CLI::Range(0.0, 60000.0));
+      ->check(DecimalNumber(0.0, 60000.0));
   upload->add_flag("--wait", up.wait, "Wait for Enter before starting the upload (the unit's power-up window)");
   AddScriptOptions(upload, up.common, true);
 
@@ -83,13 +85,13 @@ int main(int argc, char** argv) {
   bool fa_no_pacing = false;
   factory->add_flag("--sim-no-pacing", fa_no_pacing, "Virtual unit: bytes take no time on the line");
   factory->add_option("--sim-block-write-ms", fa.sim_block_write_ms, "Virtual unit: flash write time of each block")
-      ->check(CLI::Range(0.0, 60000.0));
+      ->check(DecimalNumber(0.0, 60000.0));
   AddScriptOptions(factory, fa.common, true);
 
   ConvertOptions co;
   auto* convert = app.add_subcommand("convert", "Convert an input file into an upload block file (.TVU)");
   convert->add_option("input", co.input, "Input file")->required();
-  convert->add_option("--baud", co.baud, "Line speed for the time estimate (38400 or 57600)");
+  convert->add_option("--baud", co.baud, "Line speed for the time estimate (38400 or 57600)")->check(LineSpeed());
   convert->add_option("--data-dir", co.common.data_dir, "Directory of commsUP.txt and Capture.txt");
   AddScriptOptions(convert, co.common, false);
 
@@ -99,8 +101,9 @@ int main(int argc, char** argv) {
   station->add_option("--port", st.ports, "COM1..COM9 or a device path; give it once per port")
       ->allow_extra_args(false);
   station->add_option("--simulate", st.simulate, "Virtual units started in this process, one per port");
-  station->add_option("--count", st.count, "Units per port (default 1); 0: until Ctrl-C");
-  station->add_option("--baud", st.baud, "Line speed: 38400 (default) or 57600");
+  station->add_option("--count", st.count, "Units per port (default 1); 0: until Ctrl-C")
+      ->check(WholeNumber(0, 1000000000));
+  station->add_option("--baud", st.baud, "Line speed: 38400 (default) or 57600")->check(LineSpeed());
   station->add_flag("--capture", st.common.capture, "Write each port's capture log Capture.txt");
   station->add_flag("--fast", st.common.fast_transfer,
                     "Send each block as soon as the unit asks for it, not at the next 50 ms tick");
@@ -108,15 +111,16 @@ int main(int argc, char** argv) {
   bool st_no_pacing = false;
   station->add_flag("--sim-no-pacing", st_no_pacing, "Virtual units: bytes take no time on the line");
   station->add_option("--tick-ms", st.tick_ms,
-                      "Timer period in ms (default 50); shorter only against virtual units without pacing");
+                      "Timer period in ms (default 50); shorter only against virtual units without pacing")
+      ->check(WholeNumber(1, 1000));
   station->add_option("--give-up-after", st.common.limits.give_up_after_seconds,
                       "Give a unit up when it sends nothing for this many seconds in the block transfer "
-                      "(default 300; 0: never)")
-      ->check(CLI::NonNegativeNumber);
+                      "(default 300; 0: never; at most 86400, a day)")
+      ->check(WholeNumber(0, kMaxLimitSeconds));
   station->add_option("--max-resends", st.common.limits.max_resends,
                       "Give a unit up when one block is sent again more than this many times in a row "
-                      "(default 25; 0: no limit)")
-      ->check(CLI::NonNegativeNumber);
+                      "(default 25; 0: no limit; at most 1000000)")
+      ->check(WholeNumber(0, kMaxResendsLimit));
   station->add_option("--record", st.common.record, "Append one JSON line per unit to this file");
   AddHookOptions(station, st.common);
   station->add_flag("--quiet", st.common.quiet, "Print only errors and the summary");

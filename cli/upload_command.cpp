@@ -9,10 +9,9 @@
 #include "cli/commands.h"
 #include "cli/input_check.h"
 #include "cli/line_choice.h"
-#include "cli/operator_session.h"
-#include "cli/port_problem_report.h"
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
+#include "cli/scripted_run.h"
 #include "cli/script_output.h"
 
 namespace tvu {
@@ -62,49 +61,29 @@ int RunUploadCommand(const UploadOptions& o) {
   if (!report.Open()) return kExitUsage;
   // A block file that would be refused once chosen is refused before the port is opened.
   if (const std::string refusal = BlockFileInputRefusal(input); !refusal.empty()) return report.Refuse(refusal);
-  OperatorSession session(driver, o.common, out.terminal());
-  TForm1& form = session.form;
-  ScriptedOperator& op = session.op;
-  form.ctx->events = &session.printer;
-  session.printer.SetWords(UploadWords());
-  auto finish = [&session, &report](int status) {
-    // The session ends first: a stopped run gets its end there, and the record tells it.
-    const int ended = session.Finish(status);
-    // A refusal says what was wrong: the error the window would show, else its panel's text.
-    const std::string& error = session.op.last_error();
-    return report.Finish(session.form.v.Outcome, ended, error.empty() ? session.form.ui.Label12.caption : error);
-  };
-  if (!session.Start(o.common.capture)) return finish(kExitUsage);
-  form.ui.CommPortBox.SelectText(std::to_string(port.number));
-  form.ui.BaudRateBox.SelectText(std::to_string(o.baud));
+  ScriptedRun run(driver, o.common, out, report, UploadWords());
+  TForm1& form = run.form;
 
   // "&Software Upload": the port states open the port and report it.
-  if (!op.Click(&TForm1::Btn2UploadClick)) return finish(kExitUsage);
-  if (!op.RunTimerUntilIdle()) return finish(kExitStopped);
-  // The port did not open (or opening it failed): the run has ended.
-  if (form.v.Outcome.ended()) {
-    session.printer.Finish();
-    ReportPortProblem(form.v.Outcome, driver, std::cerr);
-    return finish(ExitStatusFor(form.v.Outcome));
+  if (const int status = run.OpenPort(port.number, o.baud, &TForm1::Btn2UploadClick,
+                                      [](const TForm1& f) { return f.ReadyForInput(); });
+      status >= 0) {
+    return status;
   }
-  if (!form.ReadyForInput()) return finish(kExitRunFailed);
 
   // "Choose File": the conversion states run back to back (no unit is waiting yet). A refused
   // file is an input error, a file that could not be written a failed run (the outcome says
   // which); a conversion that did not get to "Start Upload" is an input error.
-  op.ChooseFile(input);
-  op.StepUntilIdle();
-  if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome));
-  if (!form.ReadyToStart()) return finish(kExitUsage);
+  run.session.op.ChooseFile(input);
+  run.session.op.StepUntilIdle();
+  if (form.v.Outcome.ended()) return run.Finish(ExitStatusFor(form.v.Outcome));
+  if (!form.ReadyToStart()) return run.Finish(kExitUsage);
 
   if (o.wait) {
-    if (const int status = WaitForEnter(out); status >= 0) return finish(status);
+    if (const int status = WaitForEnter(out); status >= 0) return run.Finish(status);
   }
   // "Start &Upload": the operator powers the unit up now.
-  report.Started();
-  if (!op.Click(&TForm1::BtnStartRunClick)) return finish(kExitRunFailed);
-  if (!op.RunTimerUntilIdle()) return finish(kExitStopped);
-  return finish(ExitStatusFor(form.v.Outcome));
+  return run.RunUnit(&TForm1::BtnStartRunClick);
 }
 
 }  // namespace tvu

@@ -172,7 +172,7 @@ void State60(RunContext& c) {
 
 void State66(RunContext& c) {
   c.v.HeardFromUnit = false;
-  c.v.SilentTicks = 0;
+  c.v.LastHeardAt = c.clock.SteadySeconds();
   c.v.ResendsInARow = 0;
   c.v.BlockFile.Seek(0);
   c.ui.Gauge.max_value = c.v.BlockTotal;
@@ -200,19 +200,19 @@ void GiveUp(RunContext& c, RunEnd end, const std::string& text) {
   c.v.RunState = State::Idle;
 }
 
-// One tick of the block transfer under the front end's silence limit; true when the unit has
-// now sent nothing for that long and the run was ended.
+// One step of the block transfer under the front end's silence limit; true when the unit has
+// now sent nothing for that long and the run was ended. The silence is measured on the clock,
+// not in ticks, so the limit keeps its seconds whatever the timer's period.
 bool GaveUpOnSilence(RunContext& c) {
   RunVars& v = c.v;
+  const double now = c.clock.SteadySeconds();
   if (v.HeardFromUnit) {
     v.HeardFromUnit = false;
-    v.SilentTicks = 0;
+    v.LastHeardAt = now;
     return false;
   }
-  if (c.between_ticks) return false;  // a step on an arriving line is no tick of silence
-  ++v.SilentTicks;
   const int limit = c.limits.give_up_after_seconds;
-  if (limit <= 0 || v.SilentTicks < limit * kTicksPerSecond) return false;
+  if (limit <= 0 || now - v.LastHeardAt + 0.001 < limit) return false;  // a millisecond for rounding
   GiveUp(c, RunEnd::TimedOut, "No answer from the unit for " + std::to_string(limit) + " seconds");
   return true;
 }

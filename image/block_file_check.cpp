@@ -117,6 +117,12 @@ BlockFileReport CheckBlockFile(std::span<const std::uint8_t> bytes) {
   if (!ReadHex(t, kTrailer, trailer_value)) {
     Refuse(r, 0, "trailer " + Printable(t, kTrailer) + " is not four hexadecimal digits");
     r.trailer = Printable(t, kTrailer);
+  } else if (trailer_value != r.image_checksum) {
+    // The builder writes the checksum of the image the blocks come from: a trailer that is not
+    // the checksum of these blocks means blocks were changed, lost or put together from two files,
+    // and the unit's checksum would be compared with a wrong one.
+    Refuse(r, 0, "damaged: the trailer holds the checksum " + r.trailer + ", the blocks give " +
+                     HexText(r.image_checksum, 4));
   }
   return r;
 }
@@ -151,8 +157,7 @@ std::string DescribeBlockFile(const std::string& path, const BlockFileReport& r)
   }
   s << "Sound: yes\n";
   s << "Trailer (image checksum): " << r.trailer << "\n";
-  s << "Checksum of a 4 MiB image with these blocks: " << HexText(r.image_checksum, 4)
-    << (ParseHex(r.trailer) == r.image_checksum ? " (matches the trailer)" : " (differs from the trailer)") << "\n";
+  s << "Checksum of a 4 MiB image with these blocks: " << HexText(r.image_checksum, 4) << " (matches the trailer)\n";
   s << "Address ranges:";
   if (r.ranges.empty()) s << " none (every record erased)";
   s << "\n";

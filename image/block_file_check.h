@@ -2,8 +2,8 @@
 // Checks an upload block file before it is offered for upload: its length must be
 // 135 × N + 4, every block's address six hexadecimal digits on a 128-byte boundary inside the
 // 4 MiB flash and above the one before, every block checksum must hold, and the trailer must be
-// four hexadecimal digits. The check works on a memory buffer (the fuzzer drives it) and
-// describes the file for `tvuflash info`.
+// four hexadecimal digits holding the checksum of the 4 MiB image the blocks make. The check
+// works on a memory buffer (the fuzzer drives it) and describes the file for `tvuflash info`.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -83,6 +83,10 @@ HexFault ParseHexRecord(std::string_view line, HexRecord& rec) {
   rec.type = bytes[3];
   rec.expected_checksum = static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
   if (rec.checksum != rec.expected_checksum) return HexFault::BadChecksum;
+  // Intel HEX knows the types 00 to 05 only; a record of another type, or an end record with
+  // data, comes from a damaged or foreign file, and its bytes cannot be placed.
+  if (rec.type > 0x05) return HexFault::UnknownType;
+  if (rec.type == 0x01 && rec.count != 0) return HexFault::BadEndRecord;
   if ((rec.type == 0x02 || rec.type == 0x04) && rec.count != 2) return HexFault::BadAddressRecord;
   return HexFault::None;
 }
@@ -109,6 +113,10 @@ std::string DescribeHexFault(HexFault fault, std::string_view line, const HexRec
       return "record checksum is " + HexText(rec.checksum, 2) + ", expected " + HexText(rec.expected_checksum, 2);
     case HexFault::BadAddressRecord:
       return "extended address record of " + std::to_string(rec.count) + " bytes (it must hold 2)";
+    case HexFault::UnknownType:
+      return "record type " + HexText(rec.type, 2) + " is not an Intel HEX record type (00 to 05)";
+    case HexFault::BadEndRecord:
+      return "end record carrying " + std::to_string(rec.count) + " data bytes (it must hold none)";
   }
   return "unknown fault";
 }

@@ -29,6 +29,8 @@ enum class HexFault {
   TooLong,          // something other than blanks follows the record's checksum
   BadChecksum,      // the record's checksum does not hold
   BadAddressRecord, // a type 02 or 04 record that does not hold exactly two bytes
+  UnknownType,      // a record type above 05
+  BadEndRecord,     // an end-of-file record (01) that carries data
 };
 
 struct HexRecord {

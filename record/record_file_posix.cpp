@@ -27,8 +27,11 @@ const char* KindOf(mode_t mode) {
 
 }  // namespace
 
-RecordFile::RecordFile(const std::string& path) : path_(path) {
-  if (path == kStandardOutput) {
+// /dev/stdout is a link (to /proc/self/fd/1), which the file is never opened through: it is taken
+// as standard output.
+RecordFile::RecordFile(const std::string& path)
+    : path_(path == "/dev/stdout" ? std::string(kStandardOutput) : path) {
+  if (path_ == kStandardOutput) {
     // Lines on standard output, whatever it is: a pipe, a terminal.
     const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) ThrowFileError("standard output", "cannot be used for the record");

@@ -79,10 +79,10 @@ struct RunVars {
   // How the last run ended (RunEnd::None while one is under way); the counts and checksums
   // fill in as the run goes.
   RunOutcome Outcome;
-  // The block transfer's watch for the run limits: ticks since the unit last sent anything, and
-  // how often the current block has been sent again in a row.
+  // The block transfer's watch for the run limits: when (the clock's steady seconds) the unit was
+  // last heard from, and how often the current block has been sent again in a row.
   bool HeardFromUnit = false;
-  std::int32_t SilentTicks = 0;
+  double LastHeardAt = 0;
   std::int32_t ResendsInARow = 0;
   // Why state 999 sends the current block again.
   ResendReason ResendWhy = ResendReason::NoAnswer;

@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
   cli.add_flag("--jumpers", o.jumpers_fitted, "Power up into the C161 bootstrap loader");
   cli.add_flag("--ident-b5", ident_b5, "The chip identifies itself with 0xB5 instead of 0xD5");
   cli.add_flag("--no-pacing", no_pacing, "Bytes take no time on the line");
-  cli.add_option("--erase-ms", o.erase_ms, "Duration of the flash erase")->capture_default_str();
+  cli.add_option("--erase-ms", o.erase_ms, "Duration of the flash erase (once more per erase error)")
+      ->capture_default_str();
   cli.add_option("--restart-ms", o.restart_ms, "From THANK YOU to the application")->capture_default_str();
   cli.add_option("--block-write-ms", o.block_write_ms, "Flash write time of each block before the next is asked for")
       ->capture_default_str()
@@ -104,7 +105,8 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--drop-reply", o.drop_reply_n, "The answer to this block (1-based) is lost");
   cli.add_option("--drop-fraction", o.drop_fraction, "Each block answer is lost with this probability");
-  cli.add_option("--erase-errors", o.erase_errors, "Erase error line pairs before ERASE COMPLETE");
+  cli.add_option("--erase-errors", o.erase_errors,
+                 "Erase error line pairs before ERASE COMPLETE, one erase time apart");
   cli.add_option("--fail-at-block", o.fail_upload_at_block, "Answer this block with UPLOAD FAILED");
   cli.add_option("--unknown-line-at-block", o.unknown_line_at_block, "Answer this block with an unknown line");
   cli.add_option("--silent-at-block", o.silent_at_block, "Hang when this block arrives, until power-cycled (once)");

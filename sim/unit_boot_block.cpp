@@ -63,11 +63,13 @@ void VirtualUnit::BootBlockByte(std::uint8_t value, bool garbled, std::uint32_t 
         Event("GO: erasing the flash");
         Send("ERASING...\r");
         step_ = BootStep::Erasing;
+        // A failed sector is reported once its erase has run its whole time, and the erase goes
+        // on: each error costs one more erase time, as on the unit, never a burst of lines.
         const int errors = std::max(0, options_.erase_errors);
         for (int k = 1; k <= errors; ++k) {
-          Schedule(TimerKind::EraseError, options_.erase_ms * k / (errors + 1), k);
+          Schedule(TimerKind::EraseError, options_.erase_ms * k, k);
         }
-        Schedule(TimerKind::EraseComplete, options_.erase_ms);
+        Schedule(TimerKind::EraseComplete, options_.erase_ms * (errors + 1));
       } else {
         Event("unknown command before GO: INVALID START");
         Send("INVALID START\r");

@@ -13,7 +13,7 @@ struct UnitOptions {
   bool jumpers_fitted = false;       // power-up into the C161's bootstrap loader, not the boot block
   std::uint8_t ident_byte = 0xD5;    // the chip's identification byte (0xB5 for the other stepping)
   bool pacing = true;                // every byte takes 10 bits at the line speed, both ways
-  double erase_ms = 300;             // the boot block's flash erase
+  double erase_ms = 300;             // the boot block's flash erase (once more for each erase error)
   double restart_ms = 1500;          // from "THANK YOU" to the application answering at 9600 baud
   double frame_gap_ms = 100;         // line idle time after which the boot block drops a partial block
   double block_write_ms = 0;         // the boot block writes a good block into flash before it asks for
@@ -29,7 +29,8 @@ struct UnitOptions {
   int corrupt_every = 0;             // or every n-th block (a cable that goes bad: 3 damages every third)
   int drop_reply_n = 0;              // the answer to that block is lost on the line (once)
   double drop_fraction = 0;          // or every block answer with this probability
-  int erase_errors = 0;              // "ERASE ERROR: ..." and "BLOCK BASE INDEX: ..." pairs during the erase
+  int erase_errors = 0;              // "ERASE ERROR: ..." and "BLOCK BASE INDEX: ..." pairs during the
+                                     // erase, one erase time apart
   int fail_upload_at_block = 0;      // that block is answered "UPLOAD FAILED" and not written
   int unknown_line_at_block = 0;     // that block is answered with a line the program does not know
   int silent_at_block = 0;           // the unit hangs when that block arrives (once): it answers

@@ -14,8 +14,9 @@
 //
 // What the unit speaks:
 // - Boot block: autobauds on the first "U" at 38400 or 57600 baud and answers "READY" CR; further
-//   "U" are ignored. "GO" CR: "ERASING..." CR, after erase_ms (erase error lines first, if asked
-//   for) "ERASE COMPLETE" CR and "SEND BLOCK" CR. Then 135-byte blocks: a good one is written to
+//   "U" are ignored. "GO" CR: "ERASING..." CR, after erase_ms "ERASE COMPLETE" CR and "SEND BLOCK" CR;
+//   each erase error asked for comes first, one erase_ms after the line before it, as a failed
+//   sector is reported when its erase has run its time. Then 135-byte blocks: a good one is written to
 //   flash and answered "SEND BLOCK" CR; a bad address or checksum is answered "RESEND BLOCK" CR
 //   once the line has gone idle for frame_gap_ms (so the leftovers of a damaged block never stick
 //   to the next one); a block that stops half-way is dropped after frame_gap_ms of silence and

@@ -13,6 +13,7 @@
 #include "base/byte_file.h"
 #include "base/file_error.h"
 #include "cli/event_loop.h"
+#include "cli/input_check.h"
 #include "cli/operator_session.h"
 #include "cli/script_output.h"
 #include "cli/scripted_operator.h"
@@ -118,7 +119,7 @@ bool CheckOptions(const StationOptions& o) {
   if (o.baud != 38400 && o.baud != 57600) return Usage("--baud must be 38400 or 57600");
   if (o.count < 0) return Usage("--count must be 0 (no end) or more");
   if (o.tick_ms < 1 || o.tick_ms > 1000) return Usage("--tick-ms must be 1 to 1000");
-  if (!FileExists(o.input)) return Usage(o.input + ": no such file");
+  if (const std::string problem = InputFileProblem(o.input); !problem.empty()) return Usage(o.input + ": " + problem);
   return true;
 }
 

@@ -114,6 +114,11 @@ void StationPort::Step() {
         StartUnit();
       } else if (f.Offered().choose_file) {
         ChooseBlockFile();
+      } else if (f.v.Outcome.ended() && setup_.count == 0) {
+        // The port did not open at the start (another program holds it, it is not plugged in
+        // yet) and the station runs until stopped: it is tried again as a lost port is. No unit
+        // was being done, so there is nothing to record.
+        PortGone(f.v.Outcome.message.empty() ? std::string("port did not open") : f.v.Outcome.message);
       } else if (f.v.Outcome.ended()) {
         // The port did not open at the start: no unit can be done on it.
         FinishUnit(f.v.Outcome);
@@ -213,8 +218,8 @@ void StationPort::NextUnit() {
   OpenPort();
 }
 
-void StationPort::PortGone() {
-  Event("port lost; trying it again every second", true);
+void StationPort::PortGone(const std::string& what) {
+  Event(what + "; trying it again every second", true);
   reopening_ = true;
   errors_quiet_ = true;
   status_.phase = PortPhase::Reopening;

@@ -109,7 +109,8 @@ class StationPort : public RunEvents {
   void RunEnded();
   void FinishUnit(const RunOutcome& outcome);
   void NextUnit();
-  void PortGone();
+  // The port is gone (`what` says how): it is tried again every second.
+  void PortGone(const std::string& what = "port lost");
   void Finish();
   void Event(const std::string& text, bool lasting = false);
   bool CountReached() const;

@@ -4,7 +4,9 @@
 #          the upload ends within seconds with exit status 1 and says where it stopped.
 #   flood  the unit sends filler without pause: the program's memory stays small and the run
 #          ends in its usual time-out.
-# Usage: line_faults_over_pty.sh lost|flood TVUFLASH TVUFLASH_SIM FIRMWARE.h86
+#   erase  the unit reports six erase errors, each after its sector's erase time: every one is
+#          shown, and the upload goes on to the blocks and succeeds.
+# Usage: line_faults_over_pty.sh lost|flood|erase TVUFLASH TVUFLASH_SIM FIRMWARE.h86
 set -uo pipefail
 case_name=$1 tvuflash=$2 sim=$3 firmware=$4
 work=$(mktemp -d)
@@ -56,6 +58,17 @@ flood)
   [ -n "$rss_kb" ] || fail "no memory figure from /usr/bin/time"
   echo "maximum resident set size ${rss_kb} KiB"
   [ "$rss_kb" -lt 65536 ] || fail "the program grew to ${rss_kb} KiB on a flooding line"
+  ;;
+erase)
+  start_sim --erase-errors 6 --erase-ms 250
+  printf ':10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n' > "$work/small.h86"
+  "$tvuflash" upload "$work/small.h86" --port "$work/unit" --data-dir "$work" --give-up-after 10 \
+    > "$work/out.txt" 2>&1
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "exit status $rc, expected 0"
+  [ "$(grep -c '^  ERASE ERROR: ' "$work/out.txt")" -eq 6 ] || fail "not six erase errors shown"
+  [ "$(grep -c '^  BLOCK BASE INDEX: ' "$work/out.txt")" -eq 6 ] || fail "not six block lines shown"
+  grep -q "^Result: success" "$work/out.txt" || fail "no success after the erase errors"
   ;;
 *)
   fail "unknown case $case_name"

@@ -51,6 +51,20 @@ rc=$?
 [ "$rc" -eq 2 ] || { cat "$work/info.out"; fail "info of a trailer-only block file: exit status $rc, expected 2"; }
 grep -q -F "$work/trailer-only.tvu: nothing to upload" "$work/info.out" || { cat "$work/info.out"; fail "info: no refusal"; }
 
+# A block file whose trailer is not the checksum of its blocks is damaged: upload and info
+# refuse it naming both checksums.
+{ record 0 0 00112233445566778899AABBCCDDEEFF; record 1 0 ""; } > "$work/one.h86"
+"$tvuflash" convert "$work/one.h86" --data-dir "$work" > /dev/null 2>&1 || fail "convert of one.h86"
+good=$(tail -c 4 "$work/one.TVU")
+{ head -c 135 "$work/one.TVU"; printf 'ABCD'; } > "$work/retrailed.tvu"
+refused retrailed.tvu "not a valid upload block file: damaged: the trailer holds the checksum ABCD, the blocks give $good"
+"$tvuflash" info "$work/retrailed.tvu" > "$work/info2.out" 2>&1
+rc=$?
+[ "$rc" -eq 2 ] || { cat "$work/info2.out"; fail "info of a damaged block file: exit status $rc, expected 2"; }
+grep -q -F "Sound: no: damaged: the trailer holds the checksum ABCD, the blocks give $good" "$work/info2.out" \
+  || { cat "$work/info2.out"; fail "info: the damage not named"; }
+"$tvuflash" info "$work/one.TVU" | grep -q "^Sound: yes$" || fail "info: the converted block file is not sound"
+
 # A HEX file cut short at a line end: most of a firmware, but no end record.
 for ((a = 0; a < 4096; a += 16)); do record 0 "$a" 00112233445566778899AABBCCDDEEFF; done > "$work/cut.h86"
 refused cut.h86 "no end record: the file may be incomplete"

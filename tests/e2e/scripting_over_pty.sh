@@ -73,6 +73,23 @@ cmp -s "$work/json.out" "$work/units.jsonl" || fail "--json and the record diffe
 grep -q "^Result: success, not verified: " "$work/quiet.out" || show_fail "$work/quiet.out" "--quiet: no result line"
 [ "$(wc -l < "$work/units.jsonl")" -eq 2 ] || fail "the second run was not appended to the record"
 
+# --- --record - and --record /dev/stdout: the records on standard output -----------------
+for name in - /dev/stdout; do
+  "$tvuflash" upload "$work/small.h86" --simulate --sim-no-pacing --data-dir "$work" --quiet \
+    --record "$name" > "$work/stdout.out" 2> "$work/stdout.err"; rc=$?
+  [ "$rc" -eq 0 ] || show_fail "$work/stdout.err" "--record $name: exit status $rc"
+  [ "$(wc -l < "$work/stdout.out")" -eq 2 ] || show_fail "$work/stdout.out" "--record $name: not a record and a result"
+  head -n1 "$work/stdout.out" | jq -e '.result == "success" and .blocks == 9' > /dev/null ||
+    show_fail "$work/stdout.out" "--record $name: no record on standard output"
+  [ ! -e "$work/-" ] || fail "--record -: a file named - was made"
+done
+"$tvuflash" station "$work/small.h86" --simulate 2 --sim-no-pacing --data-dir "$work/strec" --quiet --record - \
+  > "$work/station.out" 2> "$work/station.err"; rc=$?
+[ "$rc" -eq 0 ] || show_fail "$work/station.err" "station --record -: exit status $rc"
+[ "$(grep -c '^{' "$work/station.out")" -eq 2 ] || show_fail "$work/station.out" "station --record -: not two records"
+grep '^{' "$work/station.out" | jq -e '.result == "success"' > /dev/null ||
+  show_fail "$work/station.out" "station --record -: the records are not whole"
+
 # The command line's own words: no window buttons, and convert does not ask for the unit off.
 "$tvuflash" upload "$work/small.h86" --simulate --sim-no-pacing --data-dir "$work" > "$work/words.out" 2>&1
 "$tvuflash" convert "$work/small.h86" --data-dir "$work" >> "$work/words.out" 2>&1

@@ -87,11 +87,40 @@ expect_rc 2 both "$tvuflash" station "$work/small.h86" --port COM1 --simulate 1
 expect_rc 2 baud "$tvuflash" station "$work/small.h86" --simulate 1 --baud 19200
 expect_rc 2 count "$tvuflash" station "$work/small.h86" --simulate 1 --count -1
 expect_rc 2 missing "$tvuflash" station "$work/nothere.h86" --simulate 1
+grep -q "nothere.h86: no such file" "$work/missing.out" || { cat "$work/missing.out"; fail "missing: not said"; }
+# What is no file is named for what it is, as upload names it.
+mkdir "$work/indir.h86" && mkfifo "$work/pipe.h86"
+for kind in "indir.h86:is a directory, not a file" "pipe.h86:is a named pipe (FIFO), not a file" \
+    "/dev/null:is a character device, not a file" "/dev/zero:is a character device, not a file"; do
+  input=${kind%%:*} said=${kind#*:}
+  [[ $input == /* ]] || input="$work/$input"
+  expect_rc 2 notafile timeout 10 "$tvuflash" station "$input" --simulate 1 --data-dir "$work/d6"
+  grep -qF "error: $input: $said" "$work/notafile.out" || { cat "$work/notafile.out"; fail "$input: not said what it is"; }
+  expect_rc 2 notafile timeout 10 "$tvuflash" upload "$input" --simulate --data-dir "$work/d6"
+  grep -qF "error: $input: $said" "$work/notafile.out" || { cat "$work/notafile.out"; fail "upload $input: not said"; }
+done
 expect_rc 2 twice "$tvuflash" station "$work/small.h86" --port COM3 --port com3
 grep -q "given twice" "$work/twice.out" || fail "twice: no reason given"
 # Each --port takes one port: the input is not taken for a second one.
 expect_rc 2 oneport "$tvuflash" station --port "$work/good" "$work/other" "$work/small.h86"
 mkdir "$work/adir"
+# A port another program holds when the station starts, with --count 0: tried again every second
+# as a lost port is, and done once it is free.
+"$sim" --link "$work/held" --no-pacing > /dev/null 2>&1 & pids+=($!)
+for _ in $(seq 100); do [ -e "$work/held" ] && break; sleep 0.05; done
+flock "$(readlink -f "$work/held")" sleep 2 & holder=$!
+pids+=("$holder")
+sleep 0.2
+"$tvuflash" station "$work/small.h86" --port "$work/held" --count 0 --tick-ms 5 --data-dir "$work/d7" \
+  > "$work/held.out" 2>&1 &
+st=$!
+for _ in $(seq 200); do grep -q "^held unit 1: Result: success" "$work/held.out" && break; sleep 0.05; done
+kill -INT "$st"; wait "$st"
+grep -q "^held unit 1: Port did not open on $work/held at 38400 baud; trying it again every second$" "$work/held.out" \
+  || { cat "$work/held.out"; fail "held: the busy port was not tried again"; }
+grep -q "^held unit 1: port open again$" "$work/held.out" || { cat "$work/held.out"; fail "held: not opened again"; }
+grep -q "^held unit 1: Result: success" "$work/held.out" || { cat "$work/held.out"; fail "held: no unit done"; }
+
 expect_rc 2 record "$tvuflash" station "$work/small.h86" --simulate 1 --record "$work/adir" --data-dir "$work/d5"
 grep -q "^error: .*adir" "$work/record.out" || { cat "$work/record.out"; fail "record: the file not named"; }
 grep -q "unit 1: waiting" "$work/record.out" && fail "record: a unit was started without a record file"

@@ -20,7 +20,8 @@ std::string Block(std::uint32_t address, std::uint8_t fill, bool lower = false) 
 // Sets block n's checksum right again after a change.
 void Reseal(std::string& f, std::size_t n) { testing::ResealBlock(f, n); }
 
-std::string ThreeBlocks() { return Block(0x000000, 1) + Block(0x000080, 2) + Block(0x010000, 3) + "ABCD"; }
+// Three blocks and the checksum of the 4 MiB image they make (the rest erased).
+std::string ThreeBlocks() { return Block(0x000000, 1) + Block(0x000080, 2) + Block(0x010000, 3) + "8480"; }
 
 BlockFileReport Check(const std::string& s) {
   return CheckBlockFile({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
@@ -30,7 +31,7 @@ TEST(BlockFileCheck, SoundFileIsDescribed) {
   const BlockFileReport r = Check(ThreeBlocks());
   EXPECT_TRUE(r.sound) << r.reason;
   EXPECT_EQ(r.blocks, 3);
-  EXPECT_EQ(r.trailer, "ABCD");
+  EXPECT_EQ(r.trailer, "8480");
   ASSERT_EQ(r.ranges.size(), 2u);
   EXPECT_EQ(r.ranges[0].begin, 0u);
   EXPECT_EQ(r.ranges[0].end, 0x100u);
@@ -39,7 +40,8 @@ TEST(BlockFileCheck, SoundFileIsDescribed) {
 }
 
 TEST(BlockFileCheck, LowerCaseHexAndTheEmptyFileAreSound) {
-  EXPECT_TRUE(Check(Block(0x3FFF80, 9, true) + "ffff").sound);
+  EXPECT_TRUE(Check(Block(0x3FFF80, 9, true) + "8500").sound);
+  EXPECT_TRUE(Check(Block(0x3FFF80, 0xA9, true) + "d500").sound);  // a lower-case trailer
   const BlockFileReport r = Check("0000");
   EXPECT_TRUE(r.sound);
   EXPECT_EQ(r.blocks, 0);
@@ -106,7 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
               3, "400000 lies beyond the 4 MiB flash"},
         Fault{"DataByteChanged", [](std::string& f) { f[270 + 50] = 0x04; }, 3, "block checksum is A1, expected A2"},
         Fault{"ChecksumByteChanged", [](std::string& f) { f[134] ^= 1; }, 1, "block checksum"},
-        Fault{"TrailerNotHex", [](std::string& f) { f.replace(405, 4, "12G4"); }, 0, "trailer \"12G4\" is not four"}),
+        Fault{"TrailerNotHex", [](std::string& f) { f.replace(405, 4, "12G4"); }, 0, "trailer \"12G4\" is not four"},
+        // Sound blocks, but not the blocks the trailer was made for: refused as damaged.
+        Fault{"TrailerNotTheBlocksChecksum", [](std::string& f) { f.replace(405, 4, "ABCD"); }, 0,
+              "damaged: the trailer holds the checksum ABCD, the blocks give 8480"},
+        Fault{"BlockLeftOut", [](std::string& f) { f.erase(135, 135); }, 0,
+              "damaged: the trailer holds the checksum 8480, the blocks give 0300"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BlockFileCheck, MoreBlocksThanTheFlashHoldsAreRefusedByLength) {

@@ -220,7 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"CutShort", ":04001000123456", {"cut short", "needs 19", "has 15"}},
         BadCase{"OnlyStartCode", ":", {"cut short"}},
         BadCase{"ExtraAfterChecksum", Record(0, 0x10, {0x12, 0x34, 0x56, 0x78}) + "00", {"after the record's checksum"}},
-        BadCase{"SegmentRecordOfThreeBytes", Record(2, 0, {0x10, 0x00, 0x00}), {"extended address record of 3 bytes"}}),
+        BadCase{"SegmentRecordOfThreeBytes", Record(2, 0, {0x10, 0x00, 0x00}), {"extended address record of 3 bytes"}},
+        BadCase{"RecordType06", Record(6, 0, {0x12, 0x34}), {"record type 06 is not an Intel HEX record type"}},
+        BadCase{"RecordTypeFF", Record(0xFF, 0, {}), {"record type FF is not"}},
+        BadCase{"EndRecordWithData", Record(1, 0, {0xAA, 0xBB}), {"end record carrying 2 data bytes"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HexImage, TrailingBlanksAfterARecordAreAccepted) {

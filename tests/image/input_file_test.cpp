@@ -48,9 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"MAIN.TXT", "TXT", "MAIN"},
                       NameCase{"MAIN.", "", "MAIN"}));
 
-// Writes a sound block file of `blocks` blocks.
+// Writes a sound block file of `blocks` blocks, ending in the checksum of the 4 MiB image they make.
 std::string SoundBlockFile(int blocks) {
-  return testing::UploadBlockFile(blocks, [](int) { return std::uint8_t{0x11}; }, "1234");
+  const auto n = static_cast<unsigned>(blocks);
+  const unsigned image_sum = 0xFFu * 128u * (32768u - n) + 0x11u * 128u * n;
+  char trailer[8];
+  std::snprintf(trailer, sizeof trailer, "%04X", image_sum & 0xFFFFu);
+  return testing::UploadBlockFile(blocks, [](int) { return std::uint8_t{0x11}; }, trailer);
 }
 
 TEST(PrepareInputFile, IntelHexNamesTheFilesBesideTheInputAndStartsState104) {

@@ -65,7 +65,16 @@ TEST_P(EraseErrors, EachErrorLineIsFollowedByItsBlockLineAndCompleteComesLast) {
   o.erase_errors = GetParam();
   UnitHarness h(o);
   ASSERT_EQ(h.Exchange("U"), "READY\r");
-  const std::string all = h.Exchange("GO\r", o.erase_ms + 100);
+  // A failed sector is reported when its erase has run its time: one erase time per line pair,
+  // never a burst the program has to take all at once.
+  std::string all = h.Exchange("GO\r", o.erase_ms - 10);
+  EXPECT_EQ(all, "ERASING...\r");
+  for (int k = 1; k <= GetParam(); ++k) {
+    const std::string pair = h.Wait(o.erase_ms);
+    EXPECT_EQ(std::count(pair.begin(), pair.end(), '\r'), 2) << "erase error " << k << ": " << pair;
+    all += pair;
+  }
+  all += h.Wait(o.erase_ms);
 
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -88,7 +97,7 @@ TEST_P(EraseErrors, EachErrorLineIsFollowedByItsBlockLineAndCompleteComesLast) {
   EXPECT_EQ(lines.back(), "SEND BLOCK");
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, EraseErrors, ::testing::Values(0, 1, 3));
+INSTANTIATE_TEST_SUITE_P(Counts, EraseErrors, ::testing::Values(0, 1, 3, 6));
 
 TEST(Erase, SetsTheWholeFlashToFFAgain) {
   UnitHarness h(NoPacing());

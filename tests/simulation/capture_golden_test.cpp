@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                    6,
                    [](sim::UnitOptions& o) {
                      o.erase_errors = 1;
+                     o.erase_ms = 150;  // the error after 150 ms, the erase complete after 300 ms
                      o.corrupt_block_n = 2;
                      o.drop_reply_n = 4;
                      o.unknown_line_at_block = 5;

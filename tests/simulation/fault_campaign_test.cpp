@@ -35,6 +35,12 @@ TEST_P(FaultCampaign, NeverSuccessWithAWrongFlash) {
     ASSERT_TRUE(prepared) << "run " << i;
     run.Upload(200000);
     ASSERT_EQ(run.form->v.RunState, State::Idle) << "run " << i << " did not end";
+    // Erase errors are reported and the erase goes on: the run always reaches the blocks.
+    if (faults.erase_errors > 0) {
+      ASSERT_EQ(run.form->v.Outcome.erase_errors, faults.erase_errors) << "run " << i;
+      ASSERT_GT(run.unit.stats().blocks_received, 0) << "run " << i << ": no block after "
+                                                     << faults.erase_errors << " erase errors";
+    }
     if (run.Succeeded()) {
       ++successes;
       ASSERT_TRUE(run.unit.Flash() == fw.image) << "run " << i << ": success reported with a wrong flash";

@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                 true, "Software Upload complete", ""},
         RunCase{"EraseErrorThenComplete", 10, With([](sim::UnitOptions& o) { o.erase_errors = 2; }), 38400, true,
                 "Software Upload complete", ""},
+        RunCase{"SixEraseErrorsThenComplete", 10, With([](sim::UnitOptions& o) { o.erase_errors = 6; }), 38400,
+                true, "Software Upload complete", ""},
         RunCase{"UploadFailed", 10, With([](sim::UnitOptions& o) { o.fail_upload_at_block = 4; }), 38400, false,
                 "Software upload halted", "Upload failed"},
         RunCase{"UnknownLineResends", 10, With([](sim::UnitOptions& o) { o.unknown_line_at_block = 2; }), 38400,

@@ -62,8 +62,12 @@ struct RunFixture {
   void Receive(const std::string& text);
   // What the program wrote since the last call, as text.
   std::string TakeWritten();
-  // One tick of the window's timer.
-  void Tick() { engine.Timer1Timer(); }
+  // One tick of the window's timer: 50 ms of the steady clock pass first (the time of day moves
+  // only when a test sets it).
+  void Tick() {
+    clock.AdvanceSteadySeconds(1.0 / kTicksPerSecond);
+    engine.Timer1Timer();
+  }
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) Tick();
   }

@@ -74,7 +74,7 @@ sim::UnitOptions RandomFaults(std::mt19937& rng, int blocks) {
   if (pick(rng) < 2) o.corrupt_block_n = 1 + static_cast<int>(rng() % block_span);
   if (pick(rng) < 2) o.drop_reply_n = 1 + static_cast<int>(rng() % block_span);
   if (pick(rng) < 1) o.drop_fraction = fraction(rng) / 3;
-  if (pick(rng) < 2) o.erase_errors = 1 + static_cast<int>(rng() % 3);
+  if (pick(rng) < 2) o.erase_errors = 1 + static_cast<int>(rng() % 6);
   if (pick(rng) < 1) o.fail_upload_at_block = 1 + static_cast<int>(rng() % block_span);
   if (pick(rng) < 1) o.unknown_line_at_block = 1 + static_cast<int>(rng() % block_span);
   if (pick(rng) < 1) o.silent_application = true;
@@ -84,7 +84,10 @@ sim::UnitOptions RandomFaults(std::mt19937& rng, int blocks) {
 }
 
 SimulatedRun::SimulatedRun(sim::UnitOptions unit_options, bool connect_unit, SimMode mode)
-    : unit(unit_options), connect_unit_(connect_unit), every_ms_(mode.every_ms || mode.fast_transfer) {
+    : unit(unit_options),
+      connect_unit_(connect_unit),
+      every_ms_(mode.every_ms || mode.fast_transfer),
+      tick_ms_(mode.tick_ms) {
   Form1Setup setup;
   setup.fast_transfer = mode.fast_transfer;
   setup.driver = &driver;
@@ -118,15 +121,15 @@ void SimulatedRun::Pass(double ms) {
   }
 }
 
-// The tick's own share of the 50 ms: all of it, or the last millisecond when the others passed
+// The tick's own share of its period: all of it, or the last millisecond when the others passed
 // between ticks.
-void SimulatedRun::Deliver() { Pass(every_ms_ ? 1.0 : 50.0); }
+void SimulatedRun::Deliver() { Pass(every_ms_ ? 1.0 : tick_ms_); }
 
 int SimulatedRun::TicksUntilIdle(int tick_limit) {
   int n = 0;
   do {
     if (every_ms_) {
-      for (int ms = 1; ms < 50; ++ms) Pass(1.0);
+      for (int ms = 1; ms < tick_ms_; ++ms) Pass(1.0);
     }
     form->Timer1Timer();
     ++n;

@@ -35,6 +35,7 @@ sim::UnitOptions RandomFaults(std::mt19937& rng, int blocks);
 struct SimMode {
   bool fast_transfer = false;  // the window's fast transfer (implies every_ms)
   bool every_ms = false;       // deliver what arrived every millisecond, not once per tick
+  double tick_ms = 50;         // the timer's period (the station's --tick-ms); whole milliseconds
 };
 
 class SimulatedRun {
@@ -75,6 +76,7 @@ class SimulatedRun {
   std::string choice_;
   bool connect_unit_;
   bool every_ms_;
+  double tick_ms_;
 };
 
 }  // namespace tvu::testing
