@@ -2,6 +2,7 @@
 // reaches the disk, mkstemp for temporary files and rename, which replaces its target at once.
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,20 @@
 
 namespace tvu {
 namespace {
+
+// Starts writing the file's dirty pages without waiting for them (Linux); elsewhere the flush
+// at the end does it all.
+void StartDiskWrite(int fd) {
+#if defined(__linux__)
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
+
+// A write this large (a whole image) is sent on its way to the disk at once, while the program
+// goes on with the next output, so that the flush at the end finds little left to write.
+constexpr std::size_t kEarlyWriteback = 64 * 1024;
 
 class StdioHandle : public FileHandle {
  public:
@@ -22,7 +37,11 @@ class StdioHandle : public FileHandle {
     failed = got != n && std::ferror(f_) != 0;
     return got;
   }
-  bool Write(const void* buf, std::size_t n) override { return std::fwrite(buf, 1, n, f_) == n; }
+  bool Write(const void* buf, std::size_t n) override {
+    if (std::fwrite(buf, 1, n, f_) != n) return false;
+    if (n >= kEarlyWriteback) StartWriteback();
+    return true;
+  }
   bool Seek(std::int64_t pos) override { return fseeko(f_, static_cast<off_t>(pos), SEEK_SET) == 0; }
   std::int64_t Tell() override { return ftello(f_); }
   std::int64_t Size() override {
@@ -39,6 +58,11 @@ class StdioHandle : public FileHandle {
   }
 
  private:
+  void StartWriteback() {
+    if (std::fflush(f_) != 0) return;  // the error shows again at the flush
+    StartDiskWrite(fileno(f_));
+  }
+
   std::FILE* f_;
 };
 

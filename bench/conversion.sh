@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Times the whole conversion HEX -> .BIN -> .TVU of a fully used 4 MiB image (16-byte records)
-# and of a sparse one, beside objcopy and srec_cat making the 4 MiB .BIN of the same file, and
-# prints wall time (median of the runs) and peak memory side by side.
+# Conversion and start-up side by side with objcopy, in one run: HEX -> .BIN -> .TVU by
+# `tvuflash convert` against objcopy making the 4 MiB .BIN of the same file, for a fully used
+# 4 MiB image in 16-byte and in 32-byte records, a sparse one and a 256 KiB one; and
+# `tvuflash --version` against `objcopy --version`. The two commands run in turn, A B A B ...,
+# and each ratio is the median of the pairs' ratios, so that a machine whose speed drifts during
+# the run still gives a fair ratio. Peak memory is the largest of the runs (GNU time).
+# Goals: <= 0.5 x objcopy on the full images, <= 0.8 x on the sparse one, start-up <= 1.5 x
+# objcopy --version, peak memory under 16 MiB.
 # Usage: bench/conversion.sh [runs]    (BENCH_BUILD_DIR: build directory, default build-bench)
 # Uses `tvuflash convert` when it is built, else the bench helper tvu_convert_bench, which runs
 # the same conversion functions.
 set -euo pipefail
-runs="${1:-7}"
+runs="${1:-9}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
 
@@ -15,51 +20,78 @@ if [[ ! -f "$build/build.ninja" ]]; then
 fi
 cmake --build "$build" --target tvu_convert_bench >"$build/bench-build.log" 2>&1 || { cat "$build/bench-build.log"; exit 1; }
 cmake --build "$build" --target tvuflash >/dev/null 2>&1 || true
+command -v objcopy >/dev/null || { echo "needs objcopy (Debian package binutils)" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
 
 helper="$build/bench/tvu_convert_bench"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/data"
-ours_name="tvuflash convert"
+ours_name="tvuflash"
 ours=("$build/cli/tvuflash" convert --data-dir "$work/data")
-"$helper" gen sparse "$work/probe.h86"
+"$helper" gen small "$work/probe.h86"
 if [[ ! -x "$build/cli/tvuflash" ]] || ! "${ours[@]}" "$work/probe.h86" >/dev/null 2>&1; then
   ours_name="tvu_convert_bench"
   ours=("$helper" convert)
 fi
 
-# Runs "$@" $runs times; prints the median wall time in ms and the largest peak RSS in KiB.
-measure() {
-  local times=() rss_max=0 t0 t1 rss
-  for ((i = 0; i < runs; i++)); do
-    t0=$(date +%s%N)
-    /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; exit 1; }
-    t1=$(date +%s%N)
-    times+=($(( (t1 - t0) / 1000 )))
-    rss=$(tail -n 1 "$work/rss")
-    (( rss > rss_max )) && rss_max=$rss
-  done
-  local median
-  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
-  printf '%d.%01d %d\n' $((median / 1000)) $(((median % 1000) / 100)) "$rss_max"
+# One run of "$@": its wall time in microseconds on stdout; its peak RSS (KiB) appended to $work/rss.$2.
+once() {
+  local tag=$1 t0 t1
+  shift
+  t0=$(date +%s%N)
+  /usr/bin/time -f %M -o "$work/rss.one" "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; exit 1; }
+  t1=$(date +%s%N)
+  tail -n 1 "$work/rss.one" >> "$work/rss.$tag"
+  echo $(( (t1 - t0) / 1000 ))
 }
 
-printf '%-8s %-36s %12s %14s\n' "input" "tool" "wall (ms)" "peak RSS (KiB)"
-for kind in full sparse; do
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# pair NAME -- A... -- B...: one warm-up each, then $runs pairs; prints the table's row.
+pair() {
+  local name=$1 a=() b=() i ta tb
+  shift 2
+  while [[ $1 != -- ]]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  rm -f "$work"/rss.a "$work"/rss.b "$work"/ta "$work"/tb "$work"/ratio
+  once a "${a[@]}" >/dev/null
+  once b "${b[@]}" >/dev/null
+  rm -f "$work"/rss.a "$work"/rss.b
+  for ((i = 0; i < runs; i++)); do
+    ta=$(once a "${a[@]}")
+    tb=$(once b "${b[@]}")
+    echo "$ta" >> "$work/ta"
+    echo "$tb" >> "$work/tb"
+    awk -v x="$ta" -v y="$tb" 'BEGIN { printf("%.4f\n", x / y) }' >> "$work/ratio"
+  done
+  local ma mb r pa pb
+  ma=$(median < "$work/ta")
+  mb=$(median < "$work/tb")
+  r=$(median < "$work/ratio")
+  pa=$(sort -n "$work/rss.a" | tail -n 1)
+  pb=$(sort -n "$work/rss.b" | tail -n 1)
+  awk -v n="$name" -v ma="$ma" -v mb="$mb" -v r="$r" -v pa="$pa" -v pb="$pb" 'BEGIN {
+    printf("%-22s %12.1f %12.1f %10.2f %14.1f %14.1f\n", n, ma / 1000, mb / 1000, r, pa / 1024, pb / 1024) }'
+}
+
+echo "ours: $ours_name; $runs pairs each, medians"
+printf '%-22s %12s %12s %10s %14s %14s\n' "input" "ours (ms)" "objcopy (ms)" "ours/obj" "ours peak MiB" "obj peak MiB"
+for kind in full full32 sparse small; do
   hex="$work/$kind.h86"
   "$helper" gen "$kind" "$hex"
-  read -r ours_ms ours_kb < <(measure "${ours[@]}" "$hex")
-  printf '%-8s %-36s %12s %14s\n' "$kind" "$ours_name (HEX->BIN->TVU)" "$ours_ms" "$ours_kb"
-  if command -v objcopy >/dev/null; then
-    read -r obj_ms obj_kb < <(measure objcopy -I ihex -O binary --gap-fill 0xFF --pad-to 0x400000 "$hex" "$work/objcopy.bin")
-    printf '%-8s %-36s %12s %14s\n' "$kind" "objcopy (HEX->BIN)" "$obj_ms" "$obj_kb"
-    cmp -s "$work/$kind.BIN" "$work/objcopy.bin" || echo "  warning: our .BIN differs from objcopy's"
-    awk -v o="$ours_ms" -v b="$obj_ms" -v kb="$ours_kb" 'BEGIN {
-      printf "  ours / objcopy = %.2f (aim <= 0.75), peak %.1f MiB (aim < 16)\n", o / b, kb / 1024 }'
-  fi
-  if command -v srec_cat >/dev/null; then
-    read -r srec_ms srec_kb < <(measure srec_cat "$hex" -intel -fill 0xFF 0 0x400000 -o "$work/srec.bin" -binary)
-    printf '%-8s %-36s %12s %14s\n' "$kind" "srec_cat (HEX->BIN)" "$srec_ms" "$srec_kb"
-  fi
+  case $kind in
+    full) label="full 4 MiB, 16-byte" ;;
+    full32) label="full 4 MiB, 32-byte" ;;
+    sparse) label="sparse (192 KiB used)" ;;
+    small) label="256 KiB, 16-byte" ;;
+  esac
+  pair "$label" -- "${ours[@]}" "$hex" -- \
+    objcopy -I ihex -O binary --gap-fill 0xFF --pad-to 0x400000 "$hex" "$work/objcopy.bin"
+  cmp -s "$work/$kind.BIN" "$work/objcopy.bin" || echo "  warning: our .BIN of $kind differs from objcopy's"
 done
+if [[ $ours_name == tvuflash ]]; then
+  pair "start-up (--version)" -- "$build/cli/tvuflash" --version -- objcopy --version
+fi

@@ -46,10 +46,10 @@ struct Writer {
 
 }  // namespace
 
-std::string FullImageHex(std::size_t record_size) {
+std::string FullImageHex(std::size_t record_size, std::size_t image_size) {
   Writer w;
-  w.text.reserve((4u << 20) / record_size * (13 + 2 * record_size) + 1024);
-  for (std::uint32_t a = 0; a < (4u << 20); a += static_cast<std::uint32_t>(record_size)) w.Data(a, record_size);
+  w.text.reserve(image_size / record_size * (13 + 2 * record_size) + 1024);
+  for (std::uint32_t a = 0; a < image_size; a += static_cast<std::uint32_t>(record_size)) w.Data(a, record_size);
   const std::uint8_t none[1] = {0};
   w.Record(1, 0, none, 0);
   return w.text;

@@ -1,26 +1,33 @@
 #!/usr/bin/env bash
-# Per-port throughput of tvuflash station against virtual units paced at the line rate (38400
-# baud, one tvuflash-sim process per port, so the station's own CPU time is measured alone): the
-# milliseconds per block with one port and with eight ports side by side, and the station's CPU
-# time per block. Eight ports must be within 5 % of one port's time per block (exit status 1
-# when they are not).
-# Usage: bench/station_throughput.sh [BUILD_DIR] [BLOCKS]   (default: build, 400 blocks)
+# Per-port throughput of tvuflash station against virtual units paced at the line rate (one
+# tvuflash-sim process per port, so the station's own CPU time and memory are measured alone):
+# 1, 8, 16 and 32 ports side by side at 57600 baud with --fast. For each: the mean and the slowest
+# port's milliseconds per block, the slowest against one port's, the station's CPU time per block
+# and its peak memory per port. Every port must be within 5 % of one port's time per block (exit
+# status 1 when one is not).
+# Usage: bench/station_throughput.sh [BUILD_DIR] [BLOCKS] [PORTS...]
+#        (default: build, 400 blocks, ports 1 8 16 32; the first count is the yardstick)
 set -euo pipefail
 build=${1:-build}
 blocks=${2:-400}
+shift $(( $# > 2 ? 2 : $# ))
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(1 8 16 32)
+baud=57600
 tvuflash="$build/cli/tvuflash" sim="$build/sim/tvuflash-sim"
 [ -x "$tvuflash" ] && [ -x "$sim" ] || { echo "build first: $tvuflash or $sim not found" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
 work=$(mktemp -d)
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done; rm -rf "$work"; }
+stop_units() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done; pids=(); }
+cleanup() { stop_units; rm -rf "$work"; }
 trap cleanup EXIT
 export XDG_CONFIG_HOME="$work/config"
 awk -v blocks="$blocks" -f "$(dirname "$0")/blocks_hex.awk" > "$work/bench.h86"
 
-# run PORTS: prints "mean-ms-per-block cpu-seconds"
+# run PORTS: prints "mean-ms-per-block slowest-ms-per-block cpu-seconds peak-KiB"
 run() {
   local n=$1 args=() i
-  pids=()
   for ((i = 1; i <= n; i++)); do
     "$sim" --link "$work/u$n-$i" > /dev/null 2>&1 & pids+=($!)
     args+=(--port "$work/u$n-$i")
@@ -28,25 +35,32 @@ run() {
   for ((i = 1; i <= n; i++)); do
     for _ in $(seq 100); do [ -e "$work/u$n-$i" ] && break; sleep 0.05; done
   done
-  local TIMEFORMAT="%U %S"
-  { time "$tvuflash" station "$work/bench.h86" "${args[@]}" --data-dir "$work/data$n" > "$work/out$n.txt" 2>&1; } \
-    2> "$work/time$n.txt"
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-  pids=()
+  /usr/bin/time -f "%U %S %M" -o "$work/time$n.txt" \
+    "$tvuflash" station "$work/bench.h86" "${args[@]}" --baud "$baud" --fast --data-dir "$work/data$n" \
+    > "$work/out$n.txt" 2>&1 || true
+  stop_units
   # The summary: "label units ok failed ms/block results"; every unit must have succeeded.
-  awk -v n="$n" '/^u[0-9]+-[0-9]+ +[0-9]/ { if ($3 != 1) bad = 1; sum += $5; k++ }
-    END { if (k != n || bad) exit 1; printf("%.3f ", sum / k) }' "$work/out$n.txt" \
+  awk -v n="$n" '/^u[0-9]+-[0-9]+ +[0-9]/ { if ($3 != 1) bad = 1; sum += $5; if ($5 > max) max = $5; k++ }
+    END { if (k != n || bad) exit 1; printf("%.3f %.3f ", sum / k, max) }' "$work/out$n.txt" \
     || { cat "$work/out$n.txt" >&2; echo "station with $n ports did not complete" >&2; exit 1; }
-  awk '{ printf("%.3f\n", $1 + $2) }' "$work/time$n.txt"
+  awk '{ printf("%.3f %d\n", $1 + $2, $3) }' "$work/time$n.txt"
 }
 
-read -r one_ms one_cpu < <(run 1)
-read -r eight_ms eight_cpu < <(run 8)
-printf '%-6s %8s %10s %14s %16s\n' ports blocks "ms/block" "vs 1 port" "CPU ms/block"
-awk -v b="$blocks" -v m1="$one_ms" -v c1="$one_cpu" -v m8="$eight_ms" -v c8="$eight_cpu" 'BEGIN {
-  printf("%-6d %8d %10.2f %14s %16.3f\n", 1, b, m1, "-", c1 * 1000 / b)
-  printf("%-6d %8d %10.2f %13.1f%% %16.3f\n", 8, 8 * b, m8, (m8 / m1 - 1) * 100, c8 * 1000 / (8 * b))
-  within = (m8 <= m1 * 1.05)
-  printf("eight ports %s within 5 %% of one port\n", within ? "are" : "are NOT")
-  exit within ? 0 : 1
-}'
+printf '%-6s %8s %14s %14s %10s %13s %9s %13s\n' ports blocks "ms/block mean" "ms/block max" "max vs 1" "CPU ms/block" "peak MiB" "KiB per port"
+status=0
+one_ms=""
+for n in "${counts[@]}"; do
+  read -r mean_ms max_ms cpu kib < <(run "$n")
+  [ -n "$one_ms" ] || one_ms=$max_ms
+  awk -v n="$n" -v b="$blocks" -v mean="$mean_ms" -v max="$max_ms" -v one="$one_ms" -v cpu="$cpu" -v kib="$kib" 'BEGIN {
+    printf("%-6d %8d %14.2f %14.2f %9.1f%% %13.3f %9.1f %13.0f\n", n, n * b, mean, max, (max / one - 1) * 100,
+           cpu * 1000 / (n * b), kib / 1024, kib / n)
+    exit (max <= one * 1.05) ? 0 : 1
+  }' || status=1
+done
+if [ "$status" -eq 0 ]; then
+  echo "every port is within 5 % of one port's time per block"
+else
+  echo "a port is NOT within 5 % of one port's time per block"
+fi
+exit "$status"

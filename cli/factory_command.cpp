@@ -45,9 +45,9 @@ int RunFactoryCommand(const FactoryOptions& o) {
     if (g_stop_requested || !std::getline(std::cin, line)) {
       prompt << std::endl;
       if (g_stop_requested) return run.Finish(kExitStopped);
-      // Standard input ended before an Enter: nobody is there to fit the jumpers.
-      std::cerr << "error: standard input ended before Enter was pressed; give --yes to proceed without waiting"
-                << std::endl;
+      // Standard input ended before an Enter: nobody is there to fit the jumpers. Reported as the
+      // window's errors are, so that the refusal says it.
+      run.form.ShowError("standard input ended before Enter was pressed; give --yes to proceed without waiting");
       return run.Finish(kExitUsage);
     }
   }

@@ -1,8 +1,8 @@
 #pragma once
 // The line a scripted command talks over: the port given with --port, or a virtual unit that the
-// command starts in its own process (--simulate), reached through the port map's COM1. The
-// driver is the build's own: QSerialPort's in the Qt build (line_choice_qt.cpp), the Windows or
-// POSIX driver in the build without Qt (line_choice_own.cpp).
+// command starts on a thread of its own (--simulate), reached through the port map's COM1. The
+// driver is the platform's own (termios on Linux, the comm API on Windows), never Qt's: the
+// command line needs no Qt (line_choice_own.cpp).
 #include <memory>
 #include <string>
 

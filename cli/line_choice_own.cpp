@@ -1,21 +1,27 @@
-// The build without Qt has no virtual unit of its own (its pty host is Qt's): --simulate is
-// refused, and a separate tvuflash-sim is reached through --port.
+// The line over the platform's own driver (termios, or the Windows comm API) and, for
+// --simulate, a virtual unit on a thread and a pseudo-terminal of its own (cli/virtual_line.h).
 #include <iostream>
 
 #include "cli/line_choice.h"
+#include "cli/virtual_line.h"
 
 namespace tvu {
 
-bool CanSimulate() { return false; }
+bool CanSimulate() { return CanStartVirtualUnit(); }
 
-bool ChooseLine(const std::string& port_text, bool simulate, bool, bool, LineChoice& line, double) {
+bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line,
+                double block_write_ms) {
+  std::string text = port_text;
   if (simulate) {
-    std::cerr << "error: --simulate is not available in this build (built without Qt); start tvuflash-sim "
-                 "and give its port with --port"
-              << std::endl;
-    return false;
+    std::string error;
+    line.unit = StartVirtualUnit({jumpers_fitted, pacing, block_write_ms}, text, error);
+    if (!line.unit) {
+      std::cerr << "error: " << error << std::endl;
+      return false;
+    }
+    std::cout << (jumpers_fitted ? "Virtual unit (jumpers fitted) on " : "Virtual unit on ") << text << std::endl;
   }
-  line.port = ParsePortArgument(port_text);
+  line.port = ParsePortArgument(text);
   if (!line.port.error.empty()) {
     std::cerr << "error: " << line.port.error << std::endl;
     return false;
@@ -30,7 +36,6 @@ std::unique_ptr<CommDriver> MakeLineDriver(const LineChoice& line) {
   return MakeOwnLineDriver(line.port.number, line.port.device);
 }
 
-// No virtual unit in this build: nothing to switch off and on.
-void PowerCycleVirtualUnit(LineChoice&) {}
+void PowerCycleVirtualUnit(LineChoice& line) { PowerCycleUnit(line.unit); }
 
 }  // namespace tvu

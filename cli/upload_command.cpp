@@ -19,7 +19,7 @@ namespace {
 
 // --wait: the operator has the unit ready before the handshake window starts. Returns the exit
 // status to end with, or -1 to go on.
-int WaitForEnter(ScriptOutput& out) {
+int WaitForEnter(ScriptOutput& out, TForm1& form) {
   std::ostream& prompt = out.quiet() ? std::cerr : std::cout;
   prompt << "After Enter, power the unit up within " << kHandshakeWindowSeconds << " seconds." << std::endl;
   prompt << "Press Enter to start the upload (Ctrl-C to stop)..." << std::flush;
@@ -27,8 +27,9 @@ int WaitForEnter(ScriptOutput& out) {
   if (!g_stop_requested && std::getline(std::cin, answer)) return -1;
   prompt << std::endl;
   if (g_stop_requested) return kExitStopped;
-  // Standard input ended before an Enter: nobody is there to power the unit up.
-  std::cerr << "error: standard input ended before Enter was pressed; leave out --wait to start at once" << std::endl;
+  // Standard input ended before an Enter: nobody is there to power the unit up. Reported as the
+  // window's errors are, so that the refusal says it.
+  form.ShowError("standard input ended before Enter was pressed; leave out --wait to start at once");
   return kExitUsage;
 }
 
@@ -80,7 +81,7 @@ int RunUploadCommand(const UploadOptions& o) {
   if (!form.ReadyToStart()) return run.Finish(kExitUsage);
 
   if (o.wait) {
-    if (const int status = WaitForEnter(out); status >= 0) return run.Finish(status);
+    if (const int status = WaitForEnter(out, form); status >= 0) return run.Finish(status);
   }
   // "Start &Upload": the operator powers the unit up now.
   return run.RunUnit(&TForm1::BtnStartRunClick);

@@ -1,5 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Platform files and edition files: the build chooses the file, so portable code has no #ifdef.
+# This is the one place that says which platform is built (TVU_PLATFORM) and what its files are
+# called; every CMake list chooses through it.
 #
 #   foo_posix.cpp, foo_win.cpp          one is built: foo_win.cpp on Windows, foo_posix.cpp
 #                                       elsewhere (Linux, macOS); the same for foo_posix_test.cpp
@@ -11,7 +13,9 @@
 # CMakeLists.txt that globs on its own calls tvu_keep_build_variants(<list variable>); one that
 # lists its sources names the platform file with ${TVU_PLATFORM}:
 #   add_library(tvu_x STATIC x.cpp x_${TVU_PLATFORM}.cpp)
-# A whole folder for one platform (serial/win/) is added under if(WIN32).
+# A whole folder for one platform is named after it (serial/posix/, serial/win/) and added as
+#   add_subdirectory(serial/${TVU_PLATFORM})
+# and a library of one platform is linked as tvu_serial_${TVU_PLATFORM}.
 
 set(TVU_PLATFORMS posix win)
 if(WIN32)
@@ -38,10 +42,4 @@ function(tvu_keep_build_variants list_var)
     list(APPEND _tvu_kept "${_tvu_file}")
   endforeach()
   set(${list_var} ${_tvu_kept} PARENT_SCOPE)
-endfunction()
-
-# The same, under the name some CMake lists use for the platform files.
-function(tvu_platform_sources list_var)
-  tvu_keep_build_variants(${list_var})
-  set(${list_var} ${${list_var}} PARENT_SCOPE)
 endfunction()

@@ -1,9 +1,29 @@
 #include "image/hex_record.h"
 
+#include <array>
+#include <cstdint>
+
 namespace tvu {
 namespace {
 
 inline int Digit(char c) { return HexDigitValue(c); }
+
+// The byte two hexadecimal digits stand for, by the two characters at once (the first in the low
+// eight bits of the index), or -1 when either is no digit: one look-up per byte of a record.
+constexpr std::array<std::int16_t, 65536> MakePairTable() {
+  std::array<std::int16_t, 65536> table{};
+  for (unsigned i = 0; i < 65536; ++i) {
+    const int hi = hex_detail::kTable[i & 0xFF];
+    const int lo = hex_detail::kTable[i >> 8];
+    table[i] = static_cast<std::int16_t>((hi | lo) < 0 ? -1 : hi << 4 | lo);
+  }
+  return table;
+}
+constexpr std::array<std::int16_t, 65536> kPairTable = MakePairTable();
+
+inline int Pair(const char* p) {
+  return kPairTable[static_cast<unsigned char>(p[0]) | static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8];
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -50,33 +70,32 @@ HexFault ParseHexRecord(std::string_view line, HexRecord& rec) {
   }
 
   // Every byte after the start code, as pairs of digits: count, offset (2), type, data, checksum.
+  // The digits are decoded without a test per pair; a bad digit leaves a negative value in `bad`,
+  // and only then is the line read again for its column.
+  const char* p = line.data() + 1;
+  int bad = 0;
+  const auto pair = [&p, &bad] {
+    const int v = Pair(p);
+    bad |= v;
+    p += 2;
+    return static_cast<std::uint8_t>(v);
+  };
   std::uint8_t bytes[4];
   unsigned sum = 0;
-  const char* p = line.data() + 1;
-  for (int i = 0; i < 4; ++i, p += 2) {
-    const int hi = Digit(p[0]);
-    const int lo = Digit(p[1]);
-    if ((hi | lo) < 0) {
-      rec.column = static_cast<std::size_t>(p - line.data()) + (hi < 0 ? 1 : 2);
-      return HexFault::NotHexDigit;
-    }
-    bytes[i] = static_cast<std::uint8_t>(hi << 4 | lo);
-    sum += bytes[i];
+  for (std::uint8_t& b : bytes) {
+    b = pair();
+    sum += b;
   }
-  for (int i = 0; i <= n; ++i, p += 2) {
-    const int hi = Digit(p[0]);
-    const int lo = Digit(p[1]);
-    if ((hi | lo) < 0) {
-      rec.column = static_cast<std::size_t>(p - line.data()) + (hi < 0 ? 1 : 2);
-      return HexFault::NotHexDigit;
-    }
-    const auto b = static_cast<std::uint8_t>(hi << 4 | lo);
-    if (i < n) {
-      rec.data[static_cast<std::size_t>(i)] = b;
-      sum += b;
-    } else {
-      rec.checksum = b;
-    }
+  for (int i = 0; i < n; ++i) {
+    const std::uint8_t b = pair();
+    rec.data[static_cast<std::size_t>(i)] = b;
+    sum += b;
+  }
+  rec.checksum = pair();
+  if (bad < 0) {
+    const std::size_t at = FirstNonHex(line, 1, needed);
+    rec.column = at + 1;
+    return HexFault::NotHexDigit;
   }
   rec.count = bytes[0];
   rec.offset = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[2]);

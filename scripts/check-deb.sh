@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package in an existing build directory (default build-ci) and checks it:
-# dpkg-deb lists what the package must hold, lintian finds no errors, and the package unpacked
-# into a temporary root runs: tvuflash --version, a conversion of the sample and an upload to
-# the virtual unit, all from there.
+# Builds the two Debian packages (tvuflash, tvuflash-gui) in an existing build directory (default
+# build-ci) and checks them: dpkg-deb lists what each must hold, the command line's depends on
+# nothing graphical, lintian finds no errors, and the packages unpacked into a temporary root run:
+# the programs' --version, a conversion of the sample and an upload to the virtual unit, all from
+# there.
 # Usage: scripts/check-deb.sh [BUILD_DIR]
 set -euo pipefail
 build=$(cd "${1:-build-ci}" && pwd)
@@ -11,36 +12,55 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --build "$build" -j "$(nproc)"
-rm -f "$build"/tvuflash_*.deb
+rm -f "$build"/tvuflash_*.deb "$build"/tvuflash-gui_*.deb
 (cd "$build" && cpack -G DEB > "$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack -G DEB"; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-deb="$build/tvuflash_${version}_$(dpkg --print-architecture).deb"
+arch=$(dpkg --print-architecture)
+deb="$build/tvuflash_${version}_${arch}.deb"
+gui_deb="$build/tvuflash-gui_${version}_${arch}.deb"
 [ -f "$deb" ] || fail "no $deb"
-echo "package: $deb"
+[ -f "$gui_deb" ] || fail "no $gui_deb"
+echo "packages: $deb $gui_deb"
 
-dpkg-deb --info "$deb" > "$work/info"
-for field in "Package: tvuflash" "Version: $version" "Depends: .*libqt6serialport6" "Section: " "Maintainer: " \
-             "Description: "; do
-  grep -q "^ $field" "$work/info" || { cat "$work/info"; fail "dpkg-deb --info: no '$field'"; }
-done
-dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|' > "$work/contents"
-for path in /usr/bin/tvuflash /usr/bin/tvuflash-gui /usr/bin/tvuflash-sim \
-            /usr/share/applications/tvuflash.desktop /usr/share/icons/hicolor/scalable/apps/tvuflash.svg \
-            /usr/share/metainfo/tvuflash.metainfo.xml /usr/share/man/man1/tvuflash.1.gz \
-            /usr/share/man/man1/tvuflash-gui.1.gz /usr/share/man/man1/tvuflash-sim.1.gz \
-            /usr/share/bash-completion/completions/tvuflash /usr/share/doc/tvuflash/README.Debian \
-            /usr/share/doc/tvuflash/changelog.gz /usr/share/doc/tvuflash/copyright \
-            /usr/share/tvuflash/samples/demo-firmware.h86; do
-  grep -qxF "$path" "$work/contents" || { cat "$work/contents"; fail "dpkg-deb --contents: no $path"; }
-done
+# check_package DEB NAME DEPENDS-PATTERN PATH...: its fields, its dependencies, its files.
+check_package() {
+  local deb=$1 name=$2 depends=$3 field path
+  shift 3
+  dpkg-deb --info "$deb" > "$work/info"
+  for field in "Package: $name" "Version: $version" "Depends: $depends" "Section: " "Maintainer: " "Description: "; do
+    grep -q "^ $field" "$work/info" || { cat "$work/info"; fail "dpkg-deb --info $name: no '$field'"; }
+  done
+  dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|' > "$work/contents"
+  for path in "$@"; do
+    grep -qxF "$path" "$work/contents" || { cat "$work/contents"; fail "dpkg-deb --contents $name: no $path"; }
+  done
+}
+check_package "$deb" tvuflash ".*libc6" /usr/bin/tvuflash /usr/bin/tvuflash-sim /usr/share/man/man1/tvuflash.1.gz \
+  /usr/share/man/man1/tvuflash-sim.1.gz /usr/share/bash-completion/completions/tvuflash \
+  /usr/share/doc/tvuflash/README.Debian /usr/share/doc/tvuflash/changelog.gz /usr/share/doc/tvuflash/copyright \
+  /usr/share/tvuflash/samples/demo-firmware.h86
+# A server installs the command line alone: nothing of Qt or X in its dependencies, none of the window's files.
+depends=$(dpkg-deb --field "$deb" Depends)
+if grep -Eiq 'qt|libx|xcb|libgl|wayland' <<< "$depends"; then fail "tvuflash depends on a graphical library: $depends"; fi
+if grep -Eq 'tvuflash-gui|/applications/|/icons/|/metainfo/' "$work/contents"; then fail "tvuflash holds the window's files"; fi
+check_package "$gui_deb" tvuflash-gui "tvuflash (= $version), .*libqt6serialport6" /usr/bin/tvuflash-gui \
+  /usr/share/applications/tvuflash.desktop /usr/share/icons/hicolor/scalable/apps/tvuflash.svg \
+  /usr/share/metainfo/tvuflash.metainfo.xml /usr/share/man/man1/tvuflash-gui.1.gz \
+  /usr/share/doc/tvuflash-gui/changelog.gz /usr/share/doc/tvuflash-gui/copyright
 
 # No errors (warnings are shown). As root, lintian must be told that this is meant.
 lintian_args=(--fail-on error)
 [ "$(id -u)" -ne 0 ] || lintian_args+=(--allow-root)
-lintian "${lintian_args[@]}" "$deb" || fail "lintian reports errors"
+lintian "${lintian_args[@]}" "$deb" "$gui_deb" || fail "lintian reports errors"
 
-# The programs are stripped, and run from the unpacked package.
+# The packages unpacked into one root, as installing both would.
 dpkg -x "$deb" "$work/root"
+dpkg -x "$gui_deb" "$work/root"
+# The command line and the virtual unit link no Qt.
+for p in tvuflash tvuflash-sim; do
+  if ldd "$work/root/usr/bin/$p" | grep -qi 'qt'; then ldd "$work/root/usr/bin/$p"; fail "$p links Qt"; fi
+done
+# The programs are stripped, and run from the unpacked package.
 for p in tvuflash tvuflash-gui tvuflash-sim; do
   sections=$(objdump -h "$work/root/usr/bin/$p")
   if grep -q '\.debug_info' <<< "$sections"; then fail "$p is not stripped"; fi
@@ -70,4 +90,4 @@ record() {  # record TYPE ADDRESS DATA-HEX: one Intel HEX record
 "$bin/tvuflash" upload "$work/small.h86" --simulate --sim-no-pacing --data-dir "$work" > "$work/upload.out" 2>&1 \
   || { cat "$work/upload.out"; fail "tvuflash upload --simulate from the package"; }
 grep -q "^Software Upload complete$" "$work/upload.out" || { cat "$work/upload.out"; fail "no completion line"; }
-echo "package checked: contents, lintian, and the unpacked programs run"
+echo "packages checked: contents, dependencies, lintian, and the unpacked programs run"

@@ -2,10 +2,9 @@
 //
 // Prints the device path on stdout, logs what the unit does on stderr, power-cycles the unit on
 // SIGUSR1, takes the bootstrap jumpers off (or fits them) and power-cycles on SIGUSR2, and ends
-// on SIGINT or SIGTERM.
+// on SIGINT or SIGTERM. Its loop is its own (ppoll on the pty's master and the signal pipe, a tick
+// of a few milliseconds for the unit's clock): no Qt.
 #include <CLI/CLI.hpp>
-#include <QCoreApplication>
-#include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,11 +13,13 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <memory>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "sim/capture_script.h"
-#include "sim/pty_unit.h"
+#include "sim/pty_line.h"
 #include "sim/replay_unit.h"
 #include "tvu_build_info.h"
 #include "sim/unit_block.h"
@@ -77,8 +78,6 @@ bool MakeLink(const std::string& link, const std::string& target, std::string* e
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-
   tvu::sim::UnitOptions o;
   std::string link, loader1_hex, loader2_hex, dump_flash, replay;
   int replay_session = 0;
@@ -163,15 +162,12 @@ int main(int argc, char** argv) {
     }
     replayed->SetReport([](const std::string& text) { std::cerr << "[replay] " << text << std::endl; });
   }
-  std::unique_ptr<tvu::sim::PtyUnit> unit;
+  std::unique_ptr<tvu::sim::PtyLine> unit;
   try {
-    unit = replayed ? std::make_unique<tvu::sim::PtyUnit>(*replayed) : std::make_unique<tvu::sim::PtyUnit>(o);
+    unit = replayed ? std::make_unique<tvu::sim::PtyLine>(*replayed) : std::make_unique<tvu::sim::PtyLine>(o);
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << std::endl;
     return 1;
-  }
-  if (replayed) {
-    std::cerr << "[replay] " << replayed->requests() << " requests of the program from " << replay << std::endl;
   }
   unit->unit().SetEventSink([](double at_ms, const std::string& text) {
     std::cerr << "[unit " << std::fixed << std::setprecision(3) << at_ms / 1000.0 << "s] " << text
@@ -185,13 +181,17 @@ int main(int argc, char** argv) {
     }
   }
   std::cout << unit->SlavePath() << std::endl;
-  if (!replayed) std::cerr << "[unit] powered up in the " << tvu::sim::PhaseName(unit->unit().phase()) << " on "
+  if (replayed) {
+    std::cerr << "[replay] " << replayed->requests() << " requests of the program from " << replay << std::endl;
+  } else {
+    std::cerr << "[unit] powered up in the " << tvu::sim::PhaseName(unit->unit().phase()) << " on "
             << unit->SlavePath() << std::endl;
+  }
 
-  QSocketNotifier signal_notifier(g_signal_pipe[0], QSocketNotifier::Read);
-  QObject::connect(&signal_notifier, &QSocketNotifier::activated, [&] {
+  // Returns false once the program is to end.
+  const auto on_signal = [&] {
     unsigned char s = 0;
-    if (::read(g_signal_pipe[0], &s, 1) != 1) return;
+    if (::read(g_signal_pipe[0], &s, 1) != 1) return true;
     if (s == SIGUSR1) {
       std::cerr << "[unit] power cycle" << std::endl;
       unit->PowerCycle();
@@ -201,20 +201,38 @@ int main(int argc, char** argv) {
       unit->unit().SetJumpersFitted(fitted);
       unit->PowerCycle();
     } else {
-      app.quit();
+      return false;
     }
-  });
+    return true;
+  };
 
-  const int status = app.exec();
+  int status = 0;
+  for (;;) {
+    pollfd fds[2] = {{g_signal_pipe[0], POLLIN, 0}, {unit->MasterFd(), POLLIN, 0}};
+    const timespec wait = unit->TickIn();
+    const int n = ::ppoll(fds, 2, &wait, nullptr);
+    if (n < 0 && errno != EINTR) {
+      std::cerr << "error: ppoll: " << std::strerror(errno) << std::endl;
+      status = 1;
+      break;
+    }
+    if (n > 0 && (fds[0].revents & POLLIN) != 0 && !on_signal()) break;
+    if (n > 0 && (fds[1].revents & POLLIN) != 0) unit->ReadMaster();
+    unit->Tick();
+  }
+
   if (replayed) {
     std::cerr << "[replay] stopped: " << replayed->requests_matched() << " of " << replayed->requests()
               << " requests as in the capture" << (replayed->departed() ? "; the program departed from it" : "")
               << std::endl;
     unit.reset();
+    if (!link.empty()) {
+      std::error_code ec;
+      if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec))) std::filesystem::remove(link, ec);
+    }
     // A session that went otherwise than the capture is the replay's failure.
     return replayed->departed() ? 1 : status;
   }
-
   const auto& st = unit->unit().stats();
   std::cerr << "[unit] stopped: " << st.blocks_accepted << " blocks accepted, "
             << st.resends_requested << " resends asked, " << st.blocks_unasked << " blocks unasked, "

@@ -31,13 +31,26 @@ std::string HostCommDriver::DeviceFor(int n) const {
   return ResolveComPort(n).device;
 }
 
+PortProblem HostCommDriver::DescribeOpenFailure(const std::string&, std::int16_t) { return {}; }
+
 std::int16_t HostCommDriver::OpenComm(const std::string& name, std::uint16_t rx_queue, std::uint16_t tx_queue) {
   if (open_) return IE_OPEN;
+  problem_ = {};
+  const auto refuse = [&](std::int16_t code, const std::string& device) {
+    problem_ = DescribeOpenFailure(device, code);
+    if (problem_.kind != PortProblemKind::None) {
+      problem_.port_name = name;
+      problem_.ports_file_problems = ReadPortsFile().problems;
+    }
+    return code;
+  };
   const auto number = ComPortNumber(name);
-  if (!number) return IE_HARDWARE;
+  if (!number) return refuse(IE_HARDWARE, {});
   const std::string device = DeviceFor(*number);
-  if (device.empty()) return IE_HARDWARE;
-  if (const std::int16_t refused = OpenSystemDevice(device, rx_queue, tx_queue); refused < 0) return refused;
+  if (device.empty()) return refuse(IE_HARDWARE, {});
+  if (const std::int16_t refused = OpenSystemDevice(device, rx_queue, tx_queue); refused < 0) {
+    return refuse(refused, device);
+  }
   open_ = true;
   lost_ = false;
   lost_notice_ = false;

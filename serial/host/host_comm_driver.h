@@ -22,6 +22,7 @@
 
 #include "serial/comm_driver.h"
 #include "serial/notification_source.h"
+#include "serial/qt/port_problem.h"
 
 namespace tvu {
 
@@ -54,12 +55,19 @@ class HostCommDriver : public CommDriver, public NotificationSource {
   std::int16_t ReadComm(std::int16_t id, std::uint8_t* buf, std::int16_t max) override;
   std::int16_t WriteComm(std::int16_t id, const std::uint8_t* buf, std::int16_t count) override;
 
+  // Why the last OpenComm failed, in the report's words (none when the platform half cannot tell).
+  std::vector<std::string> OpenProblemLines() const override { return PortProblemLines(problem_); }
+  const PortProblem& LastOpenProblem() const { return problem_; }
+
   void DeliverNotifications() override;
   void CollectWaitObjects(std::vector<WaitObject>& objects, std::chrono::milliseconds& at_most) override;
 
  protected:
   // 0, or the driver's code for why the device did not open.
   virtual std::int16_t OpenSystemDevice(const std::string& device, std::uint16_t rx_queue, std::uint16_t tx_queue) = 0;
+  // Why `device` did not open with `code` (empty device: the port name maps to none); the
+  // default cannot tell (no lines in the report).
+  virtual PortProblem DescribeOpenFailure(const std::string& device, std::int16_t code);
   // The checked line settings onto the device: 0 or an IE_ code.
   virtual std::int16_t ConfigureDevice(const Dcb& dcb) = 0;
   // Closes the device; called once per opening, also after the device went away.
@@ -86,6 +94,7 @@ class HostCommDriver : public CommDriver, public NotificationSource {
   void CloseIfOpen();
 
  private:
+  PortProblem problem_;  // why the last OpenComm failed
   bool Mine(std::int16_t id) const { return open_ && id == id_; }
   void Raise(std::uint16_t event);
   std::size_t TakeArrivals();

@@ -1,5 +1,7 @@
 #include "serial/posix/posix_comm_driver.h"
 
+#include "serial/qt/port_diagnosis.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace tvu {
 namespace {
@@ -47,16 +50,35 @@ std::int16_t OpenFailureCode(int error) {
 
 PosixCommDriver::~PosixCommDriver() { CloseIfOpen(); }
 
+PortProblem PosixCommDriver::DescribeOpenFailure(const std::string& device, std::int16_t) {
+  if (device.empty()) {
+    PortProblem p;
+    p.kind = PortProblemKind::NoDevice;
+    return p;
+  }
+  OpenAttempt attempt;
+  attempt.held_elsewhere = held_elsewhere_ || open_errno_ == EBUSY;
+  if (open_errno_ != 0) attempt.reason = std::strerror(open_errno_);
+  return DiagnoseOpenFailure(device, attempt);
+}
+
 std::int16_t PosixCommDriver::OpenSystemDevice(const std::string& device, std::uint16_t, std::uint16_t) {
   // The queue sizes are the kernel's; the driver's receive queue keeps the program's size.
   const std::string path = !device.empty() && device.front() == '/' ? device : "/dev/" + device;
+  open_errno_ = 0;
+  held_elsewhere_ = false;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return OpenFailureCode(errno);
+  if (fd < 0) {
+    open_errno_ = errno;
+    return OpenFailureCode(open_errno_);
+  }
   if (::isatty(fd) == 0) {
+    open_errno_ = ENOTTY;
     ::close(fd);
     return IE_HARDWARE;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    held_elsewhere_ = true;
     ::close(fd);
     return IE_OPEN;
   }

@@ -14,6 +14,7 @@ class PosixCommDriver final : public HostCommDriver {
 
  protected:
   std::int16_t OpenSystemDevice(const std::string& device, std::uint16_t rx_queue, std::uint16_t tx_queue) override;
+  PortProblem DescribeOpenFailure(const std::string& device, std::int16_t code) override;
   std::int16_t ConfigureDevice(const Dcb& dcb) override;
   void CloseDevice() override;
   void PurgeDevice(int queue) override;
@@ -27,6 +28,8 @@ class PosixCommDriver final : public HostCommDriver {
 
  private:
   int fd_ = -1;
+  int open_errno_ = 0;        // what the failed opening said
+  bool held_elsewhere_ = false;  // the device's lock is another opening's
 };
 
 }  // namespace tvu

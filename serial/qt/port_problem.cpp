@@ -1,8 +1,5 @@
 #include "serial/qt/port_problem.h"
 
-#include <QList>
-#include <QSerialPortInfo>
-
 namespace tvu {
 namespace {
 
@@ -13,12 +10,6 @@ std::string Joined(const std::vector<std::string>& items) {
 }
 
 }  // namespace
-
-std::vector<std::string> SerialDevicesPresent() {
-  std::vector<std::string> devices;
-  for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts()) devices.push_back(p.systemLocation().toStdString());
-  return devices;
-}
 
 std::vector<std::string> PortProblemLines(const PortProblem& p) {
   std::vector<std::string> lines;

@@ -48,4 +48,9 @@ refused no-dir "$work/missing/Capture.txt: cannot open the capture log" \
   "$tvuflash" upload "$work/fw.TVU" --simulate --sim-no-pacing --capture --data-dir "$work/missing"
 refused file-dir "$work/a-file/Capture.txt: cannot open the capture log" \
   "$tvuflash" factory --simulate --yes --sim-no-pacing --capture --data-dir "$work/a-file"
+# Nobody there to press Enter (standard input ended): refused too, saying so.
+"${up[@]}" "$work/fw.TVU" --wait --json < /dev/null > "$work/wait.json" 2> "$work/wait.err"; rc=$?
+[ "$rc" -eq 2 ] || show_fail "$work/wait.err" "--wait without Enter: exit status $rc, expected 2"
+jq -e '.result == "refused" and (.message | test("^standard input ended before Enter was pressed"))' "$work/wait.json" \
+  > /dev/null || show_fail "$work/wait.json" "--wait without Enter: not refused with the reason"
 echo "PASS"

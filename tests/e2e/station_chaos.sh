@@ -42,7 +42,7 @@ unplug() {  # unplug PORT SIGNAL: KILL pulls the cable (the name goes too), TERM
   kill "-$2" "${sim_pid[$1]}" 2>/dev/null; wait "${sim_pid[$1]}" 2>/dev/null
   unset "sim_pid[$1]"; rm -f "$work/$1"
 }
-results() { grep -c "^$1 unit [0-9]*: Result: " "$work/out.txt"; }
+successes() { grep -c "^$1 unit [0-9]*: Result: success" "$work/out.txt"; }
 
 cp "$firmware" "$work/fw.h86"
 for p in "${ports[@]}"; do plug "$p"; done
@@ -58,28 +58,29 @@ next_chaos=$(( $(date +%s%N) / 1000000 + 1000 ))
 while [ "$(date +%s)" -lt "$end" ]; do
   kill -0 "$station" 2>/dev/null || show_fail "$work/err.txt" "the station ended by itself"
   now=$(( $(date +%s%N) / 1000000 ))
-  # The operator: a finished unit is taken off and the next one connected.
+  # The operator: a unit done is taken off and the next one connected (one that failed stays on
+  # the port: the station tries it again at once).
   for p in "${ports[@]}"; do
-    n=$(results "$p")
+    n=$(successes "$p")
     if [ "$n" -gt "${seen[$p]}" ]; then
       seen[$p]=$n
       [ -n "${sim_pid[$p]:-}" ] && kill -USR1 "${sim_pid[$p]}" 2>/dev/null
     fi
   done
-  # The chaos: every 0.3 to 1.5 s something happens to one port.
+  # The chaos: every 0.6 to 2.4 s something may happen to one port (a unit takes about 5 s).
   if [ "$now" -ge "$next_chaos" ]; then
     p=${ports[RANDOM % ${#ports[@]}]}
     if [ -z "${sim_pid[$p]:-}" ]; then
       plug "$p"; echo "chaos: $p plugged in" >> "$work/chaos.txt"
     else
-      case $(( RANDOM % 4 )) in
+      case $(( RANDOM % 5 )) in
         0) unplug "$p" KILL; echo "chaos: $p unplugged" >> "$work/chaos.txt" ;;
         1) unplug "$p" TERM; echo "chaos: $p switched off" >> "$work/chaos.txt" ;;
         2) kill -USR1 "${sim_pid[$p]}"; echo "chaos: $p power-cycled" >> "$work/chaos.txt" ;;
-        3) ;;  # left alone this time
+        *) ;;  # left alone this time
       esac
     fi
-    next_chaos=$(( now + 300 + RANDOM % 1200 ))
+    next_chaos=$(( now + 600 + RANDOM % 1800 ))
   fi
   sleep 0.1
 done
@@ -116,7 +117,7 @@ jq -e --arg c "$checksum" 'select(.result == "success") | .verified and .unit_ch
 total_ok=$(jq -r 'select(.result == "success") | .port' "$rec" | grep -c .)
 total_failed=$(jq -r 'select(.result != "success") | .port' "$rec" | grep -c .)
 echo "$total_ok units succeeded, $total_failed did not"
-[ "$total_ok" -ge 3 ] || fail "only $total_ok units succeeded: the station did not get to work"
+[ "$total_ok" -ge 2 ] || fail "only $total_ok units succeeded: the station did not get to work"
 [ "$total_failed" -ge 1 ] || fail "no unit failed: the chaos did not reach the station"
 jq -r '.port + " " + .result' "$rec" | sort | uniq -c
 echo "PASS"

@@ -220,6 +220,12 @@ TEST_F(PosixLine, PortInUseIsAnOpenError) {
   PosixCommDriver other;
   other.SetPortOverride(1, pty.slave_path());
   EXPECT_EQ(other.OpenComm("COM1", 1024, 1024), IE_OPEN);
+  // The report names the device and says it is held, by this very process.
+  EXPECT_EQ(other.LastOpenProblem().kind, PortProblemKind::Busy);
+  EXPECT_EQ(other.LastOpenProblem().port_name, "COM1");
+  ASSERT_FALSE(other.OpenProblemLines().empty());
+  EXPECT_THAT(other.OpenProblemLines()[0], ::testing::StartsWith("Device " + pty.slave_path() + ": busy"));
+  EXPECT_THAT(other.OpenProblemLines()[0], ::testing::HasSubstr(std::to_string(::getpid())));
   serial->SetOpen(false);
   const auto id = other.OpenComm("COM1", 1024, 1024);
   EXPECT_GE(id, 0);
@@ -230,10 +236,23 @@ TEST(PosixMissing, DeviceThatIsNotThereIsAHardwareError) {
   PosixCommDriver driver;
   driver.SetPortOverride(2, "/nonexistent/tty");
   EXPECT_EQ(driver.OpenComm("COM2", 1024, 1024), IE_HARDWARE);
+  EXPECT_EQ(driver.LastOpenProblem().kind, PortProblemKind::Missing);
+  EXPECT_EQ(driver.LastOpenProblem().device, "/nonexistent/tty");
   EXPECT_EQ(driver.OpenComm("LPT1", 1024, 1024), IE_HARDWARE);
+  EXPECT_EQ(driver.LastOpenProblem().kind, PortProblemKind::NoDevice);
+  EXPECT_THAT(driver.OpenProblemLines(), ElementsAre("LPT1 names no device."));
   // A file that is no terminal is no port either.
   driver.SetPortOverride(3, "/dev/null");
   EXPECT_EQ(driver.OpenComm("COM3", 1024, 1024), IE_HARDWARE);
+  EXPECT_EQ(driver.LastOpenProblem().kind, PortProblemKind::NotSerial);
+  // A port that opens leaves no problem behind.
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  driver.SetPortOverride(4, pty.slave_path());
+  const auto id = driver.OpenComm("COM4", 1024, 1024);
+  ASSERT_GE(id, 0);
+  EXPECT_THAT(driver.OpenProblemLines(), IsEmpty());
+  driver.CloseComm(id);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
-// The virtual unit over a real pseudo-terminal, opened from here as the program would open it.
-#include <QCoreApplication>
-#include <QElapsedTimer>
+// The virtual unit on a thread of its own over a real pseudo-terminal, opened from here as the
+// program would open it.
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
-#include "sim/pty_unit.h"
+#include "sim/unit_thread.h"
 
 namespace tvu::sim::testing {
 namespace {
@@ -30,17 +31,15 @@ class PtyPort {
   bool ok() const { return fd_ >= 0; }
   void Write(const std::string& s) { ASSERT_EQ(::write(fd_, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
 
-  // Runs the event loop until `want` bytes have come or the time is up.
+  // Reads until `want` bytes have come or the time is up (the unit answers from its own thread).
   std::string Read(std::size_t want, int timeout_ms) {
     std::string got;
-    QElapsedTimer t;
-    t.start();
-    while (got.size() < want && t.elapsed() < timeout_ms) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (got.size() < want && std::chrono::steady_clock::now() < end) {
       char buffer[256];
       const ssize_t n = ::read(fd_, buffer, sizeof buffer);
       if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
-      ::usleep(1000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return got;
   }
@@ -49,25 +48,42 @@ class PtyPort {
   int fd_ = -1;
 };
 
-TEST(PtyUnit, AnswersUWithReadyOverARealPty) {
-  PtyUnit unit;
+std::uint32_t UnitBaud(UnitThread& unit) {
+  std::uint32_t baud = 0;
+  unit.WithUnit([&](VirtualUnit& u) { baud = u.unit_baud(); });
+  return baud;
+}
+
+TEST(UnitThread, AnswersUWithReadyOverARealPty) {
+  UnitThread unit;
   ASSERT_EQ(unit.SlavePath().rfind("/dev/", 0), 0u) << unit.SlavePath();
   PtyPort port(unit.SlavePath(), B38400);
   ASSERT_TRUE(port.ok());
-  EXPECT_EQ(unit.ProgramBaud(), 38400u) << "the master sees the speed the program set";
   port.Write("U");
   EXPECT_EQ(port.Read(6, 3000), "READY\r");
-  EXPECT_EQ(unit.unit().unit_baud(), 38400u);
+  EXPECT_EQ(UnitBaud(unit), 38400u) << "the unit sees the speed the program set";
 }
 
-TEST(PtyUnit, UAtTheWrongSpeedGetsNoReady) {
-  PtyUnit unit;
+TEST(UnitThread, UAtTheWrongSpeedGetsNoReady) {
+  UnitThread unit;
   PtyPort port(unit.SlavePath(), B9600);
   ASSERT_TRUE(port.ok());
-  EXPECT_EQ(unit.ProgramBaud(), 9600u);
   port.Write("UUU");
   EXPECT_EQ(port.Read(6, 300), "");
-  EXPECT_EQ(unit.unit().unit_baud(), 0u);
+  EXPECT_EQ(UnitBaud(unit), 0u);
+}
+
+TEST(UnitThread, APowerCycleStartsTheHandshakeAgain) {
+  UnitThread unit;
+  PtyPort port(unit.SlavePath(), B38400);
+  ASSERT_TRUE(port.ok());
+  port.Write("U");
+  ASSERT_EQ(port.Read(6, 3000), "READY\r");
+  port.Write("U");
+  EXPECT_EQ(port.Read(6, 200), "") << "a second U before a power cycle is ignored";
+  unit.PowerCycle();
+  port.Write("U");
+  EXPECT_EQ(port.Read(6, 3000), "READY\r");
 }
 
 }  // namespace

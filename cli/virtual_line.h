@@ -1,0 +1,26 @@
+#pragma once
+// The virtual unit that --simulate starts inside the command line: on a pseudo-terminal of its
+// own and a thread of its own (virtual_line_posix.cpp); a system without pseudo-terminals has
+// none (virtual_line_win.cpp).
+#include <memory>
+#include <string>
+
+namespace tvu {
+
+struct VirtualLineOptions {
+  bool jumpers_fitted = false;
+  bool pacing = true;
+  double block_write_ms = 0;
+};
+
+// Whether this build can start a virtual unit.
+bool CanStartVirtualUnit();
+
+// Starts a unit; on success `device` is the device to open. Returns null and sets `error` when
+// it cannot be started.
+std::shared_ptr<void> StartVirtualUnit(const VirtualLineOptions& options, std::string& device, std::string& error);
+
+// The operator switches the unit that StartVirtualUnit gave off and on.
+void PowerCycleUnit(const std::shared_ptr<void>& unit);
+
+}  // namespace tvu

@@ -1,0 +1,24 @@
+#pragma once
+// Why a device did not open, found out from the system, for the report's words; one file per
+// platform (port_diagnosis_posix.cpp, port_diagnosis_win.cpp). No Qt: the Qt driver of the window
+// and the command line's own drivers share it.
+#include <cstdint>
+#include <string>
+
+#include "serial/qt/port_problem.h"
+
+namespace tvu {
+
+// Before a driver opens `device`: 0 when it may try, else the driver's code for a device that
+// is not there (IE_HARDWARE) or that the user may not use (IE_DEFAULT).
+std::int16_t CheckDeviceBeforeOpen(const std::string& device);
+
+// How an opening of `device` went wrong.
+struct OpenAttempt {
+  bool permission_error = false;     // the opening said "permission" (QSerialPort's word for busy too)
+  bool held_elsewhere = false;       // another opening holds the device's lock
+  std::string reason;                // the system's (or QSerialPort's) error text
+};
+PortProblem DiagnoseOpenFailure(const std::string& device, const OpenAttempt& attempt);
+
+}  // namespace tvu

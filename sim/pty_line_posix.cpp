@@ -1,0 +1,136 @@
+#include "sim/pty_line.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tvu::sim {
+namespace {
+
+constexpr std::size_t kPendingMax = 1u << 20;  // output nobody reads is dropped beyond this
+
+std::runtime_error SystemError(const std::string& what) {
+  return std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::uint32_t BaudOfSpeed(unsigned long speed_code) {
+  switch (static_cast<speed_t>(speed_code)) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 0;
+  }
+}
+
+PtyLine::PtyLine(LineEnd& far_end) : PtyLine(UnitOptions{}) { far_end_ = &far_end; }
+
+PtyLine::PtyLine(UnitOptions options) : unit_(std::move(options)) {
+  char name[256] = {};
+  if (::openpty(&master_fd_, &slave_fd_, name, nullptr, nullptr) != 0) {
+    throw SystemError("openpty");
+  }
+  slave_path_ = name;
+
+  // Raw both ways, so nothing is echoed or translated before the program sets the line up.
+  termios tio{};
+  if (::tcgetattr(slave_fd_, &tio) == 0) {
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, B9600);
+    ::cfsetospeed(&tio, B9600);
+    ::tcsetattr(slave_fd_, TCSANOW, &tio);
+  }
+  const int flags = ::fcntl(master_fd_, F_GETFL);
+  ::fcntl(master_fd_, F_SETFL, flags | O_NONBLOCK);
+  ::fcntl(master_fd_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);
+  start_ = std::chrono::steady_clock::now();
+  next_tick_ = start_ + std::chrono::milliseconds(kTickMs);
+}
+
+timespec PtyLine::TickIn() const {
+  const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(next_tick_ - std::chrono::steady_clock::now());
+  timespec t{};
+  if (left.count() > 0) {
+    t.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+    t.tv_nsec = static_cast<long>(left.count() % 1000000000);
+  }
+  return t;
+}
+
+void PtyLine::Tick() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_tick_) return;
+  Pump();
+  // A tick that came late is not made up for by ticks back to back.
+  next_tick_ += std::chrono::milliseconds(kTickMs);
+  if (next_tick_ <= now) next_tick_ = now + std::chrono::milliseconds(kTickMs);
+}
+
+PtyLine::~PtyLine() {
+  if (master_fd_ >= 0) ::close(master_fd_);
+  if (slave_fd_ >= 0) ::close(slave_fd_);
+}
+
+std::uint32_t PtyLine::ProgramBaud() const {
+  termios tio{};
+  if (::tcgetattr(master_fd_, &tio) != 0 && ::tcgetattr(slave_fd_, &tio) != 0) return 0;
+  return BaudOfSpeed(::cfgetospeed(&tio));
+}
+
+void PtyLine::PowerCycle() {
+  Pump();
+  end().PowerCycle();
+  pending_.clear();
+}
+
+void PtyLine::Pump() {
+  const double now =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+  const std::vector<std::uint8_t> out = end().Advance(now - last_ms_, ProgramBaud());
+  last_ms_ = now;
+  if (pending_.size() + out.size() <= kPendingMax) {
+    pending_.insert(pending_.end(), out.begin(), out.end());
+  }
+  Flush();
+}
+
+void PtyLine::ReadMaster() {
+  Pump();  // the bytes arrive at the unit's "now"
+  std::uint8_t buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      end().Receive(buffer, static_cast<std::size_t>(n), ProgramBaud());
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;  // EAGAIN: all read
+  }
+  Flush();
+}
+
+void PtyLine::Flush() {
+  while (!pending_.empty()) {
+    const ssize_t n = ::write(master_fd_, pending_.data(), pending_.size());
+    if (n > 0) {
+      pending_.erase(pending_.begin(), pending_.begin() + n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return;  // the program's side is full; try again on the next tick
+  }
+}
+
+}  // namespace tvu::sim
