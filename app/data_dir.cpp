@@ -7,6 +7,7 @@
 #include "base/file_error.h"
 #include "app/installed_program.h"
 #include "base/platform_paths.h"
+#include "base/utf8_path.h"
 
 namespace tvu {
 namespace {
@@ -22,7 +23,7 @@ std::string WithSeparator(std::string d) {
 std::string ProgramFilePath(const char* argv0) {
   if (std::string p = RunningProgramPath(); !p.empty()) return p;
   std::error_code ec;
-  return std::filesystem::absolute(argv0 != nullptr ? argv0 : "", ec).string();
+  return Utf8String(std::filesystem::absolute(Utf8Path(argv0 != nullptr ? argv0 : ""), ec));
 }
 
 std::string DirectoryPart(const std::string& path) {
@@ -34,7 +35,7 @@ std::string ResolveDataDir(const std::string& override_dir, const std::string& p
   // The file chooser changes the working directory, so a relative directory is taken against
   // the one the program was started in, whenever it is looked at.
   if (!override_dir.empty()) return WithSeparator(FromStartDirectory(override_dir));
-  if (const char* env = std::getenv("TVUFLASH_DATA_DIR"); env != nullptr && *env != '\0') {
+  if (const std::string env = EnvironmentText("TVUFLASH_DATA_DIR"); !env.empty()) {
     return WithSeparator(FromStartDirectory(env));
   }
   // A portable program keeps its files beside itself; an installed one never writes into the

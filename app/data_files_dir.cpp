@@ -7,9 +7,11 @@
 #include "app/data_files_dir_platform.h"
 #include "base/byte_file.h"
 #include "base/file_error.h"
+#include "base/own_file.h"
 #include "base/platform_paths.h"
 #include "base/short_text.h"
 #include "base/text_reader.h"
+#include "base/utf8_path.h"
 
 namespace tvu {
 namespace {
@@ -23,16 +25,22 @@ bool FitsOneShortLine(const std::string& path) {
 
 std::string DataFilesDirFile(const std::string& settings_dir) {
   const std::string dir = settings_dir.empty() ? SettingsDirectory() : settings_dir;
-  return (std::filesystem::path(dir) / kDataFilesDirFileName).string();
+  if (dir.empty()) return {};  // no settings directory: nothing is remembered
+  return Utf8String(Utf8Path(dir) / kDataFilesDirFileName);
 }
 
 std::string DefaultDataFilesDir() { return platform::DefaultDataFilesDir(); }
 
 std::string ReadDataFilesDirFile(const std::string& file) {
   const std::string fallback = DefaultDataFilesDir();
-  if (!FileExists(file)) return fallback;
+  if (file.empty() || !FileExists(file)) return fallback;
+  try {
+    CheckOwnFile(file);  // not a file another user could have put in place
+  } catch (const FileError&) {
+    return fallback;
+  }
   TextReader reader;
-  reader.Open(file);
+  reader.OpenOwn(file);
   std::string line;
   reader.ReadLine(line);  // only the first line counts; an empty file gives an empty line
   reader.Close();
@@ -47,22 +55,17 @@ std::string DirectoryToRemember(const std::string& directory) {
 }
 
 void WriteDataFilesDirFile(const std::string& file, const std::string& directory) {
-  const std::string parent = std::filesystem::path(file).parent_path().string();
+  if (file.empty()) return;  // no settings directory
+  const std::string parent = Utf8String(Utf8Path(file).parent_path());
   errno = 0;
   if (!parent.empty() && !EnsureDirectory(parent)) ThrowFileError(parent, "cannot create the settings directory");
   const std::string line = DirectoryToRemember(directory) + "\r\n";
-  errno = 0;
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (f == nullptr) ThrowFileError(file, "cannot create file");
-  const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-  const int write_errno = errno;
-  errno = 0;
-  const bool closed = std::fclose(f) == 0;
-  if (!written) {
-    errno = write_errno;
-    ThrowFileError(file, "cannot write file");
-  }
-  if (!closed) ThrowFileError(file, "cannot close file");
+  // Whole or not at all, and never through a link in the file's place.
+  ByteFile f;
+  f.Assign(file);
+  f.RewriteOutput();
+  f.Write(line.data(), line.size());
+  f.Commit();
 }
 
 }  // namespace tvu

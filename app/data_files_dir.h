@@ -12,7 +12,7 @@ namespace tvu {
 inline constexpr const char* kDataFilesDirFileName = "TVUflash.set";
 
 // The file's path inside `settings_dir`; an empty `settings_dir` means the per-user settings
-// directory.
+// directory. Empty when there is none (no usable home): nothing is then read or written.
 std::string DataFilesDirFile(const std::string& settings_dir);
 
 // Where the chooser opens when nothing usable is remembered: the home directory ("C:\" on Windows).

@@ -1,5 +1,7 @@
 #include "app/drives.h"
 
+#include "base/utf8_path.h"
+
 #include <cctype>
 #include <system_error>
 
@@ -7,7 +9,7 @@ namespace tvu::platform {
 
 bool HasDrives() { return true; }
 
-std::string DriveOf(const std::filesystem::path& directory) { return directory.root_name().string(); }
+std::string DriveOf(const std::filesystem::path& directory) { return Utf8String(directory.root_name()); }
 
 std::string DriveDirectory(char drive) {
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));

@@ -4,17 +4,19 @@
 #include <system_error>
 
 #include "app/installed_program.h"
+#include "base/platform_paths.h"
+#include "base/utf8_path.h"
 #include "tvu_build_info.h"
 
 namespace tvu {
 namespace {
 
 bool Under(const std::filesystem::path& dir, const char* root_var) {
-  const char* root = std::getenv(root_var);
-  if (root == nullptr || *root == '\0') return false;
+  const std::string root = EnvironmentText(root_var);
+  if (root.empty()) return false;
   std::error_code ec;
   const auto d = std::filesystem::weakly_canonical(dir, ec);
-  const auto r = std::filesystem::weakly_canonical(root, ec);
+  const auto r = std::filesystem::weakly_canonical(Utf8Path(root), ec);
   const auto [end, _] = std::mismatch(r.begin(), r.end(), d.begin(), d.end());
   return end == r.end();
 }
@@ -24,7 +26,7 @@ bool Under(const std::filesystem::path& dir, const char* root_var) {
 // A program under %ProgramFiles% (or the 32-bit one) or in the build's install directory.
 bool IsInstalledProgramDir(const std::string& program_dir) {
   if (program_dir.empty()) return false;
-  const std::filesystem::path dir(program_dir);
+  const std::filesystem::path dir = Utf8Path(program_dir);
   std::error_code ec;
   if (std::filesystem::equivalent(dir, kInstallBinDir, ec)) return true;
   return Under(dir, "ProgramFiles") || Under(dir, "ProgramFiles(x86)");

@@ -5,6 +5,7 @@
 
 #include "base/byte_file.h"
 #include "base/file_error.h"
+#include "base/own_file.h"
 #include "base/text_reader.h"
 
 namespace tvu {
@@ -12,9 +13,10 @@ namespace tvu {
 void PortSettings::Load(Form1Controls& ui, const std::string& data_dir, ShortText& saved_port) {
   const std::string path = Path(data_dir);
   bool any_line = false;
+  CheckOwnFile(path);
   if (FileExists(path)) {
     TextReader f;
-    f.Open(path);
+    f.OpenOwn(path);
     std::string line;
     while (f.ReadLine(line)) {
       any_line = true;
@@ -34,11 +36,13 @@ void PortSettings::Save(const Form1Controls& ui, const std::string& data_dir, co
   if (ui.CommPortBox.text == saved_port.str()) return;
   const std::string path = Path(data_dir);
   const std::string line = ui.CommPortBox.text + "," + ui.BaudRateBox.text + "\r\n";
+  // Written whole beside the old file and renamed over it: never through a link in its place.
+  CheckOwnFile(path);
   ByteFile f;
   f.Assign(path);
-  f.Rewrite();
+  f.RewriteOutput();
   f.Write(line.data(), line.size());
-  f.Close();
+  f.Commit();
 }
 
 }  // namespace tvu

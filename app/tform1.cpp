@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/data_dir.h"
+#include "base/own_file.h"
 #include "app/drives.h"
 #include "app/port_settings.h"
 #include "base/file_error.h"
@@ -119,7 +120,21 @@ void TForm1::StartUpColours() {
   ui.Label22.font.color = kRed;
 }
 
-void TForm1::LoadPortSettings() { PortSettings::Load(ui, v.DataDir, SavedPort); }
+void TForm1::LoadPortSettings() {
+  // A data directory another user could change: the remembered port is not taken from it (nor
+  // written to it later). Said once, as a warning: the start-up goes on with the defaults.
+  try {
+    CheckOwnFile(PortSettings::Path(v.DataDir));
+  } catch (const FileError& e) {
+    ui.CommPortBox.SelectIndex(0);
+    ui.BaudRateBox.SelectIndex(0);
+    SavedPort = ui.CommPortBox.text;
+    port_settings_failure_reported_ = true;
+    if (ShowWarning) ShowWarning(std::string(e.what()) + " (the port is not remembered)");
+    return;
+  }
+  PortSettings::Load(ui, v.DataDir, SavedPort);
+}
 
 void TForm1::SavePortSettings() { PortSettings::Save(ui, v.DataDir, SavedPort); }
 

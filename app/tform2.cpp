@@ -10,6 +10,7 @@
 #include "base/byte_file.h"
 #include "base/file_error.h"
 #include "base/platform_paths.h"
+#include "base/utf8_path.h"
 
 namespace tvu {
 namespace {
@@ -223,11 +224,11 @@ void TForm2::SetMask(const std::string& mask) {
 
 void TForm2::OpenDirectory(const std::string& path) {
   std::error_code ec;
-  fs::current_path(path, ec);
+  fs::current_path(Utf8Path(path), ec);
   if (ec) throw FileError(path, "cannot change to the directory: " + ec.message());
   fs::path now = fs::current_path(ec);
-  if (ec) now = fs::absolute(path, ec);
-  DirectoryListBox1.directory = now.string();
+  if (ec) now = fs::absolute(Utf8Path(path), ec);
+  DirectoryListBox1.directory = Utf8String(now);
   CurDirLbl.caption = DirectoryListBox1.directory;
   FileListBox1.directory = DirectoryListBox1.directory;
   if (platform::HasDrives()) DriveComboBox1.text = platform::DriveOf(now);
@@ -267,21 +268,21 @@ void TForm2::ReadListings() {
   FileListBox1.items.clear();
   DirectoryListBox1.subdirectories.clear();
   DirectoryListBox1.parents.clear();
-  const fs::path dir(DirectoryListBox1.directory);
+  const fs::path dir = Utf8Path(DirectoryListBox1.directory);
   if (dir.empty()) return;
 
   fs::path up;
   for (const fs::path& part : dir.parent_path()) {
     up /= part;
     if (up == dir.root_name() && dir.has_root_directory()) continue;  // "C:" before "C:\"
-    DirectoryListBox1.parents.push_back(up.string());
+    DirectoryListBox1.parents.push_back(Utf8String(up));
   }
   if (dir.parent_path() == dir) DirectoryListBox1.parents.clear();  // the root has no parents
 
   // A directory that cannot be listed (gone, no permission) shows empty lists.
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = Utf8String(it->path().filename());
     if (Hidden(name)) continue;
     std::error_code type_ec;
     if (it->is_directory(type_ec)) {

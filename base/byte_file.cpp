@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <exception>
-#include <sys/stat.h>
 
 #include "base/file_error.h"
 
@@ -31,6 +30,11 @@ void ByteFile::Rewrite() {
 void ByteFile::Reset(bool writable) {
   Discard();
   OpenAs(writable ? OpenMode::ReadWrite : OpenMode::Read, "cannot open file");
+}
+
+void ByteFile::ResetOwn() {
+  Discard();
+  OpenAs(OpenMode::ReadNoLink, "cannot open file");
 }
 
 void ByteFile::RewriteOutput(const std::string& input) {
@@ -135,16 +139,6 @@ void ByteFile::Flush() {
   Require("flush");
   errno = 0;
   if (!f_->Flush()) ThrowFileError(path_, "cannot write file");
-}
-
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool DirectoryExists(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 void DeleteFileIfPresent(const std::string& path) {

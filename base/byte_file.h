@@ -31,6 +31,9 @@ class ByteFile {
   void Rewrite();
   // Opens an existing file for reading (and writing when `writable`), at its start.
   void Reset(bool writable = false);
+  // Opens for reading, at its start, a file the program put under path() itself: a symbolic
+  // link or anything but a regular file now under that name is refused.
+  void ResetOwn();
 
   // Starts an output under path(): a temporary file beside it, open for reading and writing.
   // `input` names the file the output is made from (empty: none); an output name that is that

@@ -29,6 +29,10 @@ enum class OpenMode : std::uint8_t {
   Read,       // an existing file, for reading
   ReadWrite,  // an existing file, for reading and writing
   Create,     // created anew (an old file of the name is replaced), for reading and writing
+  // An existing regular file for reading, never through a symbolic link (ELOOP) and never a
+  // device or FIFO (EINVAL): for the program's own files, which a link planted by another user
+  // must not redirect.
+  ReadNoLink,
 };
 
 class FileSystem {

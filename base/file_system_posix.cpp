@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/byte_file.h"
 #include "base/file_system.h"
 
 namespace tvu {
@@ -74,6 +76,7 @@ std::string DirectoryOf(const std::string& path) {
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
+    if (mode == OpenMode::ReadNoLink) return OpenNoLink(path);
     const char* how = mode == OpenMode::Read ? "rb" : mode == OpenMode::ReadWrite ? "r+b" : "w+b";
     std::FILE* f = std::fopen(path.c_str(), how);
     if (f == nullptr) return nullptr;
@@ -106,6 +109,31 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+ private:
+  // O_NOFOLLOW refuses a link as the last part of the name; O_NONBLOCK keeps a FIFO planted
+  // under the name from holding the open, and the regular-file check then refuses it.
+  static std::unique_ptr<FileHandle> OpenNoLink(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    int err = 0;
+    if (fstat(fd, &st) != 0) {
+      err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+      err = EINVAL;
+    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      err = errno;
+    }
+    std::FILE* f = err == 0 ? fdopen(fd, "rb") : nullptr;
+    if (f == nullptr) {
+      if (err == 0) err = errno;
+      ::close(fd);
+      errno = err;
+      return nullptr;
+    }
+    return std::make_unique<StdioHandle>(f);
+  }
 };
 
 }  // namespace
@@ -113,6 +141,16 @@ class PosixFileSystem : public FileSystem {
 FileSystem& RealFileSystem() {
   static PosixFileSystem fs;
   return fs;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsSameFile(const std::string& output, const std::string& input) {

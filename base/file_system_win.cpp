@@ -1,6 +1,7 @@
 // The real file system on Windows: the C library's streams, _commit for a flush that reaches the
 // disk, a new file of an unused name (created exclusively) for temporary files, and MoveFileEx,
-// which replaces its target, for the rename that puts an output in place.
+// which replaces its target, for the rename that puts an output in place. Names are UTF-8 inside
+// the program and go to the wide-character calls as UTF-16, so that any name opens.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -13,7 +14,9 @@
 #include <random>
 #include <string>
 
+#include "base/byte_file.h"
 #include "base/file_system.h"
+#include "base/wide_text_win.h"
 
 namespace tvu {
 namespace {
@@ -62,6 +65,7 @@ void SetErrnoFromLastError() {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION: errno = EACCES; break;
     case ERROR_DISK_FULL: errno = ENOSPC; break;
+    case ERROR_CANT_RESOLVE_FILENAME: errno = ELOOP; break;
     default: errno = EIO; break;
   }
 }
@@ -69,8 +73,9 @@ void SetErrnoFromLastError() {
 class WindowsFileSystem : public FileSystem {
  public:
   std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
-    const char* how = mode == OpenMode::Read ? "rb" : mode == OpenMode::ReadWrite ? "r+b" : "w+b";
-    std::FILE* f = std::fopen(path.c_str(), how);
+    if (mode == OpenMode::ReadNoLink) return OpenNoLink(path);
+    const wchar_t* how = mode == OpenMode::Read ? L"rb" : mode == OpenMode::ReadWrite ? L"r+b" : L"w+b";
+    std::FILE* f = _wfopen(WideText(path).c_str(), how);
     if (f == nullptr) return nullptr;
     return std::make_unique<StdioHandle>(f);
   }
@@ -82,7 +87,7 @@ class WindowsFileSystem : public FileSystem {
       std::string name = DirectoryOf(beside) + ".tvuflash-";
       for (int i = 0; i < 6; ++i) name += kChars[random() % (sizeof kChars - 1)];
       int fd = -1;
-      const errno_t e = _sopen_s(&fd, name.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
+      const errno_t e = _wsopen_s(&fd, WideText(name).c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYNO,
                                  _S_IREAD | _S_IWRITE);
       if (e == EEXIST) continue;
       if (e != 0) {
@@ -93,7 +98,7 @@ class WindowsFileSystem : public FileSystem {
       if (f == nullptr) {
         const int err = errno;
         _close(fd);
-        std::remove(name.c_str());
+        _wremove(WideText(name).c_str());
         errno = err;
         return nullptr;
       }
@@ -105,18 +110,51 @@ class WindowsFileSystem : public FileSystem {
   }
 
   bool Rename(const std::string& from, const std::string& to) override {
-    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (::MoveFileExW(WideText(from).c_str(), WideText(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
     SetErrnoFromLastError();
     return false;
   }
 
-  bool Remove(const std::string& path) override { return std::remove(path.c_str()) == 0; }
+  bool Remove(const std::string& path) override { return _wremove(WideText(path).c_str()) == 0; }
+
+ private:
+  // The file itself, not what a link or junction in its place points to; a regular disk file.
+  static std::unique_ptr<FileHandle> OpenNoLink(const std::string& path) {
+    const HANDLE h = ::CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      SetErrnoFromLastError();
+      return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+      ::CloseHandle(h);
+      errno = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? ELOOP : EINVAL;
+      return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+      ::CloseHandle(h);
+      return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, "rb");
+    if (f == nullptr) {
+      const int err = errno;
+      _close(fd);
+      errno = err;
+      return nullptr;
+    }
+    return std::make_unique<StdioHandle>(f);
+  }
 };
 
 // The volume and file index of a file (its identity), without following a final link for `own`.
 bool FileIdentity(const std::string& path, bool own, BY_HANDLE_FILE_INFORMATION& info) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (own ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE h = ::CreateFileW(WideText(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, flags, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
@@ -129,6 +167,16 @@ bool FileIdentity(const std::string& path, bool own, BY_HANDLE_FILE_INFORMATION&
 FileSystem& RealFileSystem() {
   static WindowsFileSystem fs;
   return fs;
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD a = ::GetFileAttributesW(WideText(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD a = ::GetFileAttributesW(WideText(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool IsSameFile(const std::string& output, const std::string& input) {

@@ -3,13 +3,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/utf8_path.h"
+
 namespace tvu {
 namespace {
 
 std::string CurrentDirectoryNow() {
   std::error_code ec;
   const auto p = std::filesystem::current_path(ec);
-  return ec ? std::string(".") : p.string();
+  return ec ? std::string(".") : Utf8String(p);
 }
 
 const std::string& StartDirectoryOnce() {
@@ -26,21 +28,21 @@ std::string StartDirectory() { return StartDirectoryOnce(); }
 
 std::string FromStartDirectory(const std::string& path) {
   if (path.empty()) return path;
-  const std::filesystem::path p(path);
+  const std::filesystem::path p = Utf8Path(path);
   if (p.is_absolute()) return path;
-  return (std::filesystem::path(StartDirectory()) / p).lexically_normal().string();
+  return Utf8String((Utf8Path(StartDirectory()) / p).lexically_normal());
 }
 
 bool EnsureDirectory(const std::string& path) {
   if (path.empty()) return false;
   std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  return std::filesystem::is_directory(path, ec);
+  std::filesystem::create_directories(Utf8Path(path), ec);
+  return std::filesystem::is_directory(Utf8Path(path), ec);
 }
 
 bool UsableDirectory(const std::string& path) {
   std::error_code ec;
-  return !path.empty() && std::filesystem::is_directory(path, ec);
+  return !path.empty() && std::filesystem::is_directory(Utf8Path(path), ec);
 }
 
 }  // namespace tvu

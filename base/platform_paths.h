@@ -7,8 +7,8 @@
 namespace tvu {
 
 // The per-user settings directory: $XDG_CONFIG_HOME/tvuflash, else ~/.config/tvuflash;
-// %APPDATA%\TVUflash on Windows. Without a usable home, the start directory. Not created here
-// (see EnsureDirectory).
+// %APPDATA%\TVUflash on Windows. Empty without a usable home: there are then no settings (the
+// directory the program was started in may be anyone's). Not created here (see EnsureDirectory).
 std::string SettingsDirectory();
 
 // The per-user data directory: $XDG_DATA_HOME/tvuflash, else ~/.local/share/tvuflash;
@@ -37,6 +37,10 @@ std::string RunningProgramPath();
 // True when the user may create files in the directory `path` (on Windows found out by creating
 // one: a directory's attributes do not tell).
 bool DirectoryWritable(const std::string& path);
+
+// The environment variable's value as UTF-8 text; empty when it is not set. (On Windows the
+// narrow getenv gives it in the code page.)
+std::string EnvironmentText(const char* name);
 
 // True when `path` names an existing directory.
 bool UsableDirectory(const std::string& path);

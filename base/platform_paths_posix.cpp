@@ -25,17 +25,19 @@ std::string UsableHome() {
 }
 
 // An XDG base directory: the variable when it holds an absolute path (relative ones are to be
-// ignored), else the fallback under the home directory. Without a usable home the files live
-// in the start directory itself, where the operator can see them, as in a portable install.
-std::string XdgDir(const char* var, const char* fallback_under_home) {
+// ignored), else the fallback under the home directory; `without_home` when there is no usable
+// home.
+std::string XdgDir(const char* var, const char* fallback_under_home, const std::string& without_home) {
   const std::string v = Env(var);
   if (!v.empty() && v.front() == '/') return (std::filesystem::path(v) / "tvuflash").string();
   const std::string home = UsableHome();
-  if (home.empty()) return StartDirectory();
+  if (home.empty()) return without_home;
   return (std::filesystem::path(home) / fallback_under_home / "tvuflash").string();
 }
 
 }  // namespace
+
+std::string EnvironmentText(const char* name) { return Env(name); }
 
 std::string HomeDirectory() {
   const std::string home = UsableHome();
@@ -50,8 +52,11 @@ std::string RunningProgramPath() {
 
 bool DirectoryWritable(const std::string& path) { return ::access(path.c_str(), W_OK) == 0; }
 
-std::string SettingsDirectory() { return XdgDir("XDG_CONFIG_HOME", ".config"); }
+// Settings steer what the program opens (the port map names devices): without a home of the
+// user's own there are none, rather than whatever lies in the directory the program started in.
+std::string SettingsDirectory() { return XdgDir("XDG_CONFIG_HOME", ".config", std::string()); }
 
-std::string UserDataDirectory() { return XdgDir("XDG_DATA_HOME", ".local/share"); }
+// The data files live where the operator can see them, as in a portable install.
+std::string UserDataDirectory() { return XdgDir("XDG_DATA_HOME", ".local/share", StartDirectory()); }
 
 }  // namespace tvu

@@ -10,6 +10,8 @@ namespace tvu {
 class TextReader {
  public:
   void Open(const std::string& path);  // throws FileError
+  // The same for one of the program's own files: never through a symbolic link.
+  void OpenOwn(const std::string& path);
   void Close() { reader_.Close(); }
   bool IsOpen() const { return reader_.IsOpen(); }
   bool Eof() { return !reader_.IsOpen() || reader_.AtEnd(); }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/file_error.h"
+#include "base/own_file.h"
 
 namespace tvu {
 namespace {
@@ -48,6 +49,10 @@ CaptureLog::~CaptureLog() {
 
 void CaptureLog::CaptureWrite(std::string_view text, std::string_view tag) {
   if (!On()) return;
+  if (holding_) {
+    if (tag != "[in]") return;
+    holding_ = false;
+  }
   std::string joined(tag);
   joined.append(text);
   const ShortText s = AnnotateText(Cut(joined));
@@ -65,6 +70,15 @@ void CaptureLog::CaptureWrite(std::string_view text, std::string_view tag) {
   last_capture_text_ = s;
   unflushed_ = true;
   FlushIfDue();
+}
+
+void CaptureLog::CountWaitingPasses(int passes) {
+  const bool held = holding_;
+  holding_ = false;
+  CaptureWrite("no unit answered; handshake passes so far: " + std::to_string(passes) +
+                   (passes > 1 ? " (the repeats are not logged)" : ""),
+               "[wait]");
+  holding_ = held;
 }
 
 void CaptureLog::FlushIfDue() {
@@ -101,10 +115,9 @@ void CaptureLog::ToggleCapture(const std::string& data_dir) {
     return;
   }
   const std::string path = data_dir + kCaptureFileName;
-  // Appends to an existing log; creates it when there is none. The log is never truncated.
-  errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (f == nullptr) ThrowFileError(path, "cannot open the capture log");
+  // Appends to an existing log; creates it when there is none. The log is never truncated, and
+  // never written through a link another user put in its place.
+  std::FILE* f = open_file ? open_file(path) : OpenOwnFileForAppend(path, "cannot open the capture log");
   path_ = path;
   errno = 0;
   if (std::fputs("[start]", f) == EOF || std::fputs(kLineEnd, f) == EOF) {

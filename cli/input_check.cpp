@@ -6,12 +6,14 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/utf8_path.h"
+
 namespace tvu {
 
 std::string InputFileProblem(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
+  const fs::file_status st = fs::status(Utf8Path(path), ec);
   if (ec && ec != std::errc::no_such_file_or_directory) {
     if (ec == std::errc::filename_too_long) {
       return "the path is too long for the system (" + std::to_string(path.size()) + " characters)";
@@ -26,7 +28,7 @@ std::string InputFileProblem(const std::string& path) {
   if (fs::is_block_file(st)) return "is a block device, not a file";
   if (fs::is_socket(st)) return "is a socket, not a file";
   if (!fs::is_regular_file(st)) return "is not a regular file";
-  std::ifstream probe(path, std::ios::binary);
+  std::ifstream probe(Utf8Path(path), std::ios::binary);
   if (!probe) return std::string("cannot be read: ") + std::strerror(errno);
   return {};
 }

@@ -47,7 +47,9 @@ void AddScriptOptions(CLI::App* command, tvu::CommonOptions& c, bool unit_run) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// main() is in main_posix.cpp / main_win.cpp: on Windows the arguments come as UTF-16 and are
+// made UTF-8 first, the program's one encoding of text.
+int TvuflashMain(int argc, char** argv) {
   using namespace tvu;
   CLI::App app{"TVUflash: writes new firmware into a unit's flash memory over a serial line"};
   app.require_subcommand(1);
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
   UploadOptions up;
   auto* upload = app.add_subcommand("upload", "Main software upload of a .h86, .mcs, .bin or .tvu file");
   upload->add_option("input", up.input, "Input file")->required();
-  upload->add_option("--port", up.port, "COM1..COM9 or a device path");
+  upload->add_option("--port", up.port, "COM1..COM256 or a device path");
   upload->add_option("--baud", up.baud, "Line speed: 38400 (default) or 57600")->check(LineSpeed());
   upload->add_flag("--simulate", up.simulate, "Upload to a virtual unit started in this process");
   upload->add_flag("--fast", up.common.fast_transfer,
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
 
   FactoryOptions fa;
   auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");
-  factory->add_option("--port", fa.port, "COM1..COM9 or a device path");
+  factory->add_option("--port", fa.port, "COM1..COM256 or a device path");
   factory->add_flag("--yes", fa.yes, "Do not wait for Enter before proceeding");
   factory->add_flag("--simulate", fa.simulate, "Upload to a virtual unit (jumpers fitted) in this process");
   factory->add_flag("--fast", fa.common.fast_transfer,
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
   StationOptions st;
   auto* station = app.add_subcommand("station", "Production station: unit after unit on several ports at once");
   station->add_option("input", st.input, "Input file")->required();
-  station->add_option("--port", st.ports, "COM1..COM9 or a device path; give it once per port")
+  station->add_option("--port", st.ports, "COM1..COM256 or a device path; give it once per port")
       ->allow_extra_args(false);
   station->add_option("--simulate", st.simulate, "Virtual units started in this process, one per port");
   station->add_option("--count", st.count, "Units per port (default 1); 0: until Ctrl-C")

@@ -3,12 +3,13 @@
 #include <filesystem>
 #include <iostream>
 
+#include "base/utf8_path.h"
 #include "engine/stopped_run.h"
 
 namespace tvu {
 
 std::string AbsolutePath(const std::string& path) {
-  return path.empty() ? std::string() : std::filesystem::absolute(path).string();
+  return path.empty() ? std::string() : Utf8String(std::filesystem::absolute(Utf8Path(path)));
 }
 
 Form1Setup CommandLineFormSetup(CommDriver& driver, Clock& clock, const CommonOptions& common) {

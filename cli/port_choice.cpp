@@ -1,17 +1,44 @@
 #include "cli/port_choice.h"
 
 #include <cctype>
+#include <optional>
 
 #include "base/platform_paths.h"
+#include "serial/qt/port_map.h"
 
 namespace tvu {
 
+namespace {
+
+// "COMn" (any case) with n from 1 to 256, the numbers Windows gives its COM ports.
+std::optional<int> ComNumber(const std::string& text) {
+  if (text.size() < 4 || text.size() > 6) return std::nullopt;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != "COM"[i]) return std::nullopt;
+  }
+  if (text[3] == '0') return std::nullopt;
+  int n = 0;
+  for (std::size_t i = 3; i < text.size(); ++i) {
+    if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) return std::nullopt;
+    n = n * 10 + (text[i] - '0');
+  }
+  if (n < 1 || n > kHighestComPort) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
 PortChoice ParsePortArgument(const std::string& text) {
   PortChoice p;
-  if (text.size() == 4 && std::toupper(static_cast<unsigned char>(text[0])) == 'C' &&
-      std::toupper(static_cast<unsigned char>(text[1])) == 'O' &&
-      std::toupper(static_cast<unsigned char>(text[2])) == 'M' && text[3] >= '1' && text[3] <= '9') {
-    p.number = text[3] - '0';
+  if (const auto n = ComNumber(text)) {
+    if (*n <= 9) {
+      p.number = *n;  // an entry of the window's port box
+    } else {
+      // USB adapters on Windows often get COM10 and above, which the window's port box does not
+      // list: reached through COM1, as a device path is.
+      p.number = 1;
+      p.device = ResolveComPort(*n).device;
+    }
     return p;
   }
   if (text.find('/') != std::string::npos || text.find('\\') != std::string::npos) {
@@ -21,7 +48,7 @@ PortChoice ParsePortArgument(const std::string& text) {
     p.device = FromStartDirectory(text);
     return p;
   }
-  p.error = "'" + text + "' is not a port: give COM1 .. COM9 or a device path such as /dev/ttyUSB0";
+  p.error = "'" + text + "' is not a port: " + PortFormsHint();
   return p;
 }
 

@@ -32,14 +32,16 @@ void ListDirectories(std::ostream& out, const std::string& program_path) {
   const std::string program_dir = DirectoryPart(program_path);
   const std::string data_dir = ResolveDataDir("", program_dir);
   out << "Data directory (commsUP.txt, Capture.txt): " << data_dir;
-  if (std::getenv("TVUFLASH_DATA_DIR") != nullptr && *std::getenv("TVUFLASH_DATA_DIR") != '\0') {
+  if (!EnvironmentText("TVUFLASH_DATA_DIR").empty()) {
     out << "  (TVUFLASH_DATA_DIR)";
   } else if (data_dir == program_dir) {
     out << "  (the program's own directory: not installed)";
   } else {
     out << "  (per-user" << (IsInstalledProgramDir(program_dir) ? ", the program is installed" : "") << ')';
   }
-  out << '\n' << "Settings directory (ports, TVUflash.set): " << SettingsDirectory() << '\n';
+  const std::string settings = SettingsDirectory();
+  out << '\n' << "Settings directory (ports, TVUflash.set): "
+      << (settings.empty() ? std::string("none (no usable home directory)") : settings) << '\n';
 }
 
 }  // namespace

@@ -13,7 +13,12 @@ bool DevicePresent(const std::string& device) {
 }
 
 void PrintMapHint(std::ostream& out) {
-  out << "Set TVUFLASH_COMn=/dev/... or a line COMn=/dev/... in " << PortsFilePath() << " to change it.\n";
+  const std::string file = PortsFilePath();
+  if (file.empty()) {
+    out << "Set TVUFLASH_COMn=/dev/... to change it (without a usable home directory no ports file is read).\n";
+  } else {
+    out << "Set TVUFLASH_COMn=/dev/... or a line COMn=/dev/... in " << file << " to change it.\n";
+  }
 }
 
 }  // namespace tvu

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "base/utf8_path.h"
 #include "record/json_text.h"
 #include "record/record_platform.h"
 #include "record/sha256.h"
@@ -18,12 +19,12 @@ std::string PortLabel(const std::string& port_text) {
   std::string upper = port_text;
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   if (upper.size() == 4 && upper.rfind("COM", 0) == 0) return upper;
-  const std::filesystem::path path(port_text);
-  std::string name = path.filename().string();
+  const std::filesystem::path path = Utf8Path(port_text);
+  std::string name = Utf8String(path.filename());
   const bool number = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char ch) {
     return std::isdigit(ch) != 0;
   });
-  if (number) name = path.parent_path().filename().string() + name;
+  if (number) name = Utf8String(path.parent_path().filename()) + name;
   return name;
 }
 
@@ -49,7 +50,7 @@ bool RunReport::Open() {
     if (!common_.record.empty()) {
       file_ = std::make_unique<RecordFile>(common_.record == kStandardOutput
                                                ? common_.record
-                                               : std::filesystem::absolute(common_.record).string());
+                                               : Utf8String(std::filesystem::absolute(Utf8Path(common_.record))));
     }
     if (!common_.on_record.empty()) {
       hook_ = std::make_unique<RecordHook>(common_.on_record, common_.on_record_timeout, file_ ? file_->path() : std::string(),

@@ -118,7 +118,8 @@ void BuildBlockFile(RunVars& v) {
   }
   if (v.BinFile.writing_output()) v.BinFile.Commit();
   if (v.BlockFile.writing_output()) v.BlockFile.Commit();
-  v.BlockFile.Reset();
+  // The file just put in place; a link under its name now would be another user's doing.
+  v.BlockFile.ResetOwn();
   v.BlockFile.Seek(v.BlockFile.Size());
 }
 

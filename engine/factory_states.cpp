@@ -9,6 +9,7 @@
 
 #include "base/byte_file.h"
 #include "base/elapsed_time.h"
+#include "base/own_file.h"
 #include "engine/conversion_steps.h"
 #include "engine/progress_texts.h"
 #include "engine/run_end.h"
@@ -222,7 +223,12 @@ void State573(RunContext& c) {
   v.BlockFileName = ReservedBlocks(v);
   v.BinFileName = ReservedImage(v);
   c.ui.FUpHist.Add("Emptying binary file...");
-  ConversionStep(c, [&c] { CreateEmptyImage(c.v); });
+  ConversionStep(c, [&c] {
+    // The reserved files are written, read back and deleted in the data directory: never in a
+    // folder where another user could swap them.
+    CheckOwnFolder(c.v.DataDir);
+    CreateEmptyImage(c.v);
+  });
   v.RunState = State::FactoryFlushAfterImage;
 }
 

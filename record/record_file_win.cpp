@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "base/file_error.h"
+#include "base/wide_text_win.h"
 #include "record/record_file.h"
 
 namespace tvu {
@@ -31,7 +32,7 @@ RecordFile::RecordFile(const std::string& path) : path_(path) {
     handle_ = static_cast<long long>(reinterpret_cast<INT_PTR>(h));
     return;
   }
-  const HANDLE h = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+  const HANDLE h = CreateFileW(WideText(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) ThrowLastError(path, "cannot be opened for the record");
   if (GetFileType(h) != FILE_TYPE_DISK) {
@@ -62,7 +63,7 @@ void RecordFile::AppendLine(const std::string& line) {
   if (written != text.size()) {
     // Half a line would spoil the file for every reader: take it back.
     if (sized) {
-      const HANDLE back = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      const HANDLE back = CreateFileW(WideText(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (back != INVALID_HANDLE_VALUE) {
         if (SetFilePointerEx(back, before, nullptr, FILE_BEGIN)) SetEndOfFile(back);

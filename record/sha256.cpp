@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/file_error.h"
+#include "base/file_system.h"
 
 namespace tvu {
 namespace {
@@ -101,13 +103,19 @@ std::string Sha256::HexDigest() {
 }
 
 std::string FileSha256(const std::string& path) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  errno = 0;
+  const std::unique_ptr<FileHandle> file = CurrentFileSystem().Open(path, OpenMode::Read);
   if (!file) ThrowFileError(path, "cannot be opened");
   Sha256 sha;
-  std::array<char, 64 * 1024> buf{};
-  std::size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), file.get())) > 0) sha.Add(buf.data(), n);
-  if (std::ferror(file.get())) ThrowFileError(path, "cannot be read");
+  std::vector<char> buf(std::size_t{1} << 18);
+  bool failed = false;
+  for (;;) {
+    const std::size_t n = file->Read(buf.data(), buf.size(), failed);
+    if (failed) ThrowFileError(path, "cannot be read");
+    sha.Add(buf.data(), n);
+    if (n < buf.size()) break;
+  }
+  file->Close();
   return sha.HexDigest();
 }
 

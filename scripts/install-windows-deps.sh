@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages of the Windows cross build and its tests under Wine: the
-# MinGW-w64 cross compiler, Wine, and the sources and headers of GoogleTest and CLI11 that the
+# MinGW-w64 cross compiler, Wine (with a virtual X display for the window's tests), and the sources and headers of GoogleTest and CLI11 that the
 # cross build compiles for the target. Needs root (or sudo). The Linux set-up
 # (scripts/install-deps.sh) does not need these.
 set -euo pipefail
@@ -8,6 +8,7 @@ packages=(
   mingw-w64 wine wine64
   googletest libcli11-dev
   socat srecord binutils-mingw-w64-x86-64
+  xvfb xauth nsis
 )
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

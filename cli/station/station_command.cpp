@@ -12,12 +12,15 @@
 #include "app/data_dir.h"
 #include "base/byte_file.h"
 #include "base/file_error.h"
+#include "base/own_file.h"
+#include "base/utf8_path.h"
 #include "cli/event_loop.h"
 #include "cli/input_check.h"
 #include "cli/operator_session.h"
 #include "cli/script_output.h"
 #include "cli/scripted_operator.h"
 #include "cli/station/descriptor_budget.h"
+#include "cli/station/port_folder.h"
 #include "cli/station/port_labels.h"
 #include "cli/station/station_display.h"
 #include "cli/station/station_figures.h"
@@ -149,7 +152,6 @@ int RunStationCommand(const StationOptions& o) {
     if (!o.common.record.empty()) {
       record.emplace(o.common.record == kStandardOutput ? o.common.record : AbsolutePath(o.common.record));
     }
-    base.input_sha256 = FileSha256(input_path);
   } catch (const FileError& e) {
     return Usage(e.what()), kExitUsage;
   }
@@ -158,14 +160,28 @@ int RunStationCommand(const StationOptions& o) {
   const std::string data = ResolveDataDir(o.common.data_dir, DirectoryPart(o.common.program_path));
   for (const std::string& label : labels) {
     std::error_code ec;
-    std::filesystem::create_directories(data + label, ec);
-    if (ec) return Usage(data + label + ": " + ec.message()), kExitUsage;
+    std::filesystem::create_directories(Utf8Path(data + PortFolderName(label)), ec);
+    if (ec) return Usage(data + PortFolderName(label) + ": " + ec.message()), kExitUsage;
+    // A per-port folder another user made beforehand (or may write in) would let that user
+    // steer the port's files.
+    try {
+      CheckOwnFolder(data);
+      CheckOwnFolder(data + PortFolderName(label));
+    } catch (const FileError& e) {
+      return Usage(e.what()), kExitUsage;
+    }
   }
 
   const bool quiet = o.common.quiet, json = o.common.json && !quiet;
   const bool chatty = !quiet && !json;
-  const StationInput input = PrepareStationInput(input_path, o.common, o.baud);
+  StationInput input;
+  try {
+    input = PrepareStationInput(input_path, o.common, o.baud);
+  } catch (const FileError& e) {
+    return Usage(e.what()), kExitUsage;
+  }
   if (input.block_file.empty()) return Usage(input.error), kExitUsage;
+  base.input_sha256 = input.input_sha256;
   if (chatty) {
     std::cout << "Block file: " << input.block_file << " (" << input.blocks << " blocks, checksum " << input.checksum
               << ")" << std::endl;
@@ -218,7 +234,7 @@ int RunStationCommand(const StationOptions& o) {
     StationPortSetup setup;
     setup.label = labels[i];
     setup.common = o.common;
-    setup.common.data_dir = data + labels[i];
+    setup.common.data_dir = data + PortFolderName(labels[i]);
     // A port reached by its device path has no COM number the window could offer again.
     setup.common.remember_port = lines[i]->port.device.empty();
     // ... and is named by that path in its port reports.

@@ -12,9 +12,11 @@ struct StationInput {
   std::string block_file;  // the upload block file's full path; empty when the input was refused
   std::int32_t blocks = 0;
   std::string checksum;    // the file's checksum, four hexadecimal digits
+  std::string input_sha256;  // the input's SHA-256, taken as the conversion read it
   std::string error;       // why the input cannot be used
 };
 
+// Throws FileError when the input cannot be read for its SHA-256.
 StationInput PrepareStationInput(const std::string& input, const CommonOptions& common, int baud);
 
 }  // namespace tvu

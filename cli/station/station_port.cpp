@@ -120,7 +120,11 @@ void StationPort::Step() {
         // was being done, so there is nothing to record.
         PortGone(f.v.Outcome.message.empty() ? std::string("port did not open") : f.v.Outcome.message);
       } else if (f.v.Outcome.ended()) {
-        // The port did not open at the start: no unit can be done on it.
+        // The port did not open at the start: no unit can be done on it. Why, as the driver
+        // found it (the device tried, the system's reason, what to do).
+        if (f.v.Outcome.end == RunEnd::PortNotOpened) {
+          for (const std::string& line : driver_->OpenProblemLines()) listener_.PortError(status_, line);
+        }
         FinishUnit(f.v.Outcome);
         Finish();
       }
@@ -183,7 +187,12 @@ void StationPort::RunEnded() {
   const RunOutcome& o = f.v.Outcome;
   if (!unit_found_ && NoUnitYet(o)) {
     // No unit answered within the handshake window: the port goes on waiting (Repeat Upload,
-    // Start Upload again).
+    // Start Upload again). The capture log has the first pass; of the next only their count.
+    ++idle_passes_;
+    if (f.capture->On()) {
+      f.capture->CountWaitingPasses(idle_passes_);
+      f.capture->HoldWaiting();
+    }
     if (f.Offered().repeat_upload && q_->op.Click(&TForm1::BtnRepeatUploadClick)) return;
     NextUnit();
     return;
@@ -220,6 +229,8 @@ void StationPort::NextUnit() {
 
 void StationPort::PortGone(const std::string& what) {
   Event(what + "; trying it again every second", true);
+  idle_passes_ = 0;
+  q_->form.capture->EndHold();
   reopening_ = true;
   errors_quiet_ = true;
   status_.phase = PortPhase::Reopening;
@@ -272,6 +283,8 @@ void StationPort::Event(const std::string& text, bool lasting) { listener_.PortE
 void StationPort::StateEntered(State from, State to) {
   if (PhaseOf(from) == Phase::WaitingForUnit && PhaseOf(to) == Phase::Erasing) {
     unit_found_ = true;
+    idle_passes_ = 0;
+    q_->form.capture->EndHold();
     unit_started_ = std::chrono::system_clock::now();
     Event("unit answered; erasing its flash");
   }

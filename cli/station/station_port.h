@@ -123,6 +123,7 @@ class StationPort : public RunEvents {
   PortStatus status_;
   bool started_ = false;
   int announced_unit_ = 0;     // the unit whose wait the log has told of
+  int idle_passes_ = 0;        // handshake passes no unit answered, since the last unit or loss
   bool unit_found_ = false;    // the unit in progress answered the handshake
   bool reopening_ = false;     // the port was lost and is being opened again
   bool errors_quiet_ = false;  // while reopening, the failed openings are not news

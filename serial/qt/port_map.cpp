@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "base/file_error.h"
+#include "base/own_file.h"
 #include "base/platform_paths.h"
 #include "serial/qt/port_map_platform.h"
 
@@ -70,6 +72,16 @@ PortsFile ParsePortsFile(std::istream& in, const std::string& path) {
 
 PortsFile ReadPortsFile() {
   const std::string path = PortsFilePath();
+  if (path.empty()) return {};
+  // The map names the devices the program opens: a file another user could have put there or
+  // changed is not read.
+  try {
+    CheckOwnFile(path);
+  } catch (const FileError& e) {
+    PortsFile refused;
+    refused.problems.push_back(std::string(e.what()) + "; the file is not read");
+    return refused;
+  }
   std::ifstream in(path);
   if (!in) return {};
   return ParsePortsFile(in, path);
@@ -99,7 +111,10 @@ void ClearPortOverrides() {
   Overrides().clear();
 }
 
-std::string PortsFilePath() { return SettingsDirectory() + "/ports"; }
+std::string PortsFilePath() {
+  const std::string dir = SettingsDirectory();
+  return dir.empty() ? std::string() : dir + "/ports";
+}
 
 std::optional<int> ComPortNumber(const std::string& name) {
   if (name.size() < 4) return std::nullopt;

@@ -27,7 +27,7 @@ const char* PortSourceName(PortSource source);
 void SetPortOverride(int n, std::string device);
 void ClearPortOverrides();
 
-// The ports file: "ports" in the settings directory.
+// The ports file: "ports" in the settings directory; empty when there is none (no usable home).
 std::string PortsFilePath();
 
 // 3 for "COM3" (case-insensitive); nothing for a name that is not COM followed by a number.
@@ -41,7 +41,9 @@ struct PortsFile {
   std::vector<std::string> problems;
 };
 PortsFile ParsePortsFile(std::istream& in, const std::string& path);
-// The ports file at PortsFilePath(); a file that is not there is empty.
+// The ports file at PortsFilePath(); a file that is not there is empty. One whose folder another
+// user owns or may write in, or a link another user could have planted, is not read: it comes
+// back empty with that as its one problem.
 PortsFile ReadPortsFile();
 
 PortMapEntry ResolveComPort(int n);

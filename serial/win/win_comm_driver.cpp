@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "base/wide_text_win.h"
+
 namespace tvu {
 namespace {
 
@@ -44,6 +46,16 @@ std::string PortClaimName(const std::string& path) {
   return name;
 }
 
+// The system's words for an error code, without the line end it puts after them.
+std::string SystemMessage(DWORD error) {
+  char text[512] = {};
+  const DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                   sizeof text, nullptr);
+  std::string s(text, n);
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
+  return s.empty() ? "error " + std::to_string(error) : s;
+}
+
 }  // namespace
 
 std::string WindowsDevicePath(const std::string& device) {
@@ -65,20 +77,31 @@ WinCommDriver::~WinCommDriver() { CloseIfOpen(); }
 
 std::int16_t WinCommDriver::OpenSystemDevice(const std::string& device, std::uint16_t rx_queue, std::uint16_t tx_queue) {
   const std::string path = WindowsDevicePath(device);
+  problem_ = WinOpenProblem{};
+  problem_.port = PortNameForOperator(path);
   // Windows itself refuses a second opening of a COM port; a system that lets it through (Wine
   // over a pseudo-terminal) still finds a port this program holds in another driver or process.
   HANDLE claim = ::CreateMutexA(nullptr, FALSE, PortClaimName(path).c_str());
-  if (claim == nullptr) return IE_DEFAULT;
+  if (claim == nullptr) {
+    problem_.kind = WinOpenProblemKind::Other;
+    problem_.reason = SystemMessage(::GetLastError());
+    return IE_DEFAULT;
+  }
   if (::GetLastError() == ERROR_ALREADY_EXISTS) {
     ::CloseHandle(claim);
+    problem_.kind = WinOpenProblemKind::InUse;
     return IE_OPEN;
   }
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE h = ::CreateFileW(WideText(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     ::CloseHandle(claim);
+    problem_.kind = OpenProblemKindFor(error);
+    if (problem_.kind == WinOpenProblemKind::Missing) problem_.present = ComPortsPresent();
+    if (problem_.kind == WinOpenProblemKind::Other) problem_.reason = SystemMessage(error);
     return OpenFailureCode(error);
   }
+  problem_ = WinOpenProblem{};
   Port& p = *port_;
   p = Port{};
   p.h = h;

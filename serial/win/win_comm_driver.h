@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "serial/host/host_comm_driver.h"
+#include "serial/win/open_problem.h"
 
 namespace tvu {
 
@@ -14,6 +15,10 @@ class WinCommDriver final : public HostCommDriver {
  public:
   WinCommDriver();
   ~WinCommDriver() override;
+
+  // Why the last opening failed (kind None after one that worked).
+  const WinOpenProblem& LastOpenProblem() const { return problem_; }
+  std::vector<std::string> OpenProblemLines() const override { return WinOpenProblemLines(problem_); }
 
  protected:
   std::int16_t OpenSystemDevice(const std::string& device, std::uint16_t rx_queue, std::uint16_t tx_queue) override;
@@ -31,6 +36,7 @@ class WinCommDriver final : public HostCommDriver {
  private:
   struct Port;  // the system's handles (windows.h stays out of this header)
   std::unique_ptr<Port> port_;
+  WinOpenProblem problem_;
 };
 
 // The path CreateFile opens for a device of the port map: "COM5" -> "\\.\COM5"; a path that

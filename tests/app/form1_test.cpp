@@ -1,6 +1,8 @@
 // The main window's start-up and the handlers that only set panels, texts and run variables.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <filesystem>
 
 #include "app/tform1.h"
@@ -225,8 +227,9 @@ TEST_F(Form1, CaptureButtonTogglesBackToDisabled) {
 }
 
 TEST_F(Form1, CaptureThatCannotBeWrittenIsSwitchedOffAndSaysSo) {
-  std::filesystem::create_symlink("/dev/full", data.File("Capture.txt"));
   Start();
+  // The log's writes go to a full device.
+  form->capture->open_file = [](const std::string&) { return std::fopen("/dev/full", "ab"); };
   form->BtnCaptureFileClick();
   ASSERT_TRUE(form->capture->On());
   // Enough lines to fill the file layer's buffer, so that the full disk shows.

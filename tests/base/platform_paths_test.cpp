@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A service account's home ("/nonexistent"), a file, or no HOME and an account entry that is no
-// directory either: the files live in the directory the program was started in.
+// directory either: the data files live in the directory the program was started in, and there
+// is no settings directory (nothing steers the program from the start directory).
 TEST(PlatformPaths, UnusableHomeFallsBackToTheStartDirectory) {
   const auto file = std::filesystem::temp_directory_path() / ("tvu-home-file-" + std::to_string(::getpid()));
   std::ofstream(file) << "x";
@@ -76,7 +77,7 @@ TEST(PlatformPaths, UnusableHomeFallsBackToTheStartDirectory) {
     EXPECT_NE(got, home);
     EXPECT_TRUE(UsableDirectory(got)) << got;
     if (got == StartDirectory()) {
-      EXPECT_EQ(SettingsDirectory(), StartDirectory());
+      EXPECT_EQ(SettingsDirectory(), "");
       EXPECT_EQ(UserDataDirectory(), StartDirectory());
     }
   }

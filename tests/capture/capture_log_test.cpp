@@ -39,6 +39,10 @@ class CaptureLogTest : public ::testing::Test {
   void WriteLog(const std::string& content) const {
     std::ofstream(LogPath(), std::ios::binary) << content;
   }
+  // The log's writes go to /dev/full (every write fails with ENOSPC), its name staying LogPath().
+  void WriteToFullDevice() {
+    log_.open_file = [](const std::string&) { return std::fopen("/dev/full", "ab"); };
+  }
   // Switches capture on, runs `body`, switches it off and returns the whole file.
   template <typename Body>
   std::string Capture(Body body) {
@@ -163,7 +167,7 @@ TEST_F(CaptureLogTest, FlushAfterMidnightIsNotPutOff) {
 
 TEST_F(CaptureLogTest, FailingFlushIsReportedOnceAndSwitchesCaptureOff) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", LogPath());
+  WriteToFullDevice();
   std::vector<std::string> reports;
   log_.on_write_error = [&](const std::string& m) { reports.push_back(m); };
   log_.ToggleCapture(dir_);
@@ -176,6 +180,34 @@ TEST_F(CaptureLogTest, FailingFlushIsReportedOnceAndSwitchesCaptureOff) {
   EXPECT_NE(reports[0].find(LogPath()), std::string::npos) << reports[0];
   log_.FlushIfDue();
   EXPECT_EQ(reports.size(), 1u);
+}
+
+// A port waiting for a unit: after the first pass only the count of passes is written, until
+// something comes from the line, which is logged with what follows it.
+TEST_F(CaptureLogTest, HeldWaitingPassesAreCountedUntilTheLineAnswers) {
+  const std::string content = Capture([&] {
+    log_.CaptureWrite("U", "[out]");
+    log_.CountWaitingPasses(1);
+    log_.HoldWaiting();
+    for (int pass = 2; pass <= 3; ++pass) {
+      for (int i = 0; i < 100; ++i) {
+        log_.CaptureWrite("45", "[pn]");
+        log_.CaptureWrite("U", "[out]");
+      }
+      log_.CountWaitingPasses(pass);
+      log_.HoldWaiting();
+    }
+    log_.CaptureWrite("U", "[out]");
+    log_.CaptureWrite("READY\r", "[in]");
+    log_.CaptureWrite("54", "[pn]");
+  });
+  EXPECT_EQ(content,
+            "[start]\r\n12:00:00[out]U\r\n"
+            "12:00:00[wait]no unit answered; handshake passes so far: 1\r\n"
+            "12:00:00[wait]no unit answered; handshake passes so far: 2 (the repeats are not logged)\r\n"
+            "12:00:00[wait]no unit answered; handshake passes so far: 3 (the repeats are not logged)\r\n"
+            "12:00:00[in]READY[cr]\r\n12:00:00[pn]54\r\n");
+  EXPECT_FALSE(log_.holding());
 }
 
 TEST_F(CaptureLogTest, BytesAreWrittenAsHeld) {
@@ -246,7 +278,7 @@ TEST_F(CaptureLogTest, LogThatCannotBeCreatedThrowsAndCaptureStaysOff) {
 
 TEST_F(CaptureLogTest, FailingWriteIsReportedOnceAndSwitchesCaptureOff) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", LogPath());
+  WriteToFullDevice();
   std::vector<std::string> reports;
   log_.on_write_error = [&](const std::string& m) { reports.push_back(m); };
   log_.ToggleCapture(dir_);
@@ -273,7 +305,7 @@ TEST_F(CaptureLogTest, FailingWriteIsReportedOnceAndSwitchesCaptureOff) {
 
 TEST_F(CaptureLogTest, FailureAtSwitchingOffThrowsAndLeavesCaptureOff) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", LogPath());
+  WriteToFullDevice();
   log_.ToggleCapture(dir_);
   log_.CaptureWrite("5", "[pn]");
   EXPECT_THROW(log_.ToggleCapture(dir_), FileError);

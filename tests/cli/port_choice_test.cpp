@@ -1,11 +1,13 @@
-// --port: COM1 .. COM9, or a device path reached through COM1 of the port map; a relative path
-// is the start directory's, since the file chooser changes the working directory first.
+// --port: COM1 .. COM9, or COM10 .. COM256 and device paths reached through COM1 of the port map;
+// a relative path is the start directory's, since the file chooser changes the working directory
+// first.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "base/platform_paths.h"
 #include "cli/port_choice.h"
+#include "serial/qt/port_map.h"
 
 namespace tvu::testing {
 namespace {
@@ -14,7 +16,7 @@ struct PortCase {
   const char* name;
   const char* text;
   int number;           // 0: refused
-  const char* device;   // "" none; a leading '+' stands for the start directory
+  const char* device;   // "" none; a leading '+' stands for the start directory, "=N" for COMN's device
 };
 
 class PortArgument : public ::testing::TestWithParam<PortCase> {};
@@ -28,6 +30,7 @@ TEST_P(PortArgument, NamesAComPortOrADevice) {
   EXPECT_EQ(p.number, c.number);
   std::string device = c.device;
   if (!device.empty() && device.front() == '+') device = StartDirectory() + device.substr(1);
+  if (!device.empty() && device.front() == '=') device = ResolveComPort(std::stoi(device.substr(1))).device;
   EXPECT_EQ(p.device, device);
   EXPECT_EQ(p.error.empty(), c.number != 0) << p.error;
 }
@@ -39,8 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
                       PortCase{"RelativeDevice", "./unit", 1, "+/unit"},
                       PortCase{"RelativeBelow", "links/unit", 1, "+/links/unit"},
                       PortCase{"Com0", "COM0", 0, ""}, PortCase{"BareName", "ttyUSB0", 0, ""},
-                      PortCase{"Com10", "COM10", 0, ""}),
+                      PortCase{"Com10", "COM10", 1, "=10"}, PortCase{"Com12", "com12", 1, "=12"},
+                      PortCase{"Com256", "COM256", 1, "=256"}, PortCase{"Com257", "COM257", 0, ""},
+                      PortCase{"LeadingZero", "COM03", 0, ""}, PortCase{"ComSign", "COM+5", 0, ""},
+                      PortCase{"ComLong", "COM1000", 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PortArgument, ARefusalSaysWhatTheSystemTakes) {
+  EXPECT_EQ(ParsePortArgument("fast").error, "'fast' is not a port: " + PortFormsHint());
+  EXPECT_NE(PortFormsHint().find("COM1 .. COM256"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace tvu::testing

@@ -7,7 +7,9 @@
 # 3. a relative TVUFLASH_DATA_DIR is taken against the start directory: the factory run's files
 #    and the capture log land there, not below the chooser's directory;
 # 4. a commsUP.txt that cannot be written is reported once and the upload still succeeds;
-# 5. a missing or unusable HOME: convert works, its files beside the input.
+# 5. a missing or unusable HOME: convert works, its files beside the input; a ports file in the
+#    directory such an account starts in is not read (it could be anyone's);
+# 6. a ports file in a settings folder other users may write in is not read, and says so.
 # Usage: paths_and_settings.sh TVUFLASH TVUFLASH_SIM
 set -uo pipefail
 tvuflash=$1 sim=$2
@@ -104,5 +106,20 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null && id nobody > /dev/nu
   rc=$?
   [ "$rc" -eq 0 ] || { cat "$work/nobody.out"; fail "nobody: exit status $rc"; }
   [ -s "$work/nobody/small.TVU" ] || fail "nobody: no block file"
+  # Another user's ports file where nobody starts: COM1 stays the default device.
+  printf 'COM1=%s\n' "$work/planted-device" > "$work/nobody/ports"
+  (cd "$work/nobody" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
+     env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u TVUFLASH_COM1 HOME=/nonexistent "$tvuflash" ports) > "$work/nobody-ports.out" 2>&1
+  grep -q "planted-device" "$work/nobody-ports.out" && { cat "$work/nobody-ports.out"; fail "nobody: the ports file of the start directory was read"; }
+  grep -q "^Settings directory (ports, TVUflash.set): none" "$work/nobody-ports.out" \
+    || { cat "$work/nobody-ports.out"; fail "nobody: a settings directory without a home"; }
 fi
+
+# --- 6. a settings folder others may write in ---------------------------------------------------
+mkdir -p "$work/opencfg/tvuflash" && chmod 777 "$work/opencfg/tvuflash"
+printf 'COM1=%s\n' "$work/planted-device" > "$work/opencfg/tvuflash/ports"
+run_named openports 0 env -u TVUFLASH_COM1 XDG_CONFIG_HOME="$work/opencfg" "$tvuflash" ports
+grep -q "COM1.*planted-device" "$work/openports.out" && { cat "$work/openports.out"; fail "a ports file others may change was read"; }
+grep -q "other users may write in this folder.*the file is not read" "$work/openports.out" \
+  || { cat "$work/openports.out"; fail "the unread ports file is not reported"; }
 echo "PASS"

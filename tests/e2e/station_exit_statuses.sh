@@ -46,7 +46,8 @@ for n in 3 4; do for _ in $(seq 100); do [ -e "$work/com$n" ] && break; sleep 0.
 TVUFLASH_COM3="$work/com3" TVUFLASH_COM4="$work/com4" \
   expect_rc 0 comports "$tvuflash" station "$work/small.h86" --port COM3 --port com4 --tick-ms 5 --data-dir "$work/d1"
 for n in 3 4; do
-  [ "$(head -c 2 "$work/d1/COM$n/commsUP.txt")" = "$n," ] || fail "COM$n: its commsUP.txt does not hold COM$n"
+  # COM3 is a device name on Windows: its folder is COM3_ on every system.
+  [ "$(head -c 2 "$work/d1/COM${n}_/commsUP.txt")" = "$n," ] || fail "COM$n: its commsUP.txt does not hold COM$n"
 done
 [ ! -e "$work/d1/commsUP.txt" ] || fail "the ports fought over one commsUP.txt"
 
@@ -57,6 +58,8 @@ expect_rc 1 noport "$tvuflash" station "$work/small.h86" --port "$work/no-such-d
   --tick-ms 5 --data-dir "$work/d2"
 grep -Eq "^no-such-device +1 +0 +1 .* port-not-open$" "$work/noport.out" || { cat "$work/noport.out"; fail "noport: no failed port"; }
 grep -Eq "^good +1 +1 +0 " "$work/noport.out" || { cat "$work/noport.out"; fail "noport: the good port was not done"; }
+# Why it did not open, as the driver found it.
+grep -q "no-such-device.*no such device" "$work/noport.out" || { cat "$work/noport.out"; fail "noport: no reason given"; }
 
 # --json: standard output holds each unit's record as one JSON line and nothing else; --quiet:
 # only the summary.

@@ -120,8 +120,9 @@ for p in portA portB portC portD portE; do
   gos=$(grep -a -c '\[out\]GO\[cr\]$' "$log")
   [ "$gos" -eq 2 ] || fail "$p: $gos handshakes in its capture log, expected 2"
 done
-# portE's handshake ran out and was started again while no unit was there.
-windows=$(tr -d '\r' < "$work/data/portE/Capture.txt" | grep -a -c '^.*\[pn\]99$')
+# portE's handshake ran out and was started again while no unit was there: the log has the
+# first pass and then one line per pass with their count.
+windows=$(tr -d '\r' < "$work/data/portE/Capture.txt" | grep -a -c '\[wait\]no unit answered; handshake passes so far: ')
 [ "$windows" -ge 2 ] || fail "portE: the handshake ran out $windows times, expected the port to wait through several"
 # The record: one valid JSON line per unit, with the right result, in the file's whole lines.
 rec="$work/units.jsonl"

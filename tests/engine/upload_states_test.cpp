@@ -2,6 +2,8 @@
 // handshake, erase, the block dialogue, the closing words, the checksum queries and completion.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -415,7 +417,7 @@ TEST_F(UploadStates, UnexpectedFirstEraseLineClearsTheWarning) {
 // A capture log that cannot be closed when the unit reports a failed upload is the log's own
 // failure, reported once; the upload's failure text, its halt and its outcome stand.
 TEST_F(UploadStates, CaptureThatCannotBeClosedDoesNotHideTheFailedUpload) {
-  std::filesystem::create_symlink("/dev/full", dir.File("Capture.txt"));  // every flush fails
+  f.capture.open_file = [](const std::string&) { return std::fopen("/dev/full", "ab"); };  // every flush fails
   std::vector<std::string> log_errors;
   f.capture.on_write_error = [&log_errors](const std::string& m) { log_errors.push_back(m); };
   f.capture.ToggleCapture(dir.path());

@@ -95,7 +95,7 @@ bool TestFileSystem::Call(FileOp op, const std::string& name) {
 }
 
 std::unique_ptr<FileHandle> TestFileSystem::Open(const std::string& path, OpenMode mode) {
-  log_.push_back(std::string(mode == OpenMode::Read ? "open-read " : mode == OpenMode::Create ? "open-create " : "open-rw ") + path);
+  log_.push_back(std::string(mode == OpenMode::Read || mode == OpenMode::ReadNoLink ? "open-read " : mode == OpenMode::Create ? "open-create " : "open-rw ") + path);
   if (Call(FileOp::Open, path)) return nullptr;
   std::unique_ptr<FileHandle> real = RealFileSystem().Open(path, mode);
   if (real == nullptr) return nullptr;

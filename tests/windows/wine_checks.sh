@@ -3,10 +3,15 @@
 #  1. tvuflash.exe needs no DLL beyond the system's own;
 #  2. the core's unit tests (the windows test preset);
 #  3. the Windows driver's own tests over two COM ports linked to a pseudo-terminal pair;
-#  4. tvuflash.exe convert gives the same .BIN and .TVU files as the Linux tvuflash;
+#  4. tvuflash.exe convert gives the same .BIN and .TVU files as the Linux tvuflash, also for
+#     names with accents and characters outside the code page, which --json shows as given;
 #  5. tvuflash.exe upload over COM5, linked to a tvuflash-sim pseudo-terminal: a file of more than
 #     2000 blocks, exit status 0, the checksums match and the unit's flash equals the image;
-#  6. tvuflash.exe factory the same way (COM6) against a unit with its jumpers fitted.
+#  6. tvuflash.exe factory the same way (COM6) against a unit with its jumpers fitted, its data
+#     directory (the capture log, the reserved files) a folder whose name is not ASCII;
+#  7. tvuflash.exe station over two COM ports, COM5 and COM12 (above COM9, as USB adapters get
+#     them), each linked to a tvuflash-sim: both units uploaded, a record per unit, each port's
+#     data directory made (COM5 is a reserved name on Windows).
 # Usage: wine_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR   (run from the source directory)
 set -euo pipefail
 win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd)
@@ -43,20 +48,20 @@ dosdevices="$WINEPREFIX/dosdevices"
 
 # The two runs over COM5 and COM6 go on while the tests below run: they mostly wait for the
 # program's 50 ms ticks.
-mkdir "$work/up" "$work/fa"
+mkdir "$work/up" "$work/fa-ü"
 cp "$linux/samples/demo-firmware.h86" "$work/up/fw.h86"
 "$sim" --no-pacing --link "$work/up/unit" --dump-flash "$work/up/flash.bin" > "$work/up/sim.out" 2> "$work/up/sim.err" &
 up_sim=$!; pids+=($up_sim)
-"$sim" --jumpers --no-pacing --link "$work/fa/unit" --dump-flash "$work/fa/flash.bin" > "$work/fa/sim.out" 2> "$work/fa/sim.err" &
+"$sim" --jumpers --no-pacing --link "$work/fa-ü/unit" --dump-flash "$work/fa-ü/flash.bin" > "$work/fa-ü/sim.out" 2> "$work/fa-ü/sim.err" &
 fa_sim=$!; pids+=($fa_sim)
-wait_for "$work/up/unit"; wait_for "$work/fa/unit"
+wait_for "$work/up/unit"; wait_for "$work/fa-ü/unit"
 ln -sfn "$work/up/unit" "$dosdevices/com5"
-ln -sfn "$work/fa/unit" "$dosdevices/com6"
+ln -sfn "$work/fa-ü/unit" "$dosdevices/com6"
 step "5. upload of more than 2000 blocks over COM5 (started)"
 (cd "$work/up" && wine "$exe" upload fw.h86 --port COM5 --data-dir . > out.txt 2>&1; echo $? > rc) &
 upload_job=$!; pids+=($upload_job)
 step "6. factory bootstrap upload over COM6 (started)"
-(cd "$work/fa" && wine "$exe" factory --yes --port COM6 --data-dir . > out.txt 2>&1; echo $? > rc) &
+(cd "$work/fa-ü" && wine "$exe" factory --yes --port COM6 --data-dir . --capture > out.txt 2>&1; echo $? > rc) &
 factory_job=$!; pids+=($factory_job)
 
 check_upload() {
@@ -73,17 +78,19 @@ check_upload() {
 }
 
 check_factory() {
-  tail -3 "$work/fa/out.txt"
-  local rc; rc=$(cat "$work/fa/rc")
+  tail -3 "$work/fa-ü/out.txt"
+  local rc; rc=$(cat "$work/fa-ü/rc")
   [ "$rc" -eq 0 ] || fail "factory: exit status $rc"
-  grep -q "Factory Upload completed in [0-9]* seconds" "$work/fa/out.txt" || fail "factory: no completion line"
-  grep -q "Port is open on Com 6 at 19200 baud" "$work/fa/out.txt" || fail "factory: no port report"
+  grep -q "Factory Upload completed in [0-9]* seconds" "$work/fa-ü/out.txt" || fail "factory: no completion line"
+  grep -q "Port is open on Com 6 at 19200 baud" "$work/fa-ü/out.txt" || fail "factory: no port report"
+  # Its data directory's name is not ASCII: the capture log and the reserved files went there.
+  grep -q "\[start\]" "$work/fa-ü/Capture.txt" || fail "factory: no capture log in fa-ü"
   kill -INT "$fa_sim"; wait "$fa_sim" || true
   local edition images
   edition=$(sed -n "s/^TVU_EDITION:STRING=//p" "$win/CMakeCache.txt")
   images=$(sed -n "s/^TVU_UNIT_IMAGE_DIR:INTERNAL=//p" "$win/CMakeCache.txt")
-  srec_cat "$images/flash_code_${edition:-modem}.h86" -intel -fill 0xFF 0 0x400000 -o "$work/fa/expected.bin" -binary
-  cmp "$work/fa/flash.bin" "$work/fa/expected.bin" || fail "factory: the unit's flash differs from the flash code image"
+  srec_cat "$images/flash_code_${edition:-modem}.h86" -intel -fill 0xFF 0 0x400000 -o "$work/fa-ü/expected.bin" -binary
+  cmp "$work/fa-ü/flash.bin" "$work/fa-ü/expected.bin" || fail "factory: the unit's flash differs from the flash code image"
   echo "factory: the unit's flash equals the flash code image"
 }
 
@@ -116,9 +123,50 @@ for hex in "$linux/samples/demo-firmware.h86" "$src"/firmware/standin/flash_code
   echo "$name: .BIN and .TVU identical"
 done
 
+step "4b. names with accents and outside the code page"
+jose="$WINEPREFIX/drive_c/users/José"
+mkdir -p "$jose"
+for name in fw xé 固件αβ; do cp "$linux/samples/demo-firmware.h86" "$jose/$name.h86"; done
+json=$(wine "$exe" convert 'C:\Users\José\fw.h86' --json 2> "$work/conv/jose.err") \
+  || { cat "$work/conv/jose.err"; fail 'convert C:\Users\José\fw.h86'; }
+echo "$json" | grep -qF '"input":"C:\\Users\\José\\fw.h86"' || { echo "$json"; fail "--json does not show the path as given"; }
+for name in xé 固件αβ; do
+  json=$(cd "$jose" && wine "$exe" convert "$name.h86" --json 2> "$work/conv/name.err") \
+    || { cat "$work/conv/name.err"; fail "convert $name.h86"; }
+  echo "$json" | grep -qF "\\$name.h86\"" || { echo "$json"; fail "--json: $name.h86 not shown as given"; }
+done
+for name in fw xé 固件αβ; do
+  cmp "$work/conv/lin/demo-firmware.TVU" "$jose/$name.TVU" || fail "$name.TVU differs from the Linux build's"
+done
+echo "fw, xé, 固件αβ under C:\Users\José: converted, named as given"
+
 step "5./6. checks of the runs started above"
 wait "$upload_job" || true
 wait "$factory_job" || true
 check_upload
 check_factory
+
+step "7. station over COM5 and COM12"
+mkdir "$work/st"
+cp "$linux/samples/demo-firmware.h86" "$work/st/fw.h86"
+for n in 5 12; do
+  "$sim" --no-pacing --link "$work/st/unit$n" --dump-flash "$work/st/flash$n.bin" > /dev/null 2> "$work/st/sim$n.err" &
+  pids+=($!); eval "st_sim$n=\$!"
+done
+wait_for "$work/st/unit5"; wait_for "$work/st/unit12"
+ln -sfn "$work/st/unit5" "$dosdevices/com5"
+ln -sfn "$work/st/unit12" "$dosdevices/com12"
+(cd "$work/st" && wine "$exe" station fw.h86 --port COM5 --port COM12 --fast --data-dir data --record units.jsonl \
+  > out.txt 2>&1) || { cat "$work/st/out.txt"; fail "station: exit status not 0"; }
+tail -4 "$work/st/out.txt"
+[ "$(grep -c '"result":"success"' "$work/st/units.jsonl")" -eq 2 ] || { cat "$work/st/units.jsonl"; fail "station: not two successful records"; }
+for port in COM5 COM12; do
+  grep -q "\"port\":\"$port\".*\"verified\":true" "$work/st/units.jsonl" || fail "station: no verified record of $port"
+done
+for n in 5 12; do
+  kill -INT "$(eval echo "\$st_sim$n")"; wait "$(eval echo "\$st_sim$n")" || true
+  cmp "$work/st/flash$n.bin" "$work/st/fw.BIN" || fail "station: the flash of the unit on COM$n differs from the image"
+done
+ls -d "$work"/st/data/*/ | sed "s|$work/st/||"
+echo "station: both units uploaded and verified, a record each"
 echo "PASS"

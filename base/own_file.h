@@ -1,0 +1,26 @@
+#pragma once
+// The program's own files in its data directory: commsUP.txt, Capture.txt and the factory's
+// reserved files. The data directory may be a folder other users share (one named by
+// TVUFLASH_DATA_DIR in the system's temporary directory, a station's per-port folders), where a
+// name another user planted must not steer what the program writes. So these files are opened
+// without following a symbolic link, and a folder is refused when another user owns it or may
+// write in it, unless it is sticky (only a file's owner may then remove or rename it) and the
+// file is the user's own. Folders of the system's administrator count as the user's own.
+#include <cstdio>
+#include <string>
+
+namespace tvu {
+
+// Throws FileError naming the folder and what is wrong with it. A folder that is not there
+// passes: whatever is opened in it reports that.
+void CheckOwnFolder(const std::string& folder);
+
+// CheckOwnFolder on the file's folder, then the file when it is there: a symbolic link in its
+// place is refused, and so is a file of another user's in a shared sticky folder.
+void CheckOwnFile(const std::string& path);
+
+// Opens the file for appending, creating it when it is not there, after CheckOwnFile; never
+// through a symbolic link, never a device or FIFO. Throws FileError ("path: what: reason").
+std::FILE* OpenOwnFileForAppend(const std::string& path, const std::string& what);
+
+}  // namespace tvu

@@ -1,0 +1,7 @@
+#include "cli/port_choice.h"
+
+namespace tvu {
+
+std::string PortFormsHint() { return "give COM1 .. COM256 or a device path such as /dev/ttyUSB0"; }
+
+}  // namespace tvu

@@ -1,0 +1,105 @@
+#include "serial/win/open_problem.h"
+
+// After the driver's own headers: windows.h defines the old driver's codes as macros.
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace tvu {
+namespace {
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+// COM3 before COM12: by the number after "COM", other names after them.
+long SortKey(const std::string& name) {
+  if (name.size() > 3 && (name[0] == 'C' || name[0] == 'c') && std::isdigit(static_cast<unsigned char>(name[3]))) {
+    return std::strtol(name.c_str() + 3, nullptr, 10);
+  }
+  return 1L << 30;
+}
+
+}  // namespace
+
+WinOpenProblemKind OpenProblemKindFor(std::uint32_t error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_UNIT:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_NAME:
+      return WinOpenProblemKind::Missing;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_BUSY:
+    case ERROR_LOCK_VIOLATION:
+      return WinOpenProblemKind::InUse;
+    case ERROR_ACCESS_DENIED:
+      return WinOpenProblemKind::AccessDenied;
+    default:
+      return WinOpenProblemKind::Other;
+  }
+}
+
+std::vector<std::string> WinOpenProblemLines(const WinOpenProblem& p) {
+  std::vector<std::string> lines;
+  switch (p.kind) {
+    case WinOpenProblemKind::None:
+      break;
+    case WinOpenProblemKind::Missing:
+      lines.push_back(p.port + " is not on this computer.");
+      lines.push_back(p.present.empty() ? "This computer has no COM ports (is the USB serial adapter plugged in?)."
+                                        : "COM ports on this computer: " + Joined(p.present) + ".");
+      lines.push_back("The Device Manager shows the number of each adapter under \"Ports (COM & LPT)\".");
+      break;
+    case WinOpenProblemKind::InUse:
+      lines.push_back(p.port + " is in use by another program.");
+      lines.push_back("Close that program, or choose another port.");
+      break;
+    case WinOpenProblemKind::AccessDenied:
+      lines.push_back(p.port + ": access denied. Windows says so when another program has the port open,");
+      lines.push_back("or when this user may not use it: close the other program, or ask the administrator.");
+      break;
+    case WinOpenProblemKind::Other:
+      lines.push_back(p.port + " did not open" + (p.reason.empty() ? std::string(".") : ": " + p.reason));
+      break;
+  }
+  return lines;
+}
+
+std::vector<std::string> ComPortsPresent() {
+  std::vector<std::string> ports;
+  HKEY key = nullptr;
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return ports;
+  }
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    DWORD name_size = sizeof name;
+    char data[256];
+    DWORD data_size = sizeof data - 1;
+    DWORD type = 0;
+    if (::RegEnumValueA(key, i, name, &name_size, nullptr, &type, reinterpret_cast<BYTE*>(data), &data_size) !=
+        ERROR_SUCCESS) {
+      break;
+    }
+    if (type != REG_SZ) continue;
+    data[data_size] = '\0';
+    const std::string port(data);
+    if (!port.empty() && std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
+  }
+  ::RegCloseKey(key);
+  std::stable_sort(ports.begin(), ports.end(),
+                   [](const std::string& a, const std::string& b) { return SortKey(a) < SortKey(b); });
+  return ports;
+}
+
+std::string PortNameForOperator(const std::string& device) {
+  return device.rfind("\\\\.\\", 0) == 0 ? device.substr(4) : device;
+}
+
+}  // namespace tvu

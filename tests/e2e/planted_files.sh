@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Files another local user can steer, with the built programs over pseudo-terminals. The data
+# directory is a folder others share (TVUFLASH_DATA_DIR in a sticky folder all may write in):
+# 1. a link planted as Capture.txt: the capture is refused and the file it names left alone;
+# 2. a link planted as commsUP.txt: the port is not remembered through it, the upload succeeds;
+# 3. a station whose per-port folder another user made first, or whose data directory all may
+#    write in without the sticky bit: refused before any unit (status 2);
+# 4. a factory upload in a data directory all may write in: its reserved files are never made.
+# Another user's folder needs root (it is given to nobody); without root that case is skipped.
+# Usage: planted_files.sh TVUFLASH TVUFLASH_SIM
+set -uo pipefail
+tvuflash=$1 sim=$2
+work=$(mktemp -d)
+chmod 755 "$work"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/xdg-data"
+mkdir -p "$HOME" "$work/shared"
+chmod 1777 "$work/shared"
+export TVUFLASH_DATA_DIR="$work/shared"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+run_named() {  # run_named NAME COMMAND...: the exit status goes to $rc
+  local name=$1; shift
+  (cd "$work" && "$@") > "$work/$name.out" 2>&1
+  rc=$?
+}
+printf ':10000000000102030405060708090A0B0C0D0E0F78\r\n:00000001FF\r\n' > "$work/small.h86"
+printf 'the victim\n' > "$work/victim"
+
+# --- 1. Capture.txt a link to the victim's file ------------------------------------------------
+ln -s "$work/victim" "$work/shared/Capture.txt"
+run_named capture "$tvuflash" upload small.h86 --simulate --sim-no-pacing --capture
+[ "$rc" -ne 0 ] || { cat "$work/capture.out"; fail "capture through a planted link: exit status 0"; }
+grep -q "Capture.txt: .*symbolic link" "$work/capture.out" || { cat "$work/capture.out"; fail "capture: the link is not named"; }
+[ "$(cat "$work/victim")" = "the victim" ] || fail "the capture log was written through the link"
+rm "$work/shared/Capture.txt"
+# The user's own log in the same folder is used.
+run_named own_capture "$tvuflash" upload small.h86 --simulate --sim-no-pacing --capture
+[ "$rc" -eq 0 ] || { cat "$work/own_capture.out"; fail "own capture log in a sticky folder: exit status $rc"; }
+grep -q "\[start\]" "$work/shared/Capture.txt" || fail "no capture log of the user's own"
+
+# --- 2. commsUP.txt a link to the victim's file -------------------------------------------------
+"$sim" --link "$work/unit" --no-pacing > /dev/null 2>&1 & pids+=($!)
+for _ in $(seq 100); do [ -e "$work/unit" ] && break; sleep 0.1; done
+ln -s "$work/victim" "$work/shared/commsUP.txt"
+run_named comms env TVUFLASH_COM2="$work/unit" "$tvuflash" upload small.h86 --port COM2
+[ "$rc" -eq 0 ] || { cat "$work/comms.out"; fail "commsUP.txt a link: exit status $rc"; }
+grep -q "commsUP.txt: .*symbolic link" "$work/comms.out" || { cat "$work/comms.out"; fail "commsUP.txt: the link is not named"; }
+[ "$(cat "$work/victim")" = "the victim" ] || fail "commsUP.txt was written through the link"
+[ -L "$work/shared/commsUP.txt" ] || fail "the planted link was replaced"
+
+# --- 3. the station's folders -------------------------------------------------------------------
+if [ "$(id -u)" -eq 0 ] && id nobody > /dev/null 2>&1; then
+  mkdir "$work/shared/sim1" && chown nobody "$work/shared/sim1"
+  run_named station_planted "$tvuflash" station small.h86 --simulate 1 --sim-no-pacing --capture
+  [ "$rc" -eq 2 ] || { cat "$work/station_planted.out"; fail "station in another user's per-port folder: exit status $rc"; }
+  grep -q "sim1: the folder belongs to another user (nobody)" "$work/station_planted.out" \
+    || { cat "$work/station_planted.out"; fail "station: the planted folder is not named"; }
+  [ ! -e "$work/shared/sim1/Capture.txt" ] || fail "station: a capture log in the planted folder"
+else
+  echo "SKIP: another user's folder needs root and the user nobody"
+fi
+mkdir -m 777 "$work/open" && chmod 777 "$work/open"
+run_named station_open "$tvuflash" station small.h86 --simulate 1 --sim-no-pacing --data-dir "$work/open"
+[ "$rc" -eq 2 ] || { cat "$work/station_open.out"; fail "station in a folder all may write in: exit status $rc"; }
+grep -q "open: other users may write in this folder" "$work/station_open.out" \
+  || { cat "$work/station_open.out"; fail "station: the open folder is not named"; }
+
+# --- 4. the factory's reserved files --------------------------------------------------------------
+run_named factory "$tvuflash" factory --simulate --sim-no-pacing --yes --data-dir "$work/open"
+[ "$rc" -ne 0 ] || { cat "$work/factory.out"; fail "factory in a folder all may write in: exit status 0"; }
+grep -q "other users may write in this folder" "$work/factory.out" || { cat "$work/factory.out"; fail "factory: no reason given"; }
+ls "$work/open" | grep -qi reserved && fail "factory: reserved files made in the open folder"
+echo "PASS"

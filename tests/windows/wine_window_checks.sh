@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The Win32 window (tvuflash-gui.exe's view) under Wine on a virtual X display, against the Linux
+# build's virtual unit:
+#  1. tvuflash-gui.exe needs no DLL beyond the system's own, and answers --version;
+#  2. the window test program (tests/win32) drives the window through window messages:
+#     an upload over COM3, linked to a tvuflash-sim pseudo-terminal, ends "Checksums match"
+#     and the unit's flash equals the image; the close confirmation during an upload (COM4);
+#     a port that does not open (COM9, linked to nothing);
+#  3. the window at 144 dpi: its places and fonts half as large again.
+# Usage: wine_window_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [PICTURE_DIR]
+#   PICTURE_DIR: where the pictures of the main states go as PNG files (needs ImageMagick).
+set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
+fi
+win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd)
+pictures=${3:+$(mkdir -p "$3" && cd "$3" && pwd)}
+gui="$win/win32/tvuflash-gui.exe"
+tests="$win/tests/win32/win32_window_tests.exe"
+sim="$linux/sim/tvuflash-sim"
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  wineserver -k > /dev/null 2>&1 || true
+  wineserver -w > /dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "--- $* ($(date +%T))"; }
+wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done; fail "no $1"; }
+
+step "1. the window program's DLLs and --version"
+dlls=$(x86_64-w64-mingw32-objdump -p "$gui" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+echo "tvuflash-gui.exe imports: $dlls"
+for d in $dlls; do
+  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|gdi32.dll|comctl32.dll|comdlg32.dll|shell32.dll) ;;
+    *) fail "tvuflash-gui.exe needs $d" ;; esac
+done
+wine wineboot --init > /dev/null 2>&1
+wineserver -w
+dosdevices="$WINEPREFIX/dosdevices"
+# A new prefix maps COM ports to the host's serial devices (COM1 to its console): none is ours.
+find "$dosdevices" -maxdepth 1 -iname 'com*' -exec rm -f {} +
+version=$(wine "$gui" --version 2>&1 | tr -d '\r')
+echo "$version"
+[[ "$version" == "tvuflash-gui "* ]] || fail "tvuflash-gui.exe --version said: $version"
+
+step "2. the window driven through window messages"
+mkdir "$work/up" "$work/close"
+cp "$linux/samples/demo-firmware.h86" "$work/up/fw.h86"
+"$sim" --no-pacing --link "$work/up/unit" --dump-flash "$work/up/flash.bin" > "$work/up/sim.out" 2> "$work/up/sim.err" &
+up_sim=$!; pids+=($up_sim)
+"$sim" --no-pacing --link "$work/close/unit" > "$work/close/sim.out" 2> "$work/close/sim.err" &
+pids+=($!)
+wait_for "$work/up/unit"; wait_for "$work/close/unit"
+ln -sfn "$work/up/unit" "$dosdevices/com3"
+ln -sfn "$work/close/unit" "$dosdevices/com4"
+[ ! -e "$dosdevices/com9" ] || fail "COM9 is mapped"
+picture_dir=""
+if [ -n "$pictures" ]; then mkdir "$work/pictures"; picture_dir=$(winepath -w "$work/pictures"); fi
+TVU_TEST_UNIT_COM=3 TVU_TEST_CLOSE_COM=4 TVU_TEST_MISSING_COM=9 TVU_TEST_FIRMWARE="$(winepath -w "$work/up/fw.h86")" \
+  TVU_TEST_PICTURES="$picture_dir" GTEST_FILTER='-*Dpi*' wine "$tests" > "$work/tests.txt" 2>&1 || { cat "$work/tests.txt"; fail "window tests"; }
+grep -a -E '^\[  (PASSED|FAILED|SKIPPED)|^\[       OK' "$work/tests.txt"
+! grep -a -q 'SKIPPED' "$work/tests.txt" || fail "window tests were skipped"
+step "3. the window at 144 dpi"
+wineserver -w
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f > /dev/null 2>&1
+wineserver -w
+TVU_TEST_DPI=144 GTEST_FILTER='*Dpi*' TVU_TEST_PICTURES="$picture_dir" wine "$tests" > "$work/dpi.txt" 2>&1 \
+  || { cat "$work/dpi.txt"; fail "the window at 144 dpi"; }
+grep -a -E '^\[  (PASSED|FAILED|SKIPPED)|^\[       OK' "$work/dpi.txt"
+! grep -a -q 'SKIPPED' "$work/dpi.txt" || fail "the DPI test was skipped"
+
+kill -INT "$up_sim"; wait "$up_sim" || true
+blocks=$(sed -n 's/.* \([0-9]*\) blocks accepted.*/\1/p' "$work/up/sim.err" | tail -1)
+[ "${blocks:-0}" -ge 2000 ] || fail "the unit accepted ${blocks:-no} blocks"
+cmp "$work/up/flash.bin" "$work/up/fw.BIN" || fail "the unit's flash differs from the image"
+echo "window upload: $blocks blocks, the unit's flash equals the image"
+
+if [ -n "$pictures" ]; then
+  for bmp in "$work"/pictures/*.bmp; do
+    convert "$bmp" -strip "$pictures/windows-$(basename "$bmp" .bmp).png"
+  done
+  ls "$pictures"
+fi
+echo "PASS"
