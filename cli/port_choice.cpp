@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "base/platform_paths.h"
-#include "serial/qt/port_map.h"
+#include "serial/ports/port_map.h"
 
 namespace tvu {
 

@@ -9,7 +9,7 @@
 #include "base/platform_paths.h"
 #include "cli/ports_platform.h"
 #include "cli/serial_devices.h"
-#include "serial/qt/port_map.h"
+#include "serial/ports/port_map.h"
 
 namespace tvu {
 namespace {

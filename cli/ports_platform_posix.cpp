@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
 #include "cli/ports_platform.h"
-#include "serial/qt/port_map.h"
+#include "serial/ports/port_map.h"
 
 namespace tvu {
 

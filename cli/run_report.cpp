@@ -10,7 +10,7 @@
 #include "record/json_text.h"
 #include "record/record_platform.h"
 #include "record/sha256.h"
-#include "serial/qt/port_map.h"
+#include "serial/ports/port_map.h"
 #include "tvu_build_info.h"
 
 namespace tvu {

@@ -34,7 +34,7 @@
 #include "cli/run_report.h"
 #include "record/run_record.h"
 #include "record/sha256.h"
-#include "serial/qt/port_map.h"
+#include "serial/ports/port_map.h"
 
 namespace tvu {
 namespace {

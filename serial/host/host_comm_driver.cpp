@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "serial/qt/port_map.h"
+#include "serial/ports/port_map.h"
 
 namespace tvu {
 namespace {

@@ -22,7 +22,7 @@
 
 #include "serial/comm_driver.h"
 #include "serial/notification_source.h"
-#include "serial/qt/port_problem.h"
+#include "serial/ports/port_problem.h"
 
 namespace tvu {
 

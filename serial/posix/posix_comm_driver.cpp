@@ -1,6 +1,6 @@
 #include "serial/posix/posix_comm_driver.h"
 
-#include "serial/qt/port_diagnosis.h"
+#include "serial/ports/port_diagnosis.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "serial/qt/port_map.h"
+#include "serial/ports/port_map.h"
 #include "serial/qt/qt_comm_platform.h"
 
 namespace tvu {

@@ -1,6 +1,6 @@
 #pragma once
 // The host's communications driver: one serial port over QSerialPort. "COMn" is resolved through
-// the port map (serial/qt/port_map.h). Notifications come from the port's readyRead and
+// the port map (serial/ports/port_map.h). Notifications come from the port's readyRead and
 // bytesWritten signals, so they reach the sink on the thread that runs the Qt event loop, between
 // the program's own operations. Needs a QCoreApplication.
 //
@@ -22,7 +22,7 @@
 #include <string>
 
 #include "serial/comm_driver.h"
-#include "serial/qt/port_problem.h"
+#include "serial/ports/port_problem.h"
 
 class QByteArray;
 class QSerialPort;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "serial/qt/port_diagnosis.h"
+#include "serial/ports/port_diagnosis.h"
 
 class QSerialPort;
 

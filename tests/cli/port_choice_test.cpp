@@ -7,7 +7,7 @@
 
 #include "base/platform_paths.h"
 #include "cli/port_choice.h"
-#include "serial/qt/port_map.h"
+#include "serial/ports/port_map.h"
 
 namespace tvu::testing {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "cli/ports_command.h"
 #include "base/platform_paths.h"
-#include "serial/qt/port_map.h"
+#include "serial/ports/port_map.h"
 #include "tests/support/env_guard.h"
 
 namespace tvu::testing {

@@ -13,7 +13,7 @@
 
 #include "qt/form1_window.h"
 #include "qt/form2_dialog.h"
-#include "serial/qt/port_map.h"
+#include "serial/ports/port_map.h"
 #include "sim/pty_unit.h"
 #include "tests/qt/gui_fixture.h"
 #include "tests/qt/test_registry.h"

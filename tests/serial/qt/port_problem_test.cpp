@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "serial/comm_driver.h"
-#include "serial/qt/port_map.h"
-#include "serial/qt/port_problem.h"
+#include "serial/ports/port_map.h"
+#include "serial/ports/port_problem.h"
 #include "serial/qt/qt_comm_driver.h"
 
 namespace tvu::testing {

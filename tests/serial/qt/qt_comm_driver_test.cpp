@@ -15,7 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "serial/qt/port_map.h"
+#include "serial/ports/port_map.h"
 #include "serial/qt/qt_comm_driver.h"
 #include "serial/tserial.h"
 

@@ -1,4 +1,4 @@
-#include "serial/qt/port_map.h"
+#include "serial/ports/port_map.h"
 
 #include <cctype>
 #include <charconv>
@@ -9,7 +9,7 @@
 #include "base/file_error.h"
 #include "base/own_file.h"
 #include "base/platform_paths.h"
-#include "serial/qt/port_map_platform.h"
+#include "serial/ports/port_map_platform.h"
 
 namespace tvu {
 namespace {

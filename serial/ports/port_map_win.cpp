@@ -1,4 +1,4 @@
-#include "serial/qt/port_map_platform.h"
+#include "serial/ports/port_map_platform.h"
 
 namespace tvu {
 

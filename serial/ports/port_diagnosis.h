@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "serial/qt/port_problem.h"
+#include "serial/ports/port_problem.h"
 
 namespace tvu {
 

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "serial/qt/port_map_platform.h"
+#include "serial/ports/port_map_platform.h"
 
 namespace tvu {
 

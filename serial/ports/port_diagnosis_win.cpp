@@ -1,5 +1,5 @@
 // Why a COM port did not open on Windows: the opening's own report says it.
-#include "serial/qt/port_diagnosis.h"
+#include "serial/ports/port_diagnosis.h"
 
 namespace tvu {
 

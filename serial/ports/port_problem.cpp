@@ -1,4 +1,4 @@
-#include "serial/qt/port_problem.h"
+#include "serial/ports/port_problem.h"
 
 namespace tvu {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The part of the port map that differs between the platforms (port_map_posix.cpp,
 // port_map_win.cpp): which device COMn names when no override is set in this process.
-#include "serial/qt/port_map.h"
+#include "serial/ports/port_map.h"
 
 namespace tvu {
 

@@ -1,6 +1,6 @@
 // Why a device did not open on a POSIX system, from the device itself: is it there, is it a
 // terminal, may this user use it, who holds it (/proc). No Qt: both drivers use it.
-#include "serial/qt/port_diagnosis.h"
+#include "serial/ports/port_diagnosis.h"
 
 #include <dirent.h>
 #include <grp.h>
