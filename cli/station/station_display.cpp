@@ -34,7 +34,7 @@ std::string StationDisplay::LiveLine(const PortStatus& p, int label_width) {
   std::snprintf(line, sizeof line, "%-*s #%-3d %-9s %-26s last %-13s %3d ok %3d failed%s", label_width,
                 p.label.c_str(), p.unit, PortPhaseName(p.phase), progress,
                 p.last_result.empty() ? "-" : p.last_result.c_str(), p.ok, p.failed, resends);
-  return line;
+  return p.check_cable ? std::string(line) + "  CHECK CABLE" : std::string(line);
 }
 
 void StationDisplay::ClearLive() {
@@ -75,16 +75,26 @@ void StationDisplay::Error(const PortStatus& port, const std::string& text) {
 void StationDisplay::Show(const std::vector<const PortStatus*>& ports, bool force) {
   if (!terminal_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (!force && drawn_ == ports.size() && now - last_draw_ < std::chrono::milliseconds(100)) return;
+  const std::size_t rows = ports.size() + (figures_.empty() ? 0 : 1);
+  if (!force && drawn_ == rows && now - last_draw_ < std::chrono::milliseconds(100)) return;
   last_draw_ = now;
   const int w = LabelWidth(ports);
   std::vector<std::string> lines;
   lines.reserve(ports.size());
   for (const PortStatus* p : ports) lines.push_back(LiveLine(*p, w));
+  if (!figures_.empty()) lines.push_back("station: " + figures_);
   if (lines == live_ && drawn_ == lines.size()) return;
   live_ = std::move(lines);
   ClearLive();
   DrawLive();
+}
+
+void StationDisplay::Figures(const std::string& line) {
+  if (!terminal_) {
+    out_ << "station: " << line << std::endl;
+    return;
+  }
+  figures_ = line;
 }
 
 void StationDisplay::Finish() {
