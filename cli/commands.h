@@ -31,6 +31,9 @@ struct CommonOptions {
   RunLimits limits{kCommandLineLimits};
   bool quiet = false;
   bool json = false;
+  // --on-record COMMAND: run after each unit's record, for at most --on-record-timeout seconds.
+  std::string on_record;
+  double on_record_timeout = 30;
 };
 
 struct UploadOptions {

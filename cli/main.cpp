@@ -9,10 +9,22 @@
 #include "cli/number_options.h"
 #include "cli/port_choice.h"
 #include "cli/ports_command.h"
+#include "cli/report/report_command.h"
 #include "cli/station/station_options.h"
 #include "tvu_build_info.h"
 
 namespace {
+
+// --on-record COMMAND and its time limit, for every command that records units.
+void AddHookOptions(CLI::App* command, tvu::CommonOptions& c) {
+  command->add_option("--on-record", c.on_record,
+                      "Run this command after each unit's record, the record on its standard input and in "
+                      "TVUFLASH_* environment variables");
+  command->add_option("--on-record-timeout", c.on_record_timeout,
+                      "Stop an --on-record command still running after this many seconds (default 30; "
+                      "at most 86400, a day)")
+      ->check(tvu::DecimalNumber(0.1, tvu::kMaxLimitSeconds));
+}
 
 // What scripts need of a command: its result as a line or JSON, and on the commands that talk to
 // a unit the record file and the run limits.
@@ -27,6 +39,7 @@ void AddScriptOptions(CLI::App* command, tvu::CommonOptions& c, bool unit_run) {
                         "End the run when one block is sent again more than this many times in a row "
                         "(default 25; 0: no limit; at most 1000000)")
         ->check(tvu::WholeNumber(0, tvu::kMaxResendsLimit));
+    AddHookOptions(command, c);
   }
   command->add_flag("-q,--quiet", c.quiet, "Print only errors and the result line");
   command->add_flag("--json", c.json, "Print the result as one JSON object on standard output");
@@ -124,6 +137,7 @@ int TvuflashMain(int argc, char** argv) {
                       "(default 25; 0: no limit; at most 1000000)")
       ->check(WholeNumber(0, kMaxResendsLimit));
   station->add_option("--record", st.common.record, "Append one JSON line per unit to this file");
+  AddHookOptions(station, st.common);
   station->add_flag("-q,--quiet", st.common.quiet, "Print only errors and the summary");
   station->add_flag("--json", st.common.json,
                     "Print each unit's record as one JSON line on standard output; the rest on standard error");
@@ -135,6 +149,15 @@ int TvuflashMain(int argc, char** argv) {
   AddScriptOptions(info, info_options, false);
 
   app.add_subcommand("ports", "List the serial devices and the COM1..COM9 map");
+
+  ReportOptions ro;
+  auto* report = app.add_subcommand("report", "Figures of record files: yields by port, input and day, charts");
+  report->add_option("files", ro.files, "Record files (JSON Lines), one station's or many")->required();
+  report->add_option("--since", ro.since, "Units started on or after this day (YYYY-MM-DD) or time");
+  report->add_option("--until", ro.until, "Units started on or before this day or time");
+  report->add_option("--port", ro.ports, "Only this port (give it once per port)")->allow_extra_args(false);
+  report->add_flag("--json", ro.json, "Print the figures as one JSON object");
+  report->add_option("--html", ro.html, "Write a self-contained page with charts to this file");
 
   // A mistyped command would otherwise read "A subcommand is required".
   if (argc > 1 && argv[1][0] != '-') {
@@ -149,17 +172,17 @@ int TvuflashMain(int argc, char** argv) {
   // CLI11's words.
   if (argc == 1 || argv[1][0] == '-') {
     bool command = false, asks = false;
+    const auto commands = app.get_subcommands([](CLI::App*) { return true; });
     for (int i = 1; i < argc; ++i) {
       const std::string word = argv[i];
       asks = asks || word == "-h" || word == "--help" || word == "-V" || word == "--version";
-      for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
-        command = command || sub->get_name() == word;
-      }
+      for (const CLI::App* sub : commands) command = command || sub->get_name() == word;
     }
     if (!command && !asks) {
-      std::cerr << "error: no command given: tvuflash upload, check, factory, station, convert, info or ports "
-                   "comes before the options; run tvuflash --help for the commands"
-                << std::endl;
+      std::string names;
+      for (const CLI::App* sub : commands) names += (names.empty() ? "" : ", ") + sub->get_name();
+      std::cerr << "error: no command given: one of " << names
+                << " comes first, then its options; run tvuflash --help for the commands" << std::endl;
       return kExitUsage;
     }
   }
@@ -214,6 +237,7 @@ int TvuflashMain(int argc, char** argv) {
     return RunConvertCommand(co);
   }
   if (*info) return RunInfoCommand(info_file, info_options);
+  if (*report) return RunReportCommand(ro);
   EventLoopOwner loop(argc, argv);
   return RunPortsCommand(std::cout, common.program_path);
 }

@@ -52,6 +52,12 @@ bool RunReport::Open() {
                                                ? common_.record
                                                : Utf8String(std::filesystem::absolute(Utf8Path(common_.record))));
     }
+    if (!common_.on_record.empty()) {
+      hook_ = std::make_unique<RecordHook>(common_.on_record, common_.on_record_timeout, file_ ? file_->path() : std::string(),
+                                           [](const std::string& label, const std::string& why) {
+                                             std::cerr << "error: --on-record for " << label << ": " << why << std::endl;
+                                           });
+    }
     if ((file_ || out_.json()) && !setup_.input.empty()) setup_.input_sha256 = FileSha256(setup_.input);
     return true;
   } catch (const std::exception& e) {
@@ -85,6 +91,12 @@ int RunReport::Finish(RunOutcome outcome, int status, const std::string& refusal
       // Also after Ctrl-C: 130 says the run is recorded.
       if (status == kExitOk || status == kExitStopped) status = kExitRunFailed;
     }
+  }
+  // The record is in its file before the hook runs; a hook that fails is said and fails the status.
+  if (hook_ && status != kExitUsage) {
+    hook_->Run(record, setup_.port.empty() ? std::string("the unit") : setup_.port + " unit");
+    hook_->Finish();
+    if (hook_->failed() > 0 && status == kExitOk) status = kExitRunFailed;
   }
   WriteWhereItCanGo(out_.result(), (out_.json() ? JsonText(record) : ResultLine(outcome, setup_.kind)) + "\n");
   return status;

@@ -10,6 +10,7 @@
 #include "cli/port_choice.h"
 #include "cli/script_output.h"
 #include "record/record_file.h"
+#include "record/record_hook.h"
 #include "record/run_record.h"
 #include "session/run_outcome.h"
 
@@ -48,6 +49,7 @@ class RunReport {
   RecordSetup setup_;
   ScriptOutput& out_;
   std::unique_ptr<RecordFile> file_;
+  std::unique_ptr<RecordHook> hook_;
   std::chrono::system_clock::time_point started_ = std::chrono::system_clock::now();
 };
 

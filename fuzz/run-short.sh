@@ -8,12 +8,12 @@ build="${TVU_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DTVU_BUILD_FUZZERS=ON -DTVU_BUILD_GUI=OFF -DTVU_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_hex_lines fuzz_block_file fuzz_line_reader
+cmake --build "$build" --target fuzz_hex_lines fuzz_block_file fuzz_line_reader fuzz_capture_log
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 status=0
-for target in hex_lines block_file line_reader; do
+for target in hex_lines block_file line_reader capture_log; do
   mkdir -p "$work/$target"
   cp "$root/fuzz/seeds/$target/"* "$work/$target/"
   echo "== fuzz_$target for ${seconds}s"

@@ -5,6 +5,9 @@
 #include <QIcon>
 #include <QList>
 #include <QSerialPortInfo>
+#include <QTimer>
+#include <cstdlib>
+#include <iostream>
 
 #include "qt/form1_window.h"
 #include "qt/glyphs.h"
@@ -39,6 +42,8 @@ std::string GuiUsage() {
          "  --simulate-jumpers    the same, with the bootstrap jumpers fitted (factory upload)\n"
          "  --fast                send each block as soon as the unit asks for it, not at the next tick\n"
          "  --record FILE         append one JSON line per unit run to FILE\n"
+         "  --on-record COMMAND   run COMMAND after each unit's record, the record on its standard input\n"
+         "  --on-record-timeout SECONDS  stop an --on-record command still running after this long (default 30)\n"
          "  --version             the program's version\n"
          "  --help                this text\n";
 }
@@ -68,6 +73,17 @@ bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std:
       if (!value(out.data_dir)) return false;
     } else if (name == "--record") {
       if (!value(out.record)) return false;
+    } else if (name == "--on-record") {
+      if (!value(out.on_record)) return false;
+    } else if (name == "--on-record-timeout") {
+      std::string text;
+      if (!value(text)) return false;
+      char* end = nullptr;
+      out.on_record_timeout = std::strtod(text.c_str(), &end);
+      if (end == text.c_str() || *end != '\0' || !(out.on_record_timeout > 0)) {
+        error = "--on-record-timeout needs a number of seconds above 0";
+        return false;
+      }
     } else if (name == "--screenshot-dir") {
       if (!value(out.screenshot_dir)) return false;
     } else if (a == "--simulate") {
@@ -103,8 +119,23 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
   // program before any unit is started.
   if (!options_.record.empty()) record_file_ = std::make_unique<RecordFile>(options_.record);
   form_ = std::make_unique<TForm1>(setup);
-  if (record_file_) {
-    record_writer_ = std::make_unique<RunRecordWriter>(*form_, *record_file_,
+  if (!options_.on_record.empty()) {
+    record_hook_ = std::make_unique<RecordHook>(
+        options_.on_record, options_.on_record_timeout, record_file_ ? record_file_->path() : std::string(),
+        [this](const std::string& label, const std::string& why) {
+          const std::string text = "--on-record for " + label + ": " + why;
+          if (form_ && form_->ShowError) {
+            form_->ShowError(text);
+          } else {
+            std::cerr << "error: " << text << std::endl;
+          }
+        });
+    hook_timer_ = std::make_unique<QTimer>();
+    QObject::connect(hook_timer_.get(), &QTimer::timeout, [this] { record_hook_->Poll(); });
+    hook_timer_->start(200);
+  }
+  if (record_file_ || record_hook_) {
+    record_writer_ = std::make_unique<RunRecordWriter>(*form_, record_file_.get(), record_hook_.get(),
                                                        [this](int n) { return driver_.DeviceFor(n); });
     form_->ctx->events = record_writer_.get();
   }
@@ -123,6 +154,14 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
 }
 
 GuiProgram::~GuiProgram() {
+  // The hooks still running get their time before the program ends; what they report then goes
+  // to the error stream, the window being gone.
+  hook_timer_.reset();
+  if (record_hook_) {
+    window_.reset();
+    form_->ShowError = nullptr;
+    record_hook_->Finish();
+  }
   window_.reset();
   form_.reset();
   record_writer_.reset();

@@ -8,6 +8,9 @@
 #include "app/tform1.h"
 #include "base/clock.h"
 #include "record/record_file.h"
+#include "record/record_hook.h"
+
+class QTimer;
 #include "serial/qt/qt_comm_driver.h"
 
 namespace tvu::sim {
@@ -30,6 +33,8 @@ struct GuiOptions {
   std::string screenshot_dir;     // hidden: drive a tour of the window and save its pictures here
   bool version = false;           // --version: print the version and end
   std::string record;             // --record FILE: one JSON line per unit run
+  std::string on_record;          // --on-record COMMAND: run after each unit's record
+  double on_record_timeout = 30;  // --on-record-timeout SECONDS
 };
 
 // Parses the command line; on a mistake returns false with the text to show in `error`.
@@ -63,6 +68,8 @@ class GuiProgram {
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<Form1Window> window_;
   std::unique_ptr<RecordFile> record_file_;
+  std::unique_ptr<RecordHook> record_hook_;
+  std::unique_ptr<QTimer> hook_timer_;  // takes the hooks that ended
   std::unique_ptr<RunRecordWriter> record_writer_;
 };
 

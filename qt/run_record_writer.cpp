@@ -10,8 +10,9 @@
 
 namespace tvu::gui {
 
-RunRecordWriter::RunRecordWriter(TForm1& form, RecordFile& file, std::function<std::string(int)> device_for)
-    : form_(form), file_(file), device_for_(std::move(device_for)) {}
+RunRecordWriter::RunRecordWriter(TForm1& form, RecordFile* file, RecordHook* hook,
+                                 std::function<std::string(int)> device_for)
+    : form_(form), file_(file), hook_(hook), device_for_(std::move(device_for)) {}
 
 void RunRecordWriter::StateEntered(State from, State /*to*/) {
   if (from != State::Idle) return;
@@ -40,11 +41,18 @@ void RunRecordWriter::Finished(const RunOutcome& o) {
       s.input = input_;
       s.input_sha256 = FileSha256(s.input);
     }
-    file_.Append(RunRecord(s, o, RecordTimes{started_, std::chrono::system_clock::now()}));
+  } catch (const std::exception& e) {
+    if (form_.ShowError) form_.ShowError(e.what());
+  }
+  const nlohmann::ordered_json record = RunRecord(s, o, RecordTimes{started_, std::chrono::system_clock::now()});
+  try {
+    if (file_ != nullptr) file_->Append(record);
   } catch (const std::exception& e) {
     // The run has ended; the operator must know its record is missing.
     if (form_.ShowError) form_.ShowError(e.what());
   }
+  // The hook runs beside the window, after the record is in its file.
+  if (hook_ != nullptr) hook_->Run(record, s.port + " unit");
 }
 
 }  // namespace tvu::gui

@@ -8,6 +8,7 @@
 
 #include "app/tform1.h"
 #include "record/record_file.h"
+#include "record/record_hook.h"
 #include "record/run_record.h"
 #include "session/run_events.h"
 
@@ -15,15 +16,17 @@ namespace tvu::gui {
 
 class RunRecordWriter : public RunEvents {
  public:
-  // `device_for` names the device a COM number opens.
-  RunRecordWriter(TForm1& form, RecordFile& file, std::function<std::string(int)> device_for);
+  // `device_for` names the device a COM number opens. `file` (--record) and `hook` (--on-record)
+  // may each be missing.
+  RunRecordWriter(TForm1& form, RecordFile* file, RecordHook* hook, std::function<std::string(int)> device_for);
 
   void StateEntered(State from, State to) override;
   void Finished(const RunOutcome& outcome) override;
 
  private:
   TForm1& form_;
-  RecordFile& file_;
+  RecordFile* file_;
+  RecordHook* hook_;
   std::function<std::string(int)> device_for_;
   std::chrono::system_clock::time_point started_ = std::chrono::system_clock::now();
   std::string input_;  // the input's absolute path, taken as the run started

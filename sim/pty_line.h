@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/line_end.h"
 #include "sim/unit_options.h"
 #include "sim/virtual_unit.h"
 
@@ -27,6 +28,9 @@ class PtyLine {
   // Creates the pseudo-terminal and powers the unit up; throws std::runtime_error when no pty
   // can be made.
   explicit PtyLine(UnitOptions options = {});
+  // The pty leads to `far_end` in place of the virtual unit (a captured session replayed); it
+  // must outlive this object.
+  explicit PtyLine(LineEnd& far_end);
   ~PtyLine();
   PtyLine(const PtyLine&) = delete;
   PtyLine& operator=(const PtyLine&) = delete;
@@ -56,8 +60,10 @@ class PtyLine {
 
  private:
   void Flush();  // writes pending output to the master
+  LineEnd& end() { return far_end_ != nullptr ? *far_end_ : unit_; }
 
   VirtualUnit unit_;
+  LineEnd* far_end_ = nullptr;
   int master_fd_ = -1;
   int slave_fd_ = -1;
   std::string slave_path_;

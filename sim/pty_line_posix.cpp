@@ -34,6 +34,8 @@ std::uint32_t BaudOfSpeed(unsigned long speed_code) {
   }
 }
 
+PtyLine::PtyLine(LineEnd& far_end) : PtyLine(UnitOptions{}) { far_end_ = &far_end; }
+
 PtyLine::PtyLine(UnitOptions options) : unit_(std::move(options)) {
   char name[256] = {};
   if (::openpty(&master_fd_, &slave_fd_, name, nullptr, nullptr) != 0) {
@@ -89,14 +91,14 @@ std::uint32_t PtyLine::ProgramBaud() const {
 
 void PtyLine::PowerCycle() {
   Pump();
-  unit_.PowerCycle();
+  end().PowerCycle();
   pending_.clear();
 }
 
 void PtyLine::Pump() {
   const double now =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
-  const std::vector<std::uint8_t> out = unit_.Advance(now - last_ms_, ProgramBaud());
+  const std::vector<std::uint8_t> out = end().Advance(now - last_ms_, ProgramBaud());
   last_ms_ = now;
   if (pending_.size() + out.size() <= kPendingMax) {
     pending_.insert(pending_.end(), out.begin(), out.end());
@@ -110,7 +112,7 @@ void PtyLine::ReadMaster() {
   for (;;) {
     const ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
     if (n > 0) {
-      unit_.Receive(buffer, static_cast<std::size_t>(n), ProgramBaud());
+      end().Receive(buffer, static_cast<std::size_t>(n), ProgramBaud());
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

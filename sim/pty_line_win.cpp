@@ -7,6 +7,8 @@
 
 namespace tvu::sim {
 
+PtyLine::PtyLine(LineEnd& far_end) : PtyLine(UnitOptions{}) { far_end_ = &far_end; }
+
 PtyLine::PtyLine(UnitOptions options) : unit_(std::move(options)) {
   throw std::runtime_error("no virtual unit on Windows: this system has no pseudo-terminals");
 }

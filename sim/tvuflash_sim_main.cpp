@@ -18,7 +18,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "sim/capture_script.h"
 #include "sim/pty_line.h"
+#include "sim/replay_unit.h"
 #include "tvu_build_info.h"
 #include "sim/unit_block.h"
 
@@ -77,7 +79,8 @@ bool MakeLink(const std::string& link, const std::string& target, std::string* e
 
 int main(int argc, char** argv) {
   tvu::sim::UnitOptions o;
-  std::string link, loader1_hex, loader2_hex, dump_flash;
+  std::string link, loader1_hex, loader2_hex, dump_flash, replay;
+  int replay_session = 0;
   bool ident_b5 = false, no_pacing = false;
 
   CLI::App cli{"A virtual unit on a pseudo-terminal: boot block, application and bootstrap loader", "tvuflash-sim"};
@@ -97,6 +100,8 @@ int main(int argc, char** argv) {
   cli.add_option("--seed", o.seed, "Seed of the fault injection")->capture_default_str();
   cli.add_option("--corrupt-block", o.corrupt_block_n, "This block (1-based) arrives damaged");
   cli.add_option("--corrupt-fraction", o.corrupt_fraction, "Each block arrives damaged with this probability");
+  cli.add_option("--corrupt-every", o.corrupt_every, "Every n-th block arrives damaged (a bad cable)")
+      ->check(CLI::NonNegativeNumber);
   cli.add_option("--drop-reply", o.drop_reply_n, "The answer to this block (1-based) is lost");
   cli.add_option("--drop-fraction", o.drop_fraction, "Each block answer is lost with this probability");
   cli.add_option("--erase-errors", o.erase_errors,
@@ -118,6 +123,11 @@ int main(int argc, char** argv) {
   cli.add_option("--loader1", loader1_hex, "Expected Loader 1 as hex digits (default: any 32 bytes)");
   cli.add_option("--loader2", loader2_hex, "Expected Loader 2 as hex digits (default: any 172 bytes)");
   cli.add_option("--dump-flash", dump_flash, "Write the 4 MiB flash to this file at the end");
+  cli.add_option("--replay", replay,
+                 "Answer with the unit's side of this capture log (Capture.txt), each answer when the program's "
+                 "request arrives");
+  cli.add_option("--replay-session", replay_session, "The session of the log to replay (1 the first; default the last)")
+      ->check(CLI::NonNegativeNumber);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -141,9 +151,20 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // A replayed session stands in for the virtual unit.
+  std::unique_ptr<tvu::sim::ReplayUnit> replayed;
+  if (!replay.empty()) {
+    try {
+      replayed = std::make_unique<tvu::sim::ReplayUnit>(tvu::sim::ReadCaptureScript(replay, replay_session));
+    } catch (const std::exception& e) {
+      std::cerr << "error: " << e.what() << std::endl;
+      return 2;
+    }
+    replayed->SetReport([](const std::string& text) { std::cerr << "[replay] " << text << std::endl; });
+  }
   std::unique_ptr<tvu::sim::PtyLine> unit;
   try {
-    unit = std::make_unique<tvu::sim::PtyLine>(o);
+    unit = replayed ? std::make_unique<tvu::sim::PtyLine>(*replayed) : std::make_unique<tvu::sim::PtyLine>(o);
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << std::endl;
     return 1;
@@ -160,8 +181,12 @@ int main(int argc, char** argv) {
     }
   }
   std::cout << unit->SlavePath() << std::endl;
-  std::cerr << "[unit] powered up in the " << tvu::sim::PhaseName(unit->unit().phase()) << " on "
+  if (replayed) {
+    std::cerr << "[replay] " << replayed->requests() << " requests of the program from " << replay << std::endl;
+  } else {
+    std::cerr << "[unit] powered up in the " << tvu::sim::PhaseName(unit->unit().phase()) << " on "
             << unit->SlavePath() << std::endl;
+  }
 
   // Returns false once the program is to end.
   const auto on_signal = [&] {
@@ -196,6 +221,18 @@ int main(int argc, char** argv) {
     unit->Tick();
   }
 
+  if (replayed) {
+    std::cerr << "[replay] stopped: " << replayed->requests_matched() << " of " << replayed->requests()
+              << " requests as in the capture" << (replayed->departed() ? "; the program departed from it" : "")
+              << std::endl;
+    unit.reset();
+    if (!link.empty()) {
+      std::error_code ec;
+      if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec))) std::filesystem::remove(link, ec);
+    }
+    // A session that went otherwise than the capture is the replay's failure.
+    return replayed->departed() ? 1 : status;
+  }
   const auto& st = unit->unit().stats();
   std::cerr << "[unit] stopped: " << st.blocks_accepted << " blocks accepted, "
             << st.resends_requested << " resends asked, " << st.blocks_unasked << " blocks unasked, "

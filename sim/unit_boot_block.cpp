@@ -187,6 +187,7 @@ void VirtualUnit::TakeBlock() {
   }
 
   const bool corrupt_this = (!corrupt_done_ && n == options_.corrupt_block_n) ||
+                            (options_.corrupt_every > 0 && n % options_.corrupt_every == 0) ||
                             Chance(options_.corrupt_fraction);
   if (corrupt_this) {
     if (n == options_.corrupt_block_n) corrupt_done_ = true;

@@ -26,6 +26,7 @@ struct UnitOptions {
   // reaches the boot block, resends included.
   int corrupt_block_n = 0;           // that block arrives with one byte damaged (once)
   double corrupt_fraction = 0;       // or every block with this probability
+  int corrupt_every = 0;             // or every n-th block (a cable that goes bad: 3 damages every third)
   int drop_reply_n = 0;              // the answer to that block is lost on the line (once)
   double drop_fraction = 0;          // or every block answer with this probability
   int erase_errors = 0;              // "ERASE ERROR: ..." and "BLOCK BASE INDEX: ..." pairs during the

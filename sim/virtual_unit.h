@@ -47,6 +47,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/line_end.h"
 #include "sim/unit_options.h"
 
 namespace tvu::sim {
@@ -94,7 +95,7 @@ struct BlockArrival {
   double asked_ms;
 };
 
-class VirtualUnit {
+class VirtualUnit : public LineEnd {
  public:
   // Receives one line of the unit's event log, with the virtual time it happened at.
   using EventSink = std::function<void(double at_ms, const std::string& text)>;
@@ -104,16 +105,16 @@ class VirtualUnit {
 
   // Bytes the program wrote, sent at the speed its port is set to now. With pacing they arrive
   // one after the other, 10 bits each, starting now or when the previous bytes have arrived.
-  void Receive(const std::uint8_t* data, std::size_t n, std::uint32_t program_baud);
+  void Receive(const std::uint8_t* data, std::size_t n, std::uint32_t program_baud) override;
   void Receive(std::string_view text, std::uint32_t program_baud);
 
   // Moves virtual time on by `ms`; returns the bytes that have completely reached the program in
   // that time, read at the speed its port is set to now.
-  std::vector<std::uint8_t> Advance(double ms, std::uint32_t program_baud);
+  std::vector<std::uint8_t> Advance(double ms, std::uint32_t program_baud) override;
 
   // The operator switches the unit off and on: everything on the line and in progress is lost,
   // the flash and the bootstrapped boot block stay.
-  void PowerCycle();
+  void PowerCycle() override;
   // Fitting or removing the jumpers takes effect at the next power cycle.
   void SetJumpersFitted(bool fitted);
 

@@ -66,7 +66,8 @@ GuiProgram::GuiProgram(const GuiOptions& options) {
   if (!options.record.empty()) record_file_ = std::make_unique<RecordFile>(options.record);
   form_ = std::make_unique<TForm1>(setup);
   if (record_file_) {
-    record_writer_ = std::make_unique<gui::RunRecordWriter>(*form_, *record_file_,
+    // The Win32 window has no --on-record hook (yet): records only.
+    record_writer_ = std::make_unique<gui::RunRecordWriter>(*form_, record_file_.get(), nullptr,
                                                             [this](int n) { return driver_.DeviceFor(n); });
     form_->ctx->events = record_writer_.get();
   }

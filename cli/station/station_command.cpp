@@ -23,12 +23,14 @@
 #include "cli/station/port_folder.h"
 #include "cli/station/port_labels.h"
 #include "cli/station/station_display.h"
+#include "cli/station/station_figures.h"
 #include "cli/station/station_input.h"
 #include "cli/station/station_options.h"
 #include "cli/station/station_port.h"
 #include "cli/station/terminal_width.h"
 #include "record/json_text.h"
 #include "record/record_file.h"
+#include "record/record_hook.h"
 #include "cli/run_report.h"
 #include "record/run_record.h"
 #include "record/sha256.h"
@@ -70,17 +72,33 @@ class Station : public StationListener {
         display_.Error(port.status(), e.what());
       }
     }
+    // The floor's figures; a port whose units keep struggling is flagged for its cable.
+    if (figures_ != nullptr && o.end != RunEnd::Interrupted) {
+      const bool flagged = figures_->UnitEnded(port.setup().label, std::string(ResultWord(o.end)), o.resends,
+                                               o.blocks_total, StationFigures::Clock::now());
+      if (flagged) {
+        port.SetCheckCable();
+        display_.Event(port.status(), CableWarning(port.setup().label), true);
+      }
+      display_.Figures(figures_->Line(StationFigures::Clock::now()));
+    }
+    // The hook runs beside the station once the record is in its file.
+    if (hook_ != nullptr) hook_->Run(r, port.setup().label + " unit " + std::to_string(port.status().unit));
     if (json_) std::cout << JsonText(r) << std::endl;
     display_.Event(port.status(), ResultLine(o, "main"), true);
   }
 
-  bool any_failed() const { return any_failed_ || record_failed_; }
+  bool any_failed() const { return any_failed_ || record_failed_ || (hook_ != nullptr && hook_->failed() > 0); }
+  void SetHook(RecordHook* hook) { hook_ = hook; }
+  void SetFigures(StationFigures* figures) { figures_ = figures; }
   bool record_failed() const { return record_failed_; }
   const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
 
  private:
   StationDisplay& display_;
   RecordFile* record_;
+  RecordHook* hook_ = nullptr;
+  StationFigures* figures_ = nullptr;
   bool json_;
   RecordSetup base_;
   std::map<StationPort*, std::vector<std::string>> results_;
@@ -117,8 +135,11 @@ int RunStationCommand(const StationOptions& o) {
   std::string label_error;
   const std::vector<std::string> labels = o.simulate > 0 ? VirtualUnitLabels(o.simulate) : PortLabels(o.ports, label_error);
   if (labels.empty()) return Usage(label_error), kExitUsage;
-  // The window's file chooser changes the current directory: every name is made whole first.
+  // The window's file chooser changes the current directory: every name is made whole first,
+  // and the hooks run where the station was started.
   const std::string input_path = AbsolutePath(o.input);
+  std::error_code cwd_error;
+  const std::string start_dir = std::filesystem::current_path(cwd_error).string();
 
   // The record file is opened before anything is sent: one that cannot be written stops the
   // station before its first unit.
@@ -197,6 +218,17 @@ int RunStationCommand(const StationOptions& o) {
   const bool terminal = !quiet && isatty(json ? STDERR_FILENO : STDOUT_FILENO) != 0;
   StationDisplay display(shown, std::cerr, terminal, terminal ? TerminalColumns() : 80);
   Station station(display, record ? &*record : nullptr, json, base);
+  std::unique_ptr<RecordHook> hook;
+  if (!o.common.on_record.empty()) {
+    hook = std::make_unique<RecordHook>(o.common.on_record, o.common.on_record_timeout, record ? record->path() : std::string(),
+                                        [&display](const std::string& label, const std::string& why) {
+                                          PortStatus unit;
+                                          unit.label = label;
+                                          display.Error(unit, "--on-record: " + why);
+                                        },
+                                        start_dir);
+    station.SetHook(hook.get());
+  }
   std::vector<std::unique_ptr<StationPort>> ports;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     StationPortSetup setup;
@@ -215,10 +247,20 @@ int RunStationCommand(const StationOptions& o) {
   std::vector<const PortStatus*> statuses;
   for (const auto& p : ports) statuses.push_back(&p->status());
 
+  StationFigures figures(StationFigures::Clock::now());
+  station.SetFigures(&figures);
+  auto last_tick = StationFigures::Clock::now();
   for (const auto& p : ports) p->Start();
   display.Show(statuses, true);
   RunTicks(std::chrono::milliseconds(o.tick_ms), [&] {
     if (g_stop_requested) return false;
+    if (hook) hook->Poll();
+    // A port waiting for its next unit is idle.
+    const auto now = StationFigures::Clock::now();
+    for (const auto& p : ports) {
+      if (p->status().phase == PortPhase::Waiting) figures.Idle(p->setup().label, now - last_tick);
+    }
+    last_tick = now;
     bool all_done = true;
     for (const auto& p : ports) {
       p->Tick();
@@ -244,6 +286,17 @@ int RunStationCommand(const StationOptions& o) {
   std::ostringstream table;
   if (chatty) table << "\n";
   PrintSummary(table, summary);
+  // --quiet keeps to the errors and the table.
+  if (!quiet) {
+    std::vector<std::string> port_labels;
+    for (const auto& p : ports) port_labels.push_back(p->setup().label);
+    table << "\n";
+    PrintStationFigures(table, figures, port_labels, StationFigures::Clock::now());
+  }
+  if (hook) {
+    hook->Finish();
+    table << "on-record: " << hook->started() << " run, " << hook->failed() << " failed" << std::endl;
+  }
   WriteWhereItCanGo(json ? std::cerr : std::cout, table.str());
   // 130 says every finished unit is recorded: not so when a record is missing.
   if (station.record_failed()) return kExitRunFailed;

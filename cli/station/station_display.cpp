@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace tvu {
@@ -26,8 +27,10 @@ std::string StationDisplay::LiveLine(const PortStatus& p, int label_width, int c
   const bool blocks = ShowsBlocks(p.phase) && p.blocks > 0;
   const int percent = blocks ? static_cast<int>(static_cast<std::int64_t>(p.block) * 100 / p.blocks) : 0;
   const char* last = p.last_result.empty() ? "-" : p.last_result.c_str();
-  char resends[32] = "";
+  char resends[48] = "";
   if (p.resends > 0 && p.phase != PortPhase::Done) std::snprintf(resends, sizeof resends, "  %d resends", p.resends);
+  // A port whose units keep struggling is flagged with its counts, and never cut either.
+  if (p.check_cable) std::snprintf(resends + std::strlen(resends), sizeof resends - std::strlen(resends), "  CHECK CABLE");
   char line[512];
   // The full line, in columns.
   char progress[80] = "";
@@ -106,16 +109,26 @@ void StationDisplay::Error(const PortStatus& port, const std::string& text) {
 void StationDisplay::Show(const std::vector<const PortStatus*>& ports, bool force) {
   if (!terminal_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (!force && drawn_ == ports.size() && now - last_draw_ < std::chrono::milliseconds(100)) return;
+  const std::size_t rows = ports.size() + (figures_.empty() ? 0 : 1);
+  if (!force && drawn_ == rows && now - last_draw_ < std::chrono::milliseconds(100)) return;
   last_draw_ = now;
   const int w = LabelWidth(ports);
   std::vector<std::string> lines;
   lines.reserve(ports.size());
   for (const PortStatus* p : ports) lines.push_back(LiveLine(*p, w, columns_ - 1));
+  if (!figures_.empty()) lines.push_back("station: " + figures_);
   if (lines == live_ && drawn_ == lines.size()) return;
   live_ = std::move(lines);
   ClearLive();
   DrawLive();
+}
+
+void StationDisplay::Figures(const std::string& line) {
+  if (!terminal_) {
+    out_ << "station: " << line << std::endl;
+    return;
+  }
+  figures_ = line;
 }
 
 void StationDisplay::Finish() {

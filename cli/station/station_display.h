@@ -21,6 +21,9 @@ class StationDisplay {
   void Event(const PortStatus& port, const std::string& text, bool lasting);
   // An error report of a port, on the error stream.
   void Error(const PortStatus& port, const std::string& text);
+  // The station's figures: on a terminal a live line below the ports', piped a line of its own
+  // ("station: ...") each time they change.
+  void Figures(const std::string& line);
   // Redraws the live lines (on a terminal; at most every 100 ms unless forced).
   void Show(const std::vector<const PortStatus*>& ports, bool force = false);
   // The live lines stay as last drawn; the cursor goes below them.
@@ -41,6 +44,7 @@ class StationDisplay {
   bool terminal_;
   int columns_;
   std::vector<std::string> live_;   // the lines as drawn now
+  std::string figures_;             // the station's line below the ports' on a terminal
   std::size_t drawn_ = 0;           // how many are on the screen below the scrolling part
   std::chrono::steady_clock::time_point last_draw_{};
 };

@@ -42,6 +42,7 @@ struct PortStatus {
   std::string last_result;    // the result word of the last finished unit; empty before the first
   int ok = 0;
   int failed = 0;
+  bool check_cable = false;   // its units keep struggling: the cable or adapter is suspect
 };
 
 class StationPort;
@@ -84,6 +85,8 @@ class StationPort : public RunEvents {
 
   bool Done() const { return status_.phase == PortPhase::Done; }
   const PortStatus& status() const { return status_; }
+  // The station suspects this port's cable or adapter: its live line says so.
+  void SetCheckCable() { status_.check_cable = true; }
   const StationPortSetup& setup() const { return setup_; }
   const LineChoice& line() const { return line_; }
   TForm1& form() { return q_->form; }

@@ -125,6 +125,12 @@ TEST(StationLiveLine, FitsTheWidthCuttingWhatMattersLeast) {
     EXPECT_NE(line.find("45 failed"), std::string::npos) << c.columns << ": " << line;
     EXPECT_NE(line.find("11 resends"), std::string::npos) << c.columns << ": " << line;
   }
+  // The cable flag stays with the counts.
+  p.check_cable = true;
+  const std::string flagged = StationDisplay::LiveLine(p, 7, 72);
+  EXPECT_LE(flagged.size(), 72u) << flagged;
+  EXPECT_NE(flagged.find("123 ok 45 failed 11 resends  CHECK CABLE"), std::string::npos) << flagged;
+  p.check_cable = false;
   // A label too long for even the shortest line is cut, not the counts.
   p.label = "a-very-long-port-label";
   const std::string line = StationDisplay::LiveLine(p, 16, 60);

@@ -44,6 +44,8 @@ check_refused --max-resends -3 "a whole number from 0 to 1000000" "${st[@]}"
 check_refused --count many "a whole number from 0 to 1000000000" "${st[@]}"
 check_refused --tick-ms 0 "a whole number from 1 to 1000" "${st[@]}"
 check_refused --baud 1.5 "a line speed of the unit: 38400 or 57600" "${st[@]}"
+check_refused --on-record-timeout 0 "a number from 0.1 to 86400" "${up[@]}"
+check_refused --on-record-timeout 86401 "a number from 0.1 to 86400" "${st[@]}"
 for command in upload factory station; do
   "$tvuflash" "$command" --help | grep -q "at most 86400" || fail "$command --help states no upper bound"
 done

@@ -82,6 +82,7 @@ void GuiFixture::Make() {
   o.sim_pacing = false;
   o.fast_transfer = fast_;
   o.record = record_;
+  o.on_record = hook_;
   o.program_path = root_.filePath("bin/tvuflash-gui").toStdString();
   program_ = std::make_unique<gui::GuiProgram>(o);
   program_->window().error_box = [this](const std::string& m) { errors.push_back(m); };
@@ -96,8 +97,9 @@ bool GuiFixture::Start() {
   return QTest::qWaitFor([this] { return window().timer().isActive(); }, 5000);
 }
 
-void GuiFixture::UseRecord(const std::string& path) {
+void GuiFixture::UseRecord(const std::string& path, const std::string& hook) {
   record_ = path;
+  hook_ = hook;
   program_.reset();
   Make();
 }

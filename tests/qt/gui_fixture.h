@@ -43,8 +43,8 @@ class GuiFixture {
   bool Start();
   // Starts a second run of the program in the same directories (the first is ended).
   bool Restart();
-  // Makes the program again with --record `path` (before Start).
-  void UseRecord(const std::string& path);
+  // Makes the program again with --record `path` and --on-record `hook` (before Start).
+  void UseRecord(const std::string& path, const std::string& hook = {});
 
   QPushButton* Button(const std::string& name);
   QLabel* Label(const std::string& name);
@@ -69,6 +69,7 @@ class GuiFixture {
   bool jumpers_;
   bool fast_;
   std::string record_;
+  std::string hook_;
   QString old_cwd_;
   std::vector<std::pair<const char*, QByteArray>> old_env_;
   std::unique_ptr<gui::GuiProgram> program_;

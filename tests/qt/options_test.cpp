@@ -41,6 +41,12 @@ class OptionsTest : public QObject {
     QCOMPARE(QString::fromStdString(o.record), QString("/srv/units.jsonl"));
     QVERIFY(!gui::ParseGuiOptions({"--record"}, o, why, help));
     QCOMPARE(QString::fromStdString(why), QString("--record needs a value"));
+    QVERIFY(gui::ParseGuiOptions({"--on-record", "mes-send --line 3", "--on-record-timeout=2.5"}, o, why, help));
+    QCOMPARE(QString::fromStdString(o.on_record), QString("mes-send --line 3"));
+    QCOMPARE(o.on_record_timeout, 2.5);
+    QVERIFY(!gui::ParseGuiOptions({"--on-record-timeout", "0"}, o, why, help));
+    QVERIFY(!gui::ParseGuiOptions({"--on-record-timeout", "soon"}, o, why, help));
+    QCOMPARE(QString::fromStdString(why), QString("--on-record-timeout needs a number of seconds above 0"));
   }
   void parses() {
     QFETCH(QStringList, args);

@@ -25,12 +25,13 @@ namespace {
 // Uploads a generated file of `blocks` blocks and checks the end the window shows and what
 // the unit's flash holds. QVERIFY in a helper returns from the helper only; it is the whole test.
 void Upload(int blocks, const QString& expected_result, const QColor& expected_color, int timeout_ms,
-            bool fast = false, bool record = false) {
+            bool fast = false, bool record = false, bool hook = false) {
   GuiFixture f(/*jumpers_fitted=*/false, fast);
   QCOMPARE(f.form().FastTransfer(), fast);
   const std::string file = f.firmware_dir().toStdString() + "/firmware.h86";
   const std::string record_file = f.data_dir().toStdString() + "/units.jsonl";
-  if (record) f.UseRecord(record_file);
+  const std::string hook_file = f.data_dir().toStdString() + "/hook.json";
+  if (record) f.UseRecord(record_file, hook ? "cat > '" + hook_file + "'" : std::string());
   const std::vector<std::uint8_t> data = WriteHexFile(file, blocks);
   QVERIFY(!data.empty());
   QVERIFY(f.Start());
@@ -99,6 +100,17 @@ void Upload(int blocks, const QString& expected_result, const QColor& expected_c
   QCOMPARE(r["verified"].get<bool>(), blocks >= 2000);
   QCOMPARE(QString::fromStdString(r["input"].get<std::string>()), QString::fromStdString(file));
   QCOMPARE(r["input_sha256"].get<std::string>().size(), std::size_t{64});
+  if (!hook) return;
+  // --on-record: the hook gets the line the record file got, while the window goes on.
+  auto hook_line = [&] {
+    std::ifstream got(hook_file);
+    std::string line;
+    std::getline(got, line);
+    return line;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(!hook_line().empty(), 10000);
+  QVERIFY(nlohmann::json::parse(hook_line()) == r);
+  QVERIFY2(f.errors.empty(), f.errors.empty() ? "" : f.errors.front().c_str());
 }
 
 }  // namespace
@@ -112,6 +124,9 @@ class UploadTest : public QObject {
   void fastUploadCompletes() { Upload(400, "Software Upload complete", QColor(0, 0, 0), 60000, /*fast=*/true); }
   void recordHoldsTheUnitRun() {
     Upload(40, "Software Upload complete", QColor(0, 0, 0), 60000, /*fast=*/false, /*record=*/true);
+  }
+  void onRecordGetsTheUnitsRecord() {
+    Upload(40, "Software Upload complete", QColor(0, 0, 0), 60000, /*fast=*/false, /*record=*/true, /*hook=*/true);
   }
 };
 

@@ -287,6 +287,18 @@ TEST(Faults, CorruptedBlockIsAskedForAgainOnceAndThenAccepted) {
   EXPECT_EQ(h.unit.stats().corrupted_blocks, 1);
 }
 
+TEST(Faults, EveryThirdBlockArrivesDamagedAsOverABadCable) {
+  UnitOptions o = NoPacing();
+  o.corrupt_every = 3;
+  UnitHarness h(o);
+  h.ReachBlocks();
+  std::string answers;
+  for (int i = 0; i < 9; ++i) answers += h.Exchange(MakeBlock(0x80 * (i - i / 3), Filled(0x01))).substr(0, 1);
+  // Blocks received 3, 6 and 9 (resends counted) are refused.
+  EXPECT_EQ(answers, "SSRSSRSSR");
+  EXPECT_EQ(h.unit.stats().corrupted_blocks, 3);
+}
+
 TEST(Faults, UploadFailedBlockIsNotWritten) {
   UnitOptions o = NoPacing();
   o.fail_upload_at_block = 1;

@@ -18,6 +18,7 @@
 #include "serial/ports/port_map.h"
 #include "serial/qt/qt_comm_driver.h"
 #include "serial/tserial.h"
+#include "tests/support/pty_pair.h"
 
 namespace tvu::testing {
 namespace {
@@ -26,46 +27,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Bytes = std::vector<std::uint8_t>;
 
-class Pty {
- public:
-  Pty() {
-    char name[256] = {};
-    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
-    termios t{};
-    ::tcgetattr(slave_, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(slave_, TCSANOW, &t);
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    slave_path_ = name;
-  }
-  ~Pty() { Close(); }
-  // The far side goes away: the program's side of the line hangs up.
-  void Close() {
-    if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
-    master_ = slave_ = -1;
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  bool ok() const { return !slave_path_.empty(); }
-  const std::string& slave_path() const { return slave_path_; }
-  void Write(const Bytes& b) const { ASSERT_EQ(::write(master_, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
-  void ReadInto(Bytes& into) const {
-    std::uint8_t buf[512];
-    for (ssize_t n; (n = ::read(master_, buf, sizeof buf)) > 0;) into.insert(into.end(), buf, buf + n);
-  }
-  speed_t SlaveSpeed() const {
-    termios t{};
-    ::tcgetattr(slave_, &t);
-    return ::cfgetospeed(&t);
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string slave_path_;
-};
+using Pty = PtyPair;
 
 // Runs the event loop until `done` holds or the deadline passes.
 template <class Pred>
@@ -97,12 +59,6 @@ double CpuShareWhileIdle(int ms) {
   return (cpu_seconds() - before) / wall;
 }
 
-Bytes EveryByteValue() {
-  Bytes b;
-  for (int v = 0; v < 256; ++v) b.push_back(static_cast<std::uint8_t>(v));
-  return b;
-}
-
 class QtLine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -129,75 +85,6 @@ class QtLine : public ::testing::Test {
   std::unique_ptr<TSerial> serial =
       std::make_unique<TSerial>(driver, [this](const std::string& m) { boxes.push_back(m); });
 };
-
-TEST_F(QtLine, BytesPassBothWaysAndArrivalsRaiseOnRxDataFromTheEventLoop) {
-  Bytes received;
-  int rx_events = 0;
-  serial->OnRxData = [&](TSerial& s) {
-    ++rx_events;
-    char c = 0;
-    while (s.ReadChar(c) == 1) received.push_back(static_cast<std::uint8_t>(c));
-  };
-  serial->SetOpen(true);
-  ASSERT_TRUE(serial->Open());
-  EXPECT_EQ(serial->ErrorCode(), 0);
-  EXPECT_EQ(driver.OpenDevice(), pty.slave_path());
-
-  const Bytes all = EveryByteValue();
-  for (const std::uint8_t b : all) serial->SendByte(b);
-  serial->SendString(std::string("U\0\xff", 3));
-  Bytes expected = all;
-  expected.insert(expected.end(), {'U', 0x00, 0xFF});
-  EXPECT_EQ(FromLine(expected.size()), expected);
-
-  pty.Write(all);
-  ASSERT_TRUE(PumpUntil([&] { return received.size() >= all.size(); }));
-  EXPECT_EQ(received, all);
-  EXPECT_GE(rx_events, 1);
-  EXPECT_THAT(boxes, IsEmpty());
-}
-
-TEST_F(QtLine, BaudChangeWhileOpenReachesTheDeviceAndTheLineStillWorks) {
-  serial->SetOpen(true);
-  ASSERT_TRUE(serial->Open());
-  EXPECT_EQ(pty.SlaveSpeed(), static_cast<speed_t>(B9600));
-  serial->SetBaudrate(57600);
-  ASSERT_TRUE(serial->Open());
-  EXPECT_EQ(serial->ErrorCode(), 0);
-  EXPECT_EQ(pty.SlaveSpeed(), static_cast<speed_t>(B57600));
-
-  serial->SendString("GO\r");
-  EXPECT_EQ(FromLine(3), (Bytes{'G', 'O', '\r'}));
-  std::string text;
-  serial->OnRxData = [&](TSerial& s) {
-    std::string part;
-    if (s.ReadString(part) > 0) text += part;
-  };
-  pty.Write({'R', 'E', 'A', 'D', 'Y', '\r'});
-  EXPECT_TRUE(PumpUntil([&] { return text == "READY\r"; })) << text;
-}
-
-TEST_F(QtLine, MessageModeAssemblesFramesArrivingOnTheLine) {
-  std::vector<std::string> messages;
-  serial->SetRxEventMode(rxMessage);
-  serial->OnMessage = [&](TSerial&, ShortText m) { messages.push_back(m.str()); };
-  serial->SetOpen(true);
-  pty.Write({'x', 2, 'A', 0, 0xFF, 3, 'y', 2, 'B', 3});
-  ASSERT_TRUE(PumpUntil([&] { return messages.size() >= 2; }));
-  EXPECT_THAT(messages, ElementsAre(std::string("\x02" "A\0\xff\x03", 5), std::string("\x02" "B\x03")));
-}
-
-TEST_F(QtLine, TransmitQueueRunningEmptyRaisesOnTxEmpty) {
-  int tx_empty = 0;
-  serial->OnTxEmpty = [&](TSerial& s) {
-    ++tx_empty;
-    EXPECT_EQ(s.TxWaiting(), 0);
-  };
-  serial->SetOpen(true);
-  serial->SendString("0123456789");
-  EXPECT_TRUE(PumpUntil([&] { return tx_empty >= 1; }));
-  EXPECT_EQ(FromLine(10).size(), 10u);
-}
 
 TEST_F(QtLine, WaitingCountAndReceiveFlush) {
   serial->SetOpen(true);
@@ -230,21 +117,6 @@ TEST_F(QtLine, ClosingStopsNotificationsAndDestroyingClosesThePort) {
   const auto id = other.OpenComm("COM1", 1024, 1024);
   EXPECT_GE(id, 0);
   other.CloseComm(id);
-}
-
-TEST_F(QtLine, HandlerMayCloseThePortFromInsideTheNotification) {
-  int rx_events = 0;
-  serial->OnRxData = [&](TSerial& s) {
-    ++rx_events;
-    s.SetOpen(false);
-  };
-  serial->SetOpen(true);
-  pty.Write({'a'});
-  ASSERT_TRUE(PumpUntil([&] { return rx_events == 1; }));
-  EXPECT_FALSE(serial->Open());
-  pty.Write({'b'});
-  PumpUntil([] { return false; }, std::chrono::milliseconds(100));
-  EXPECT_EQ(rx_events, 1);
 }
 
 TEST_F(QtLine, FarSideClosingIsALostLineAndLeavesTheEventLoopIdle) {

@@ -1,0 +1,18 @@
+#pragma once
+// tvuflash report FILE...: what the record files say of the units, as text, JSON or a page.
+#include <string>
+#include <vector>
+
+namespace tvu {
+
+struct ReportOptions {
+  std::vector<std::string> files;
+  std::string since, until;         // a day (YYYY-MM-DD) or a time (YYYY-MM-DDTHH:MM[:SS][+HH:MM])
+  std::vector<std::string> ports;
+  bool json = false;
+  std::string html;                 // the page to write; empty: none
+};
+
+int RunReportCommand(const ReportOptions& o);
+
+}  // namespace tvu

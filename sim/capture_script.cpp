@@ -1,0 +1,249 @@
+#include "sim/capture_script.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+
+namespace tvu::sim {
+namespace {
+
+constexpr std::size_t kBlockData = 128;
+// The program keeps at most this much of its receive text after a reply it takes.
+constexpr std::size_t kKeptAfterReply = 125;
+
+struct LogLine {
+  int number = 0;
+  std::string tag;   // "[pn]", "[in]", ... ; "[start]"; empty for a line the log replaced
+  std::string text;  // with "[cr]" and "[lf]" made CR and LF again
+};
+
+std::string Unmark(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s.compare(i, 4, "[cr]") == 0) {
+      out += '\r';
+      i += 3;
+    } else if (s.compare(i, 4, "[lf]") == 0) {
+      out += '\n';
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+bool IsHexText(std::string_view s) {
+  if (s.empty() || s.size() % 2 != 0) return false;
+  for (const char c : s) {
+    if (std::isxdigit(static_cast<unsigned char>(c)) == 0) return false;
+  }
+  return true;
+}
+
+std::string HexBytes(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+    out += static_cast<char>(std::stoi(std::string(s.substr(i, 2)), nullptr, 16));
+  }
+  return out;
+}
+
+const char* const kTags[] = {"[pn]", "[out]", "[in]", "[info  ]", "[B0-128]", "[B128+ ]", "[fsh]", "[mem]"};
+
+// Splits the log into its record lines. A record's text may hold a raw CR LF of its own (past the
+// first six CRs and four LFs the log marks no more): what follows it has no time and joins it.
+std::vector<LogLine> SplitLog(const std::string& text) {
+  std::vector<LogLine> lines;
+  int number = 1;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view piece(text.data() + at, end - at);
+    const int this_number = number;
+    for (const char c : piece) number += c == '\n' ? 1 : 0;
+    ++number;
+    at = end + 2;
+    if (piece == "[start]") {
+      lines.push_back({this_number, "[start]", {}});
+      continue;
+    }
+    const std::size_t bracket = piece.find('[');
+    const std::size_t blank = piece.find(' ');
+    bool record = false;
+    // The time of day comes first: digits and the clock's separators, no bracket.
+    const std::size_t time_end = bracket != std::string_view::npos && (blank == std::string_view::npos || bracket < blank)
+                                     ? bracket
+                                     : blank;
+    if (time_end != std::string_view::npos && time_end > 0 && time_end <= 24 &&
+        std::isdigit(static_cast<unsigned char>(piece[0])) != 0) {
+      const std::string_view rest = piece.substr(time_end);
+      for (const char* tag : kTags) {
+        if (rest.rfind(tag, 0) == 0) {
+          lines.push_back({this_number, tag, Unmark(rest.substr(std::string_view(tag).size()))});
+          record = true;
+          break;
+        }
+      }
+      // The unit's answers to the factory-mode command are logged as plain words in place of
+      // what came: the unit's text is not in the log.
+      if (!record && rest.rfind(" Factory mode ", 0) == 0) {
+        lines.push_back({this_number, "", std::string(rest)});
+        record = true;
+      }
+    }
+    if (!record) {
+      // Only the unit's text holds line ends the log left raw.
+      if (lines.empty() || lines.back().tag != "[in]") {
+        throw std::runtime_error("line " + std::to_string(this_number) + " is no line of a capture log");
+      }
+      lines.back().text += "\r\n" + Unmark(piece);
+    }
+  }
+  return lines;
+}
+
+// Follows the program's receive text through the "[in]" lines and gives what was new in each.
+class ReceiveText {
+ public:
+  void Clear() { text_.clear(); }
+  std::string Take(const std::string& t) {
+    // More came after what the program had.
+    if (t.rfind(text_, 0) == 0) return Keep(t, t.size() - text_.size());
+    // The program took a reply up to a CR or LF; the rest was kept and more came after it.
+    for (std::size_t k = 1; k < text_.size(); ++k) {
+      if (text_[k - 1] != '\r' && text_[k - 1] != '\n') continue;
+      const std::string rest = text_.substr(k, kKeptAfterReply);
+      if (t.rfind(rest, 0) == 0) return Keep(t, t.size() - rest.size());
+    }
+    // The line the program took, logged alone: nothing new came.
+    for (std::size_t k = 0; k < text_.size(); ++k) {
+      if (k > 0 && text_[k - 1] != '\r' && text_[k - 1] != '\n') continue;
+      if (text_.compare(k, t.size(), t) == 0 && (t.empty() || t.back() == '\r' || t.back() == '\n')) {
+        text_ = text_.substr(k + t.size());
+        return {};
+      }
+    }
+    if (t.empty()) return {};
+    // The program had taken all it had: everything is new.
+    return Keep(t, t.size());
+  }
+
+ private:
+  std::string Keep(const std::string& t, std::size_t new_bytes) {
+    text_ = t;
+    return t.substr(t.size() - new_bytes);
+  }
+  std::string text_;
+};
+
+}  // namespace
+
+ReplayScript ParseCaptureScript(const std::string& text, int session) {
+  const std::vector<LogLine> all = SplitLog(text);
+  ReplayScript script;
+  for (const LogLine& l : all) script.sessions += l.tag == "[start]" ? 1 : 0;
+  if (script.sessions == 0) throw std::runtime_error("no session in it (no [start] line)");
+  if (session < 0 || session > script.sessions) {
+    throw std::runtime_error("it has " + std::to_string(script.sessions) + " sessions, not " + std::to_string(session));
+  }
+  const int wanted = session == 0 ? script.sessions : session;
+  std::size_t from = 0, to = all.size();
+  for (int seen = 0; from < all.size(); ++from) {
+    if (all[from].tag == "[start]" && ++seen == wanted) break;
+  }
+  for (std::size_t i = from + 1; i < all.size(); ++i) {
+    if (all[i].tag == "[start]") {
+      to = i;
+      break;
+    }
+  }
+  script.first_line = all[from].number;
+  script.last_line = all[to - 1].number;
+
+  ReceiveText rx;
+  int ticks = 0;
+  std::vector<ReplayChunk>* answer = &script.greeting;
+  ReplayStep* block = nullptr;  // the block whose data lines are due
+  auto request = [&](std::string bytes, std::string what, int line, bool clears) {
+    script.steps.push_back({std::move(bytes), std::move(what), line, {}});
+    answer = &script.steps.back().answer;
+    ticks = 0;
+    // Sending a command, raw bytes or a block empties the program's receive text; "U" and the
+    // zero byte do not.
+    if (clears) rx.Clear();
+  };
+  for (std::size_t i = from + 1; i < to; ++i) {
+    const LogLine& l = all[i];
+    const std::string where = "line " + std::to_string(l.number);
+    if (l.tag == "[pn]") {
+      ++ticks;
+    } else if (l.tag == "[out]") {
+      block = nullptr;
+      if (l.text.empty()) {
+        // Nothing was sent.
+      } else if (l.text == "U") {
+        request("U", "U", l.number, false);
+      } else if (l.text == "char 0") {
+        request(std::string(1, '\0'), "char 0", l.number, false);
+      } else if (l.text == "resend") {
+        // The block follows in its own lines.
+      } else if (!l.text.empty() && l.text.back() == '\r') {
+        std::string shown = l.text;
+        shown.replace(shown.size() - 1, 1, "[cr]");
+        request(l.text, shown, l.number, true);
+      } else if (IsHexText(l.text)) {
+        // A loader sent in several pieces is one request: the unit answers it once it is whole.
+        if (!script.steps.empty() && answer == &script.steps.back().answer && answer->empty() &&
+            script.steps.back().what.rfind("bytes ", 0) == 0) {
+          script.steps.back().request += HexBytes(l.text);
+        } else {
+          request(HexBytes(l.text), "bytes " + l.text.substr(0, 16) + (l.text.size() > 16 ? "..." : ""), l.number, true);
+        }
+      } else {
+        request(l.text, l.text, l.number, true);
+      }
+    } else if (l.tag == "[info  ]") {
+      // "  addr 000080  cksm E8"
+      const std::size_t a = l.text.find("addr "), c = l.text.find("cksm ");
+      if (a == std::string::npos || c == std::string::npos || l.text.size() < c + 7 || !IsHexText(l.text.substr(c + 5, 2))) {
+        throw std::runtime_error(where + ": a block line without its address and checksum");
+      }
+      const std::string address = l.text.substr(a + 5, 6);
+      request(address, "block " + address, l.number, true);
+      script.steps.back().request.reserve(6 + kBlockData + 1);
+      block = &script.steps.back();
+      block->request += std::string(kBlockData, '\0') + HexBytes(l.text.substr(c + 5, 2));
+    } else if (l.tag == "[B0-128]" || l.tag == "[B128+ ]") {
+      if (block == nullptr || !IsHexText(l.text) || l.text.size() != kBlockData) {
+        throw std::runtime_error(where + ": block data without its block");
+      }
+      const std::string data = HexBytes(l.text);
+      block->request.replace(l.tag == "[B0-128]" ? 6 : 6 + kBlockData / 2, kBlockData / 2, data);
+    } else if (l.tag == "[in]") {
+      std::string fresh = rx.Take(l.text);
+      if (!fresh.empty()) {
+        answer->push_back({std::move(fresh), ticks, l.number});
+        ticks = 0;
+      }
+    }
+  }
+  return script;
+}
+
+ReplayScript ReadCaptureScript(const std::string& path, int session) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path + ": cannot be read");
+  std::ostringstream text;
+  text << in.rdbuf();
+  try {
+    return ParseCaptureScript(text.str(), session);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(path + ": " + e.what());
+  }
+}
+
+}  // namespace tvu::sim

@@ -1,0 +1,44 @@
+#pragma once
+// A capture log read back as the unit's part of a session: what the program asked, in order, and
+// what the unit answered to each request. The sim reads the log on its own, knowing only the log's
+// format, so that a replay shows what the log says and not what the program thinks it said.
+//
+// The log's lines are "<time><tag><text>": "[out]" what the program sent (a command with its
+// "[cr]", "U", "char 0", hex digit pairs of raw bytes, "resend" before a block goes again),
+// "[info  ]" with "[B0-128]" and "[B128+ ]" one block of 135 bytes, "[in]" the program's whole
+// receive text after new characters came (so it repeats what the program had not taken yet, and
+// a line the program took is sometimes logged alone), "[pn]" the state of a tick.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tvu::sim {
+
+// Unit text to send, after `ticks` of the program's timer have passed since the text before it.
+struct ReplayChunk {
+  std::string bytes;
+  int ticks = 0;
+  int line = 0;  // the "[in]" line of the log it comes from
+};
+
+struct ReplayStep {
+  std::string request;  // the bytes the program sends
+  std::string what;     // the request as the log shows it: "GO[cr]", "block 000080", "U"
+  int line = 0;         // where the log has it
+  std::vector<ReplayChunk> answer;
+};
+
+struct ReplayScript {
+  std::vector<ReplayChunk> greeting;  // unit text before the program's first request
+  std::vector<ReplayStep> steps;
+  int sessions = 0;                   // "[start]" lines in the file
+  int first_line = 0, last_line = 0;  // the lines of the session taken
+};
+
+// Reads the `session`-th session of the log (1-based; 0: the last one). Throws std::runtime_error
+// naming the file, or the line and what is wrong with it.
+ReplayScript ReadCaptureScript(const std::string& path, int session = 0);
+// The same from the log's text.
+ReplayScript ParseCaptureScript(const std::string& text, int session = 0);
+
+}  // namespace tvu::sim

@@ -1,0 +1,22 @@
+#pragma once
+// The far end of the line as the pseudo-terminal host drives it: bytes the program wrote go in,
+// time moves on, and what the far end sent in that time comes out. The virtual unit is one; a
+// captured session replayed is another.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tvu::sim {
+
+class LineEnd {
+ public:
+  virtual ~LineEnd() = default;
+  // Bytes the program wrote, sent at the speed its port is set to now.
+  virtual void Receive(const std::uint8_t* data, std::size_t n, std::uint32_t program_baud) = 0;
+  // Moves time on by `ms`; the bytes that reached the program meanwhile.
+  virtual std::vector<std::uint8_t> Advance(double ms, std::uint32_t program_baud) = 0;
+  // The operator switches the far end off and on.
+  virtual void PowerCycle() = 0;
+};
+
+}  // namespace tvu::sim

@@ -1,0 +1,100 @@
+#include "sim/replay_unit.h"
+
+#include <cstdio>
+
+namespace tvu::sim {
+
+std::string ShowBytes(const std::string& bytes, std::size_t max) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size() && i < max; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r') {
+      out += "[cr]";
+    } else if (c == '\n') {
+      out += "[lf]";
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", c);
+      out += hex;
+    }
+  }
+  if (bytes.size() > max) out += "...";
+  return out;
+}
+
+ReplayUnit::ReplayUnit(ReplayScript script, double tick_ms) : script_(std::move(script)), tick_ms_(tick_ms) {
+  Answer(script_.greeting);
+}
+
+void ReplayUnit::Say(const std::string& text) {
+  if (report_) report_(text);
+}
+
+void ReplayUnit::Answer(const std::vector<ReplayChunk>& chunks) {
+  double at = now_;
+  for (const ReplayChunk& c : chunks) {
+    at += c.ticks * tick_ms_;
+    out_.push_back({at, c.bytes});
+  }
+}
+
+void ReplayUnit::Depart(std::uint8_t got) {
+  departed_ = true;
+  const ReplayStep& step = script_.steps[next_];
+  const std::string sent = step.request.substr(0, matched_) + static_cast<char>(got);
+  Say("the program departs from the capture at line " + std::to_string(step.line) + ": the capture has \"" +
+      step.what + "\", the program sent \"" + ShowBytes(sent) + "\" (byte " + std::to_string(matched_ + 1) +
+      " differs); the unit says nothing more");
+  out_.clear();
+}
+
+void ReplayUnit::Receive(const std::uint8_t* data, std::size_t n, std::uint32_t /*program_baud*/) {
+  for (std::size_t i = 0; i < n && !departed_; ++i) {
+    if (next_ >= script_.steps.size()) {
+      if (!past_end_) {
+        past_end_ = true;
+        Say("the program goes on after the capture's last request (line " +
+            std::to_string(script_.steps.empty() ? script_.first_line : script_.steps.back().line) +
+            "): it sends \"" + ShowBytes(std::string(reinterpret_cast<const char*>(data + i), n - i)) +
+            "\"; the unit says nothing more");
+      }
+      return;
+    }
+    const ReplayStep& step = script_.steps[next_];
+    if (static_cast<char>(data[i]) != step.request[matched_]) {
+      Depart(data[i]);
+      return;
+    }
+    if (++matched_ == step.request.size()) {
+      matched_ = 0;
+      ++next_;
+      Answer(step.answer);
+      if (next_ == script_.steps.size()) {
+        Say("the capture's last request (line " + std::to_string(step.line) + ", \"" + step.what + "\") has come");
+      }
+    }
+  }
+}
+
+std::vector<std::uint8_t> ReplayUnit::Advance(double ms, std::uint32_t /*program_baud*/) {
+  now_ += ms;
+  std::vector<std::uint8_t> bytes;
+  while (!out_.empty() && out_.front().at <= now_) {
+    bytes.insert(bytes.end(), out_.front().bytes.begin(), out_.front().bytes.end());
+    out_.pop_front();
+  }
+  return bytes;
+}
+
+void ReplayUnit::PowerCycle() {
+  out_.clear();
+  next_ = 0;
+  matched_ = 0;
+  departed_ = false;
+  past_end_ = false;
+  Answer(script_.greeting);
+}
+
+}  // namespace tvu::sim

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# A captured session replayed as the unit: for each ending (success, erase errors, upload failed,
+# time-out, unexpected line, a resend, factory) the program's capture log against tvuflash-sim is
+# replayed by tvuflash-sim --replay, and the program must end the same way, having sent the same
+# requests, in the same order, as its new capture log shows. A program that asks otherwise than the capture is told the
+# line where they part.
+# Usage: replay_over_pty.sh TVUFLASH TVUFLASH_SIM
+set -uo pipefail
+tvuflash=$1 sim=$2
+work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/config"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+show_fail() { cat "$1" >&2; fail "${@:2}"; }
+record() {  # record TYPE ADDRESS DATA-HEX: one Intel HEX record
+  local type=$1 addr=$2 data=$3 n sum=0 i
+  n=$(( ${#data} / 2 ))
+  sum=$(( n + (addr >> 8) + (addr & 255) + type ))
+  for ((i = 0; i < ${#data}; i += 2)); do sum=$(( sum + 16#${data:i:2} )); done
+  printf ':%02X%04X%02X%s%02X\r\n' "$n" "$addr" "$type" "$data" $(( (256 - (sum & 255)) & 255 ))
+}
+hexfile() {  # hexfile BLOCKS > FILE
+  local a
+  for ((a = 0; a < $1 * 128; a += 16)); do record 0 "$a" 00112233445566778899AABBCCDDEEFF; done
+  record 1 0 ""
+}
+start_sim() {  # start_sim LINK OPTIONS...: a unit behind LINK, its log in LINK.err; its pid in $sim_pid
+  local link=$1; shift
+  "$sim" --link "$link" "$@" > /dev/null 2> "$link.err" & sim_pid=$!
+  pids+=($sim_pid)
+  for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.1; done
+  [ -e "$link" ] || show_fail "$link.err" "tvuflash-sim made no device link $link"
+}
+stop_sim() {  # stop_sim: ends the last unit started; its exit status in $sim_rc
+  kill "$sim_pid"; wait "$sim_pid"; sim_rc=$?
+}
+exchange() {  # exchange LOG: what the program sent, without the times (how the unit's text was cut
+  # into reads depends on the machine's load, so the "[in]" lines may differ in how they are split)
+  sed 's/^[0-9:]*//' "$1" | grep -a '^\[out\]\|^\[info  \]\|^\[B0-128\]\|^\[B128+ \]'
+}
+hexfile 6 > "$work/fw.h86"
+
+# run NAME SIM-OPTIONS -- TVUFLASH-ARGS...: captures the session against the virtual unit, then
+# replays it and compares.
+run() {
+  local name=$1 sim_options=() args=()
+  shift
+  while [ "$1" != "--" ]; do sim_options+=("$1"); shift; done
+  shift
+  args=("$@")
+  mkdir -p "$work/$name/captured" "$work/$name/replayed"
+  start_sim "$work/$name/unit" --no-pacing "${sim_options[@]}"
+  "$tvuflash" "${args[@]}" --port "$work/$name/unit" --capture --data-dir "$work/$name/captured" \
+    > "$work/$name/captured.out" 2>&1
+  local rc=$?
+  stop_sim
+  local log=$work/$name/captured/Capture.txt
+  [ -s "$log" ] || fail "$name: no capture log"
+
+  start_sim "$work/$name/replay" --replay "$log"
+  "$tvuflash" "${args[@]}" --port "$work/$name/replay" --capture --data-dir "$work/$name/replayed" \
+    > "$work/$name/replayed.out" 2>&1
+  local replay_rc=$?
+  stop_sim
+  [ "$replay_rc" -eq "$rc" ] || show_fail "$work/$name/replayed.out" "$name: exit status $replay_rc replayed, $rc captured"
+  [ "$sim_rc" -eq 0 ] || show_fail "$work/$name/replay.err" "$name: the replay ended with status $sim_rc"
+  local want got
+  want=$(grep "^Result: " "$work/$name/captured.out") got=$(grep "^Result: " "$work/$name/replayed.out")
+  [ -n "$want" ] && [ "$got" = "$want" ] || fail "$name: replayed '$got', captured '$want'"
+  exchange "$log" > "$work/$name/captured.exchange"
+  exchange "$work/$name/replayed/Capture.txt" > "$work/$name/replayed.exchange"
+  diff "$work/$name/captured.exchange" "$work/$name/replayed.exchange" > "$work/$name/diff" ||
+    show_fail "$work/$name/diff" "$name: the program's requests replayed differ from those captured"
+  grep -q "^\[replay\] stopped: \([0-9]*\) of \1 requests as in the capture$" "$work/$name/replay.err" ||
+    show_fail "$work/$name/replay.err" "$name: not every request was met"
+  echo "$name: $want"
+}
+
+run success -- upload "$work/fw.h86"
+run erase-errors --erase-errors 3 -- upload "$work/fw.h86"
+run upload-failed --fail-at-block 3 -- upload "$work/fw.h86"
+run timeout --silent-from-block 3 -- upload "$work/fw.h86" --give-up-after 2
+run unexpected-line --unknown-line-at-block 2 -- upload "$work/fw.h86"
+run resend --corrupt-block 2 -- upload "$work/fw.h86"
+run factory --jumpers -- factory --yes
+grep -q "^Result: timeout" "$work/timeout/captured.out" || fail "the time-out run did not time out"
+grep -q "^Result: upload-failed" "$work/upload-failed/captured.out" || fail "the failed upload did not fail"
+
+# --- a program that departs from the capture: another input file ---------------------------
+hexfile 7 > "$work/other.h86"
+start_sim "$work/depart" --replay "$work/success/captured/Capture.txt"
+"$tvuflash" upload "$work/other.h86" --port "$work/depart" --give-up-after 2 > "$work/depart.out" 2>&1
+rc=$?
+stop_sim
+[ "$rc" -eq 1 ] || show_fail "$work/depart.out" "departing program: exit status $rc, expected 1 (a time-out)"
+[ "$sim_rc" -eq 1 ] || show_fail "$work/depart.err" "the replay of a departing program ended with status $sim_rc, expected 1"
+line=$(grep -an "UPLOAD DONE" "$work/success/captured/Capture.txt" | cut -d: -f1)
+grep -q "^\[replay\] the program departs from the capture at line $line: the capture has \"UPLOAD DONE\[cr\]\"" \
+  "$work/depart.err" || show_fail "$work/depart.err" "the departure is not reported at line $line"
+
+# --- usage ----------------------------------------------------------------------------------
+printf 'nothing of a log\r\n' > "$work/junk.txt"
+"$sim" --replay "$work/junk.txt" > /dev/null 2> "$work/junk.err"; rc=$?
+[ "$rc" -eq 2 ] || show_fail "$work/junk.err" "a file that is no capture log: exit status $rc, expected 2"
+"$sim" --replay "$work/none.txt" > /dev/null 2>&1; rc=$?
+[ "$rc" -eq 2 ] || fail "a capture log that is not there: exit status $rc, expected 2"
+echo "replay: every ending as captured"

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# tvuflash report over record files made by virtual units: three stations' files of thousands of
+# lines (tests/e2e/data, made by scripts/make-station-records.sh), checked against what jq counts
+# in the same files; lines that are no records; the filters; the page; and a fresh station of four
+# units, one behind a bad cable, whose port the report flags.
+# Usage: report_over_pty.sh TVUFLASH BUILD_DIR SOURCE_DIR
+set -uo pipefail
+tvuflash=$1 build=$2 source=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+show_fail() { cat "$1" >&2; fail "${@:2}"; }
+command -v jq > /dev/null || fail "jq is needed (scripts/install-deps.sh installs it)"
+
+for s in bench rack repair; do gzip -dc "$source/tests/e2e/data/$s.jsonl.gz" > "$work/$s.jsonl" || fail "no $s records"; done
+files=("$work/bench.jsonl" "$work/rack.jsonl" "$work/repair.jsonl")
+lines=$(cat "${files[@]}" | wc -l)
+[ "$lines" -ge 2000 ] || fail "the record files hold only $lines lines"
+
+# --- the figures, as jq counts them ---------------------------------------------------------
+"$tvuflash" report "${files[@]}" --json > "$work/r.json" 2> "$work/r.err"; rc=$?
+[ "$rc" -eq 0 ] || show_fail "$work/r.err" "report --json: exit status $rc"
+all=$(jq -s 'length' "${files[@]}")
+ok=$(jq -s '[.[] | select(.result == "success")] | length' "${files[@]}")
+jq -e --argjson all "$all" --argjson ok "$ok" '.units == $all and .successes == $ok and .lines_not_records == 0' \
+  "$work/r.json" > /dev/null || show_fail "$work/r.json" "units $all, successes $ok expected"
+jq -s -c 'map(select(.result != "success")) | group_by(.result) | map({(.[0].result): length}) | add // {}' \
+  "${files[@]}" > "$work/failures.expected"
+jq -c '.failures' "$work/r.json" > "$work/failures.got"
+cmp -s "$work/failures.expected" "$work/failures.got" || fail "failures by result: $(cat "$work/failures.got"), expected $(cat "$work/failures.expected")"
+jq -s -c 'group_by(.port) | map({port: .[0].port, units: length, successes: (map(select(.result == "success")) | length)})' \
+  "${files[@]}" > "$work/ports.expected"
+jq -c '.by_port | map({port, units, successes})' "$work/r.json" > "$work/ports.got"
+cmp -s "$work/ports.expected" "$work/ports.got" || fail "by port: $(cat "$work/ports.got"), expected $(cat "$work/ports.expected")"
+jq -s -c 'group_by(.input_sha256) | map({input_sha256: .[0].input_sha256, units: length}) | sort_by(.input_sha256)' \
+  "${files[@]}" > "$work/inputs.expected"
+jq -c '.by_input | map({input_sha256, units}) | sort_by(.input_sha256)' "$work/r.json" > "$work/inputs.got"
+cmp -s "$work/inputs.expected" "$work/inputs.got" || fail "by input: $(cat "$work/inputs.got")"
+jq -e '.by_input | all(.names | length == 1)' "$work/r.json" > /dev/null || fail "by input: the file names"
+jq -s -c 'group_by(.started[0:10]) | map({day: .[0].started[0:10], units: length})' "${files[@]}" > "$work/days.expected"
+jq -c '.by_day | map({day, units})' "$work/r.json" > "$work/days.got"
+cmp -s "$work/days.expected" "$work/days.got" || fail "by day: $(cat "$work/days.got")"
+slowest=$(jq -s 'map(.seconds) | max' "${files[@]}")
+jq -e --argjson s "$slowest" '.slowest_seconds == $s and .median_seconds > 0 and .median_seconds <= $s' "$work/r.json" \
+  > /dev/null || fail "times per unit: $(jq -c '[.median_seconds, .slowest_seconds]' "$work/r.json"), slowest $slowest"
+# The bad cable (every third block damaged), the port whose units all hang and the noisy line
+# whose units time out again and again; nothing else.
+jq -e '[.flagged_ports[].port] == ["COM6", "COM7", "ttyUSB3"]' "$work/r.json" > /dev/null ||
+  fail "flagged ports: $(jq -c '.flagged_ports' "$work/r.json")"
+jq -e '(.units_per_hour | map(.units) | add) == .units' "$work/r.json" > /dev/null || fail "units per hour do not add up"
+
+# --- text: the same figures for a person ------------------------------------------------------
+"$tvuflash" report "${files[@]}" > "$work/r.txt" 2>&1 || show_fail "$work/r.txt" "report: exit status $?"
+grep -q "^Units: $all, successes: $ok " "$work/r.txt" || show_fail "$work/r.txt" "text: no units line"
+grep -q "^check the cable or adapter of ttyUSB3" "$work/r.txt" || show_fail "$work/r.txt" "text: ttyUSB3 not flagged"
+grep -q "modem-3.1.h86: " "$work/r.txt" || show_fail "$work/r.txt" "text: no input by name"
+
+# --- lines that are no records are counted and named, never fatal ----------------------------
+cp "$work/repair.jsonl" "$work/mixed.jsonl"
+printf 'written by hand\n{"port":"COM9"}\n{"result":"success","started":"2026-' >> "$work/mixed.jsonl"
+"$tvuflash" report "$work/mixed.jsonl" > "$work/mixed.txt" 2>&1; rc=$?
+[ "$rc" -eq 0 ] || show_fail "$work/mixed.txt" "lines that are no records: exit status $rc"
+n=$(wc -l < "$work/repair.jsonl")
+grep -q "^3 lines are not a record:" "$work/mixed.txt" || show_fail "$work/mixed.txt" "the bad lines are not counted"
+grep -q "mixed.jsonl:$((n + 1)): not JSON" "$work/mixed.txt" || show_fail "$work/mixed.txt" "a bad line is not named"
+grep -q "mixed.jsonl:$((n + 2)): no result" "$work/mixed.txt" || show_fail "$work/mixed.txt" "a bad line is not named"
+grep -q "^Units: $n," "$work/mixed.txt" || show_fail "$work/mixed.txt" "the records around bad lines are lost"
+
+# --- filters ----------------------------------------------------------------------------------
+usb3=$(jq -s 'map(select(.port == "ttyUSB3")) | length' "${files[@]}")
+"$tvuflash" report "${files[@]}" --port ttyUSB3 --json | jq -e --argjson n "$usb3" '.units == $n' > /dev/null ||
+  fail "--port ttyUSB3: not $usb3 units"
+day=$(jq -r -s '.[0].started[0:10]' "${files[@]}")
+next=$(date -d "$day + 1 day" +%F)
+"$tvuflash" report "${files[@]}" --since "$next" --json | jq -e '.units == 0' > /dev/null || fail "--since tomorrow"
+"$tvuflash" report "${files[@]}" --since "$day" --until "$day" --json | jq -e --argjson n "$all" '.units == $n' \
+  > /dev/null || fail "--since and --until the records' day"
+"$tvuflash" report "${files[@]}" --since soon > /dev/null 2>&1; rc=$?
+[ "$rc" -eq 2 ] || fail "--since soon: exit status $rc, expected 2"
+"$tvuflash" report "$work/none.jsonl" > /dev/null 2>&1; rc=$?
+[ "$rc" -eq 2 ] || fail "a record file that is not there: exit status $rc, expected 2"
+
+# --- the page: self-contained, its charts inline ----------------------------------------------
+"$tvuflash" report "${files[@]}" --html "$work/page.html" > "$work/html.out" 2>&1 || show_fail "$work/html.out" "--html"
+grep -q "^Report page: $work/page.html" "$work/html.out" || show_fail "$work/html.out" "--html: the page is not named"
+[ "$(grep -o '<svg' "$work/page.html" | wc -l)" -eq 3 ] || fail "the page has not its three charts"
+! grep -qi '<script\|<link\|<img\|src="\|url(' "$work/page.html" || fail "the page loads something"
+grep -q "check the cable or adapter of ttyUSB3" "$work/page.html" || fail "the page does not flag ttyUSB3"
+"$tvuflash" report "${files[@]}" --html "$work/no/such/dir/page.html" > /dev/null 2>&1; rc=$?
+[ "$rc" -eq 1 ] || fail "a page that cannot be written: exit status $rc, expected 1"
+
+# --- a fresh station: four virtual units, one behind a bad cable -----------------------------
+bash "$source/scripts/make-station-records.sh" "$build" "$work/fresh" 3 > "$work/fresh.out" 2>&1 ||
+  show_fail "$work/fresh.out" "the stations did not run"
+"$tvuflash" report "$work/fresh/bench.jsonl" --json > "$work/fresh.json" || fail "report on the fresh station"
+jq -e '.units == 12 and .successes == 12 and [.flagged_ports[].port] == ["ttyUSB3"]' "$work/fresh.json" > /dev/null ||
+  show_fail "$work/fresh.json" "the fresh station's bad cable is not flagged"
+# The station itself said so while it worked, and in its summary, with its live figures.
+grep -q "^ttyUSB3 unit 3: check the cable or adapter of ttyUSB3$" "$work/fresh/bench.out" ||
+  show_fail "$work/fresh/bench.out" "the station did not flag ttyUSB3 as its third unit ended"
+[ "$(grep -c "check the cable" "$work/fresh/bench.out")" -eq 2 ] ||
+  show_fail "$work/fresh/bench.out" "the station flagged other ports, or not in its summary"
+grep -q "^ttyUSB3  *[1-9][0-9]*\.[0-9]  *[0-9.]*  check the cable or adapter of ttyUSB3$" "$work/fresh/bench.out" ||
+  show_fail "$work/fresh/bench.out" "the summary does not flag ttyUSB3 with its resends per unit"
+grep -q "^station: 12 units, [0-9.]*/h (last 10: [0-9.]*/h), first-pass yield 100.0 %$" "$work/fresh/bench.out" ||
+  show_fail "$work/fresh/bench.out" "no station figures"
+grep -q "^station: 1 units, " "$work/fresh/bench.out" || show_fail "$work/fresh/bench.out" "no live figures"
+echo "report: $lines lines of three stations, the filters, the page and a fresh station: ok"
