@@ -126,6 +126,127 @@ bool CheckOptions(const StationOptions& o) {
   return true;
 }
 
+// Each port works in a directory of its own under the station's data directory; a folder another
+// user made beforehand (or may write in) would let that user steer the port's files. Returns
+// what is wrong, or nothing.
+std::string PreparePortFolders(const std::string& data, const std::vector<std::string>& labels) {
+  for (const std::string& label : labels) {
+    std::error_code ec;
+    std::filesystem::create_directories(Utf8Path(data + PortFolderName(label)), ec);
+    if (ec) return data + PortFolderName(label) + ": " + ec.message();
+    try {
+      CheckOwnFolder(data);
+      CheckOwnFolder(data + PortFolderName(label));
+    } catch (const FileError& e) {
+      return e.what();
+    }
+  }
+  return {};
+}
+
+// The lines of the ports, or none when one cannot be had (the reason is printed). The virtual
+// units say where they are; not in a quiet run.
+std::vector<std::unique_ptr<LineChoice>> OpenLines(const StationOptions& o, std::size_t count, bool chatty) {
+  std::vector<std::unique_ptr<LineChoice>> lines;
+  std::streambuf* out = std::cout.rdbuf();
+  if (!chatty) std::cout.rdbuf(nullptr);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto line = std::make_unique<LineChoice>();
+    if (!ChooseLine(o.simulate > 0 ? std::string() : o.ports[i], o.simulate > 0, false, o.sim_pacing, *line)) {
+      lines.clear();
+      break;
+    }
+    lines.push_back(std::move(line));
+  }
+  std::cout.clear();
+  std::cout.rdbuf(out);
+  return lines;
+}
+
+std::vector<std::unique_ptr<StationPort>> MakePorts(const StationOptions& o, const std::vector<std::string>& labels,
+                                                    const std::vector<std::unique_ptr<LineChoice>>& lines,
+                                                    const std::string& data, const StationInput& input,
+                                                    Station& station) {
+  std::vector<std::unique_ptr<StationPort>> ports;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    StationPortSetup setup;
+    setup.label = labels[i];
+    setup.common = o.common;
+    setup.common.data_dir = data + PortFolderName(labels[i]);
+    // A port reached by its device path has no COM number the window could offer again.
+    setup.common.remember_port = lines[i]->port.device.empty();
+    // ... and is named by that path in its port reports.
+    if (o.simulate <= 0) setup.common.port_name = lines[i]->port.device;
+    setup.block_file = input.block_file;
+    setup.baud = o.baud;
+    setup.count = o.count;
+    ports.push_back(std::make_unique<StationPort>(setup, *lines[i], station));
+  }
+  return ports;
+}
+
+// Unit after unit on every port, one tick at a time, until each port is done or the station is
+// stopped; then the units in progress are ended as stopped.
+void RunPorts(const StationOptions& o, const std::vector<std::unique_ptr<StationPort>>& ports, StationDisplay& display,
+              StationFigures& figures, RecordHook* hook) {
+  std::vector<const PortStatus*> statuses;
+  for (const auto& p : ports) statuses.push_back(&p->status());
+  auto last_tick = StationFigures::Clock::now();
+  for (const auto& p : ports) p->Start();
+  display.Show(statuses, true);
+  RunTicks(std::chrono::milliseconds(o.tick_ms), [&] {
+    if (g_stop_requested) return false;
+    if (hook) hook->Poll();
+    // A port waiting for its next unit is idle.
+    const auto now = StationFigures::Clock::now();
+    for (const auto& p : ports) {
+      if (p->status().phase == PortPhase::Waiting) figures.Idle(p->setup().label, now - last_tick);
+    }
+    last_tick = now;
+    bool all_done = true;
+    for (const auto& p : ports) {
+      p->Tick();
+      all_done = all_done && p->Done();
+    }
+    display.Show(statuses);
+    return !all_done;
+  });
+  for (const auto& p : ports) p->Stop();
+  display.Show(statuses, true);
+  display.Finish();
+}
+
+// The table per port, the station's figures and the hook's count, to wherever output can still go.
+void PrintStationEnd(const StationOptions& o, const std::vector<std::unique_ptr<StationPort>>& ports,
+                     Station& station, const StationFigures& figures, RecordHook* hook) {
+  const bool quiet = o.common.quiet, json = o.common.json && !quiet;
+  std::vector<PortSummary> summary;
+  for (const auto& p : ports) {
+    PortSummary s;
+    s.label = p->status().label;
+    s.ok = p->status().ok;
+    s.failed = p->status().failed;
+    s.ms_per_block = p->MsPerBlock();
+    s.results = station.results(*p);
+    summary.push_back(std::move(s));
+  }
+  std::ostringstream table;
+  if (!quiet && !json) table << "\n";
+  PrintSummary(table, summary);
+  // --quiet keeps to the errors and the table.
+  if (!quiet) {
+    std::vector<std::string> port_labels;
+    for (const auto& p : ports) port_labels.push_back(p->setup().label);
+    table << "\n";
+    PrintStationFigures(table, figures, port_labels, StationFigures::Clock::now());
+  }
+  if (hook) {
+    hook->Finish();
+    table << "on-record: " << hook->started() << " run, " << hook->failed() << " failed" << std::endl;
+  }
+  WriteWhereItCanGo(json ? std::cerr : std::cout, table.str());
+}
+
 }  // namespace
 
 int RunStationCommand(const StationOptions& o) {
@@ -156,21 +277,8 @@ int RunStationCommand(const StationOptions& o) {
     return Usage(e.what()), kExitUsage;
   }
 
-  // Each port works in a directory of its own under the station's data directory.
   const std::string data = ResolveDataDir(o.common.data_dir, DirectoryPart(o.common.program_path));
-  for (const std::string& label : labels) {
-    std::error_code ec;
-    std::filesystem::create_directories(Utf8Path(data + PortFolderName(label)), ec);
-    if (ec) return Usage(data + PortFolderName(label) + ": " + ec.message()), kExitUsage;
-    // A per-port folder another user made beforehand (or may write in) would let that user
-    // steer the port's files.
-    try {
-      CheckOwnFolder(data);
-      CheckOwnFolder(data + PortFolderName(label));
-    } catch (const FileError& e) {
-      return Usage(e.what()), kExitUsage;
-    }
-  }
+  if (const std::string problem = PreparePortFolders(data, labels); !problem.empty()) return Usage(problem), kExitUsage;
 
   const bool quiet = o.common.quiet, json = o.common.json && !quiet;
   const bool chatty = !quiet && !json;
@@ -193,23 +301,8 @@ int RunStationCommand(const StationOptions& o) {
   const std::string shortage = DescriptorShortage(static_cast<int>(labels.size()) * per_port + kProcessDescriptors);
   if (!shortage.empty()) return Usage(shortage), kExitUsage;
 
-  std::vector<std::unique_ptr<LineChoice>> lines;
-  {
-    // The virtual units say where they are; not in a quiet run.
-    std::streambuf* out = std::cout.rdbuf();
-    if (!chatty) std::cout.rdbuf(nullptr);
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-      auto line = std::make_unique<LineChoice>();
-      const bool ok = ChooseLine(o.simulate > 0 ? std::string() : o.ports[i], o.simulate > 0, false, o.sim_pacing, *line);
-      if (!ok) {
-        std::cout.rdbuf(out);
-        return kExitUsage;
-      }
-      lines.push_back(std::move(line));
-    }
-    std::cout.clear();
-    std::cout.rdbuf(out);
-  }
+  const std::vector<std::unique_ptr<LineChoice>> lines = OpenLines(o, labels.size(), chatty);
+  if (lines.empty()) return kExitUsage;
 
   // The display: live lines on a terminal, a plain log when piped; nothing of it in a quiet run,
   // and on the error stream when standard output carries the JSON lines.
@@ -229,75 +322,11 @@ int RunStationCommand(const StationOptions& o) {
                                         start_dir);
     station.SetHook(hook.get());
   }
-  std::vector<std::unique_ptr<StationPort>> ports;
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    StationPortSetup setup;
-    setup.label = labels[i];
-    setup.common = o.common;
-    setup.common.data_dir = data + PortFolderName(labels[i]);
-    // A port reached by its device path has no COM number the window could offer again.
-    setup.common.remember_port = lines[i]->port.device.empty();
-    // ... and is named by that path in its port reports.
-    if (o.simulate <= 0) setup.common.port_name = lines[i]->port.device;
-    setup.block_file = input.block_file;
-    setup.baud = o.baud;
-    setup.count = o.count;
-    ports.push_back(std::make_unique<StationPort>(setup, *lines[i], station));
-  }
-  std::vector<const PortStatus*> statuses;
-  for (const auto& p : ports) statuses.push_back(&p->status());
-
+  const std::vector<std::unique_ptr<StationPort>> ports = MakePorts(o, labels, lines, data, input, station);
   StationFigures figures(StationFigures::Clock::now());
   station.SetFigures(&figures);
-  auto last_tick = StationFigures::Clock::now();
-  for (const auto& p : ports) p->Start();
-  display.Show(statuses, true);
-  RunTicks(std::chrono::milliseconds(o.tick_ms), [&] {
-    if (g_stop_requested) return false;
-    if (hook) hook->Poll();
-    // A port waiting for its next unit is idle.
-    const auto now = StationFigures::Clock::now();
-    for (const auto& p : ports) {
-      if (p->status().phase == PortPhase::Waiting) figures.Idle(p->setup().label, now - last_tick);
-    }
-    last_tick = now;
-    bool all_done = true;
-    for (const auto& p : ports) {
-      p->Tick();
-      all_done = all_done && p->Done();
-    }
-    display.Show(statuses);
-    return !all_done;
-  });
-  for (const auto& p : ports) p->Stop();
-  display.Show(statuses, true);
-  display.Finish();
-
-  std::vector<PortSummary> summary;
-  for (const auto& p : ports) {
-    PortSummary s;
-    s.label = p->status().label;
-    s.ok = p->status().ok;
-    s.failed = p->status().failed;
-    s.ms_per_block = p->MsPerBlock();
-    s.results = station.results(*p);
-    summary.push_back(std::move(s));
-  }
-  std::ostringstream table;
-  if (chatty) table << "\n";
-  PrintSummary(table, summary);
-  // --quiet keeps to the errors and the table.
-  if (!quiet) {
-    std::vector<std::string> port_labels;
-    for (const auto& p : ports) port_labels.push_back(p->setup().label);
-    table << "\n";
-    PrintStationFigures(table, figures, port_labels, StationFigures::Clock::now());
-  }
-  if (hook) {
-    hook->Finish();
-    table << "on-record: " << hook->started() << " run, " << hook->failed() << " failed" << std::endl;
-  }
-  WriteWhereItCanGo(json ? std::cerr : std::cout, table.str());
+  RunPorts(o, ports, display, figures, hook.get());
+  PrintStationEnd(o, ports, station, figures, hook.get());
   // 130 says every finished unit is recorded: not so when a record is missing.
   if (station.record_failed()) return kExitRunFailed;
   if (g_stop_requested) return kExitStopped;
