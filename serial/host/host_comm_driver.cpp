@@ -58,11 +58,9 @@ std::int16_t HostCommDriver::OpenComm(const std::string& name, std::uint16_t rx_
   open_device_ = device;
   id_ = next_id_;
   next_id_ = static_cast<std::int16_t>((next_id_ + 1) & 0x7FFF);
-  mask_ = 0;
-  events_ = 0;
+  events_.Reset();
   error_word_ = 0;
-  rx_.clear();
-  rx_limit_ = rx_queue;
+  rx_.Reset(rx_queue);
   out_.clear();
   sink_ = {};
   AddNotificationSource(this);
@@ -82,13 +80,12 @@ void HostCommDriver::CloseComm(std::int16_t id) {
   if (!Mine(id)) return;
   open_ = false;
   sink_ = {};
-  mask_ = 0;
-  events_ = 0;
+  events_.Reset();
   if (!lost_) CloseDevice();
   lost_ = false;
   lost_notice_ = false;
   open_device_.clear();
-  rx_.clear();
+  rx_.Clear();
   out_.clear();
   RemoveNotificationSource(this);
 }
@@ -96,7 +93,7 @@ void HostCommDriver::CloseComm(std::int16_t id) {
 void HostCommDriver::FlushComm(std::int16_t id, int queue) {
   if (!Mine(id)) return;
   if (queue == 0) out_.clear();
-  if (queue == 1) rx_.clear();
+  if (queue == 1) rx_.Clear();
   if (!lost_ && (queue == 0 || queue == 1)) PurgeDevice(queue);
 }
 
@@ -117,15 +114,12 @@ std::int16_t HostCommDriver::GetCommError(std::int16_t id, ComStat* stat) {
 
 void HostCommDriver::SetCommEventMask(std::int16_t id, std::uint16_t mask) {
   if (!Mine(id)) return;
-  mask_ = mask;
-  events_ &= mask;
+  events_.SetMask(mask);
 }
 
 std::uint16_t HostCommDriver::GetCommEventMask(std::int16_t id, std::uint16_t clear) {
   if (!Mine(id)) return 0;
-  const std::uint16_t word = events_;
-  events_ = static_cast<std::uint16_t>(events_ & ~clear);
-  return word;
+  return events_.Take(clear);
 }
 
 void HostCommDriver::EnableCommNotification(std::int16_t id, CommNotifySink sink, std::int16_t, std::int16_t) {
@@ -139,10 +133,7 @@ std::int16_t HostCommDriver::ReadComm(std::int16_t id, std::uint8_t* buf, std::i
   // A read takes what waits, as the old driver's queue always held what had arrived.
   if (rx_.empty() && !lost_) TakeArrivals();
   if (rx_.empty()) return lost_ ? -1 : 0;
-  const std::size_t n = std::min(static_cast<std::size_t>(max), rx_.size());
-  std::copy_n(rx_.begin(), n, buf);
-  rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(n));
-  return static_cast<std::int16_t>(n);
+  return static_cast<std::int16_t>(rx_.Take(buf, static_cast<std::size_t>(max)));
 }
 
 std::int16_t HostCommDriver::WriteComm(std::int16_t id, const std::uint8_t* buf, std::int16_t count) {
@@ -156,15 +147,15 @@ std::int16_t HostCommDriver::WriteComm(std::int16_t id, const std::uint8_t* buf,
 std::size_t HostCommDriver::TakeArrivals() {
   std::size_t taken = 0;
   std::uint8_t buf[4096];
-  while (open_ && !lost_ && rx_.size() < rx_limit_) {
-    const std::size_t room = std::min(rx_limit_ - rx_.size(), sizeof buf);
+  while (open_ && !lost_ && rx_.room() > 0) {
+    const std::size_t room = std::min(rx_.room(), sizeof buf);
     const long n = ReadDevice(buf, room);
     if (n < 0) {
       LoseLine();
       break;
     }
     if (n == 0) break;
-    rx_.insert(rx_.end(), buf, buf + n);
+    rx_.Append(buf, static_cast<std::size_t>(n));
     taken += static_cast<std::size_t>(n);
   }
   return taken;
@@ -195,8 +186,7 @@ void HostCommDriver::LoseLine() {
 
 // Events outside the mask are not recorded; a notification goes out only while a sink is set.
 void HostCommDriver::Raise(std::uint16_t event) {
-  if (!open_ || (mask_ & event) == 0) return;
-  events_ |= event;
+  if (!open_ || !events_.Raise(event)) return;
   if (!sink_) return;
   // The sink may stop or replace itself (a handler that closes the port).
   CommNotifySink sink = sink_;

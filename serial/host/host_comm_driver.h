@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "serial/comm_driver.h"
+#include "serial/comm_queues.h"
 #include "serial/notification_source.h"
 #include "serial/ports/port_problem.h"
 
@@ -107,11 +108,9 @@ class HostCommDriver : public CommDriver, public NotificationSource {
   bool sending_ = false;      // bytes were handed to the device since the last EV_TXEMPTY
   std::int16_t id_ = 0;
   std::int16_t next_id_ = 0;
-  std::uint16_t mask_ = 0;
-  std::uint16_t events_ = 0;
+  CommEventWord events_;
   std::uint16_t error_word_ = 0;
-  std::deque<std::uint8_t> rx_;
-  std::size_t rx_limit_ = 0;
+  ReceiveQueue rx_;
   std::vector<std::uint8_t> out_;
   CommNotifySink sink_;
   std::string open_device_;

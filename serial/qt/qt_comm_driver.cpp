@@ -78,9 +78,7 @@ bool QtCommDriver::Mine(std::int16_t id) const { return open_ && id == id_; }
 // the old driver. So a flooding line costs at most the queue.
 void QtCommDriver::Enqueue(const QByteArray& got) {
   const auto size = static_cast<std::size_t>(got.size());
-  const std::size_t room = rx_limit_ > rx_.size() ? rx_limit_ - rx_.size() : 0;
-  const std::size_t keep = std::min(room, size);
-  rx_.insert(rx_.end(), got.begin(), got.begin() + static_cast<qsizetype>(keep));
+  const std::size_t keep = rx_.Append(reinterpret_cast<const std::uint8_t*>(got.constData()), size);
   if (keep < size) {
     overrun_bytes_ += size - keep;
     error_word_ |= CE_RXOVER;
@@ -128,8 +126,7 @@ void QtCommDriver::LoseLine() {
 
 // Events outside the mask are not recorded; a notification goes out only while a sink is set.
 void QtCommDriver::Raise(std::uint16_t event) {
-  if (!open_ || (mask_ & event) == 0) return;
-  events_ |= event;
+  if (!open_ || !events_.Raise(event)) return;
   if (!sink_) return;
   // The sink may stop or replace itself (a handler that closes the port).
   CommNotifySink sink = sink_;
@@ -171,12 +168,10 @@ std::int16_t QtCommDriver::OpenComm(const std::string& name, std::uint16_t rx_qu
   open_device_ = device;
   id_ = next_id_;
   next_id_ = static_cast<std::int16_t>((next_id_ + 1) & 0x7FFF);
-  mask_ = 0;
-  events_ = 0;
+  events_.Reset();
   error_word_ = 0;
   lost_ = false;
-  rx_.clear();
-  rx_limit_ = rx_queue;
+  rx_.Reset(rx_queue);
   overrun_bytes_ = 0;
   sink_ = {};
   return id_;
@@ -219,17 +214,16 @@ void QtCommDriver::CloseComm(std::int16_t id) {
   if (!Mine(id)) return;
   open_ = false;
   sink_ = {};
-  mask_ = 0;
-  events_ = 0;
+  events_.Reset();
   open_device_.clear();
   lost_ = false;
-  rx_.clear();
+  rx_.Clear();
   if (port_->isOpen()) port_->close();
 }
 
 void QtCommDriver::FlushComm(std::int16_t id, int queue) {
   if (!Mine(id)) return;
-  if (queue == 1) rx_.clear();
+  if (queue == 1) rx_.Clear();
   if (lost_) return;
   if (queue == 0) port_->clear(QSerialPort::Output);
   if (queue == 1) port_->clear(QSerialPort::Input);
@@ -248,15 +242,12 @@ std::int16_t QtCommDriver::GetCommError(std::int16_t id, ComStat* stat) {
 
 void QtCommDriver::SetCommEventMask(std::int16_t id, std::uint16_t mask) {
   if (!Mine(id)) return;
-  mask_ = mask;
-  events_ &= mask;
+  events_.SetMask(mask);
 }
 
 std::uint16_t QtCommDriver::GetCommEventMask(std::int16_t id, std::uint16_t clear) {
   if (!Mine(id)) return 0;
-  const std::uint16_t word = events_;
-  events_ = static_cast<std::uint16_t>(events_ & ~clear);
-  return word;
+  return events_.Take(clear);
 }
 
 void QtCommDriver::EnableCommNotification(std::int16_t id, CommNotifySink sink, std::int16_t, std::int16_t) {
@@ -268,10 +259,7 @@ void QtCommDriver::EnableCommNotification(std::int16_t id, CommNotifySink sink, 
 std::int16_t QtCommDriver::ReadComm(std::int16_t id, std::uint8_t* buf, std::int16_t max) {
   if (!Mine(id) || max <= 0) return 0;
   if (rx_.empty()) return lost_ ? -1 : 0;
-  const std::size_t n = std::min(static_cast<std::size_t>(max), rx_.size());
-  std::copy_n(rx_.begin(), n, buf);
-  rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(n));
-  return static_cast<std::int16_t>(n);
+  return static_cast<std::int16_t>(rx_.Take(buf, static_cast<std::size_t>(max)));
 }
 
 std::int16_t QtCommDriver::WriteComm(std::int16_t id, const std::uint8_t* buf, std::int16_t count) {

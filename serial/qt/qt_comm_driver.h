@@ -22,6 +22,7 @@
 #include <string>
 
 #include "serial/comm_driver.h"
+#include "serial/comm_queues.h"
 #include "serial/ports/port_problem.h"
 
 class QByteArray;
@@ -79,12 +80,10 @@ class QtCommDriver final : public CommDriver {
   bool open_ = false;
   std::int16_t id_ = 0;
   std::int16_t next_id_ = 0;
-  std::uint16_t mask_ = 0;
-  std::uint16_t events_ = 0;
+  CommEventWord events_;
   std::int16_t error_word_ = 0;
   bool lost_ = false;
-  std::deque<std::uint8_t> rx_;
-  std::size_t rx_limit_ = 0;
+  ReceiveQueue rx_;
   std::size_t overrun_bytes_ = 0;
   CommNotifySink sink_;
   std::string open_device_;
