@@ -10,7 +10,7 @@ inline int Digit(char c) { return HexDigitValue(c); }
 
 // The byte two hexadecimal digits stand for, by the two characters at once (the first in the low
 // eight bits of the index), or -1 when either is no digit: one look-up per byte of a record.
-constexpr std::array<std::int16_t, 65536> MakePairTable() {
+std::array<std::int16_t, 65536> MakePairTable() {
   std::array<std::int16_t, 65536> table{};
   for (unsigned i = 0; i < 65536; ++i) {
     const int hi = hex_detail::kTable[i & 0xFF];
@@ -19,7 +19,8 @@ constexpr std::array<std::int16_t, 65536> MakePairTable() {
   }
   return table;
 }
-constexpr std::array<std::int16_t, 65536> kPairTable = MakePairTable();
+// Filled once as the program starts (65,536 steps: more than a compiler evaluates as a constant).
+const std::array<std::int16_t, 65536> kPairTable = MakePairTable();
 
 inline int Pair(const char* p) {
   return kPairTable[static_cast<unsigned char>(p[0]) | static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8];
