@@ -16,6 +16,8 @@ inline constexpr int kExitStopped = 130;
 // The command line gives up on a unit silent for five minutes, or on a block refused more than
 // 25 times in a row; 0 is no limit (the window's way).
 inline constexpr RunLimits kCommandLineLimits{300, 25};
+// upload and station wait this long for a line lost in the block transfer to come back.
+inline constexpr int kReconnectWithinDefault = 30;
 
 struct CommonOptions {
   std::string program_path;   // argv[0] resolved
@@ -44,6 +46,8 @@ struct UploadOptions {
   bool simulate = false;
   bool sim_pacing = true;
   double sim_block_write_ms = 0;
+  int sim_relink_after_block = 0;  // the virtual unit's line drops at this block (0: never) ...
+  double sim_relink_gap = 2;       // ... for this many seconds
   bool wait = false;          // --wait: Enter before "Start Upload"
 };
 

@@ -10,11 +10,12 @@ namespace tvu {
 bool CanSimulate() { return CanStartVirtualUnit(); }
 
 bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line,
-                double block_write_ms) {
+                double block_write_ms, SimRelink relink) {
   std::string text = port_text;
   if (simulate) {
     std::string error;
-    line.unit = StartVirtualUnit({jumpers_fitted, pacing, block_write_ms}, text, error);
+    line.unit = StartVirtualUnit({jumpers_fitted, pacing, block_write_ms, relink.after_block, relink.gap_seconds},
+                                 text, error);
     if (!line.unit) {
       std::cerr << "error: " << error << std::endl;
       return false;

@@ -45,6 +45,24 @@ void AddScriptOptions(CLI::App* command, tvu::CommonOptions& c, bool unit_run) {
   command->add_flag("--json", c.json, "Print the result as one JSON object on standard output");
 }
 
+// The virtual unit's line drops once (--sim-relink-after-block N, --sim-relink-gap SECONDS).
+void AddSimRelinkOptions(CLI::App* command, int& after_block, double& gap) {
+  command->add_option("--sim-relink-after-block", after_block,
+                      "Virtual unit: its line drops when this block has arrived and comes back after the gap")
+      ->check(tvu::WholeNumber(0, 1000000000));
+  command->add_option("--sim-relink-gap", gap, "Virtual unit: seconds its line stays down (default 2)")
+      ->check(tvu::DecimalNumber(0.0, 3600.0));
+}
+
+// --reconnect-within SECONDS: how long a line lost in the block transfer is waited for.
+void AddReconnectOption(CLI::App* command, tvu::CommonOptions& c) {
+  c.limits.reconnect_within_seconds = tvu::kReconnectWithinDefault;
+  command->add_option("--reconnect-within", c.limits.reconnect_within_seconds,
+                      "When the line is lost in the block transfer, wait this many seconds for the same device "
+                      "to come back and go on (default 30; 0: end at once; at most 86400, a day)")
+      ->check(tvu::WholeNumber(0, tvu::kMaxLimitSeconds));
+}
+
 }  // namespace
 
 // main() is in main_posix.cpp / main_win.cpp: on Windows the arguments come as UTF-16 and are
@@ -73,8 +91,10 @@ int TvuflashMain(int argc, char** argv) {
   upload->add_flag("--sim-no-pacing", up_no_pacing, "Virtual unit: bytes take no time on the line");
   upload->add_option("--sim-block-write-ms", up.sim_block_write_ms, "Virtual unit: flash write time of each block")
       ->check(DecimalNumber(0.0, 60000.0));
+  AddSimRelinkOptions(upload, up.sim_relink_after_block, up.sim_relink_gap);
   upload->add_flag("--wait", up.wait, "Wait for Enter before starting the upload (the unit's power-up window)");
   AddScriptOptions(upload, up.common, true);
+  AddReconnectOption(upload, up.common);
 
   UnitCheckOptions ck;
   auto* check = app.add_subcommand("check", "Ask a running unit for its version and flash checksum and compare "
@@ -125,6 +145,7 @@ int TvuflashMain(int argc, char** argv) {
   station->add_option("--data-dir", st.common.data_dir, "Directory holding one directory per port");
   bool st_no_pacing = false;
   station->add_flag("--sim-no-pacing", st_no_pacing, "Virtual units: bytes take no time on the line");
+  AddSimRelinkOptions(station, st.sim_relink_after_block, st.sim_relink_gap);
   station->add_option("--tick-ms", st.tick_ms,
                       "Timer period in ms (default 50); shorter only against virtual units without pacing")
       ->check(WholeNumber(1, 1000));
@@ -136,6 +157,7 @@ int TvuflashMain(int argc, char** argv) {
                       "Give a unit up when one block is sent again more than this many times in a row "
                       "(default 25; 0: no limit; at most 1000000)")
       ->check(WholeNumber(0, kMaxResendsLimit));
+  AddReconnectOption(station, st.common);
   station->add_option("--record", st.common.record, "Append one JSON line per unit to this file");
   AddHookOptions(station, st.common);
   station->add_flag("-q,--quiet", st.common.quiet, "Print only errors and the summary");

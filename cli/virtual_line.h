@@ -11,6 +11,10 @@ struct VirtualLineOptions {
   bool jumpers_fitted = false;
   bool pacing = true;
   double block_write_ms = 0;
+  // The unit's line drops once when this block has arrived (0: never) and comes back after the
+  // gap on a new pty, reached through the same link name.
+  int relink_after_block = 0;
+  double relink_gap_seconds = 2;
 };
 
 // Whether this build can start a virtual unit.

@@ -95,10 +95,27 @@ void WindowPrinter::Waiting(std::string_view waiting_for, int seconds, int limit
   }
 }
 
+void WindowPrinter::LineWaiting(int seconds, int /*limit*/) {
+  const std::string text = "  line lost, waiting for it to come back (" + std::to_string(seconds) + " s)";
+  // Counted in place on a terminal; piped, every second is a line (the wait is short).
+  if (terminal_) {
+    Transient(text);
+  } else {
+    Line(text);
+  }
+}
+
+void WindowPrinter::LineBack(double seconds) {
+  char text[96];
+  std::snprintf(text, sizeof text, "  line back after %.1f s, the upload goes on", seconds);
+  Line(text);
+}
+
 void WindowPrinter::BlockResent(std::int32_t n, std::int32_t /*total*/, ResendReason why) {
   ++resends_;
   const char* reason = why == ResendReason::Requested ? "the unit asked for it again"
                        : why == ResendReason::NoAnswer ? "no answer"
+                       : why == ResendReason::LineBack ? "the line came back"
                                                        : "the unit's answer was not understood";
   Line("  block " + std::to_string(n) + " sent again (" + reason + "); " + std::to_string(resends_) +
        (resends_ == 1 ? " resend" : " resends") + " so far");

@@ -36,6 +36,8 @@ class WindowPrinter : public RunEvents {
   void BlockSent(std::int32_t number, std::int32_t total) override;
   void BlockResent(std::int32_t number, std::int32_t total, ResendReason why) override;
   void Waiting(std::string_view waiting_for, int seconds, int limit) override;
+  void LineWaiting(int seconds, int limit) override;
+  void LineBack(double seconds) override;
 
  private:
   void Line(const std::string& text);

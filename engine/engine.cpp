@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/file_error.h"
+#include "engine/line_back.h"
 #include "engine/line_lost.h"
 #include "engine/run_end.h"
 #include "engine/states.h"
@@ -43,7 +44,7 @@ void Engine::StepOnMessage() {
 
 void Engine::LogAndPerform() {
   try {
-    if (EndRunIfLineLost(c_)) return;
+    if (AwaitLineBack(c_) || EndRunIfLineLost(c_)) return;
     c_.CaptureWrite(std::to_string(StateNumber(c_.v.RunState)), "[pn]");
     Perform();
   } catch (const std::exception& e) {

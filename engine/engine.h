@@ -38,7 +38,8 @@ class Engine {
   // Tells the observer when RunState changed since it was last looked at (once per change, by a
   // state or by a starter) and begins a run when the engine was idle.
   void FollowState();
-  // Steps 2 and 3 of a tick: ends a run whose line was lost, logs the state, performs it; an
+  // Steps 2 and 3 of a tick: waits for a line lost in the block transfer to come back, or ends
+  // a run whose line was lost, logs the state, performs it; an
   // error ends the run once.
   void LogAndPerform();
   RunContext& c_;

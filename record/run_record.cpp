@@ -72,6 +72,7 @@ nlohmann::ordered_json RunRecord(const RecordSetup& s, const RunOutcome& o, cons
   r["message"] = ResultMessage(o, s.kind);
   r["resends"] = o.resends;
   r["erase_errors"] = o.erase_errors;
+  r["reconnects"] = o.reconnects;
   r["started"] = IsoLocalTime(times.started);
   r["ended"] = IsoLocalTime(times.ended);
   const double seconds = std::chrono::duration<double>(times.ended - times.started).count();

@@ -40,7 +40,7 @@ std::string ResultLine(const RunOutcome& o, std::string_view kind);
 
 // The record's object (what the setup does not know is null). Fields: program, host, port, device, baud, kind, input, input_sha256,
 // blocks, file_checksum, unit_checksum, unit_version, verified, result, message, resends,
-// erase_errors, started, ended, seconds.
+// erase_errors, reconnects, started, ended, seconds.
 nlohmann::ordered_json RunRecord(const RecordSetup& setup, const RunOutcome& outcome, const RecordTimes& times);
 
 // A time as ISO 8601 in local time with its offset: "2026-12-22T09:15:02+01:00".

@@ -14,6 +14,7 @@ enum class ResendReason : std::uint8_t {
   Requested,  // the unit asked for the block again ("RESEND BLOCK")
   NoAnswer,   // the unit did not ask for the next block in time
   Unknown,    // the unit answered with a line the program does not know
+  LineBack,   // the line was lost and came back: the unit may not have received the block
 };
 
 class RunEvents {
@@ -29,6 +30,11 @@ class RunEvents {
   virtual void ReplyReceived(std::string_view /*reply*/) {}
   // A whole second passed in a wait with no answer (`seconds` so far, out of `limit`).
   virtual void Waiting(std::string_view /*waiting_for*/, int /*seconds*/, int /*limit*/) {}
+  // The line was lost in the block transfer and the run waits for it to come back: once as the
+  // wait begins (`seconds` 0) and once each whole second after, out of `limit`.
+  virtual void LineWaiting(int /*seconds*/, int /*limit*/) {}
+  // The lost line is back after `seconds`, open again with the same settings.
+  virtual void LineBack(double /*seconds*/) {}
   // The run ended.
   virtual void Finished(const RunOutcome& /*outcome*/) {}
 };

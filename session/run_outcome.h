@@ -46,6 +46,7 @@ struct RunOutcome {
   std::int32_t blocks_sent = 0;    // distinct blocks sent (BlockNumber at the end)
   std::int32_t resends = 0;        // blocks sent again ("RESEND BLOCK" or no answer)
   std::int32_t erase_errors = 0;   // "ERASE ERROR" lines during the erase
+  std::int32_t reconnects = 0;     // times the line was lost in the block transfer and came back
   double start_time = 0;           // time of day as a fraction of a day (the run clock)
   double end_time = 0;
 

@@ -86,6 +86,12 @@ struct RunVars {
   std::int32_t ResendsInARow = 0;
   // Why state 999 sends the current block again.
   ResendReason ResendWhy = ResendReason::NoAnswer;
+  // The wait for a line lost in the block transfer to come back: under way, since when (steady
+  // seconds), and the last whole second of it told.
+  bool AwaitingLine = false;
+  double LineLostAt = 0;
+  double LineTriedAt = 0;  // the last attempt to open it again
+  std::int32_t LineWaitSecondsTold = -1;
 };
 
 }  // namespace tvu

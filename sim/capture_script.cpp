@@ -51,7 +51,7 @@ std::string HexBytes(std::string_view s) {
   return out;
 }
 
-const char* const kTags[] = {"[pn]", "[out]", "[in]", "[info  ]", "[B0-128]", "[B128+ ]", "[fsh]", "[mem]"};
+const char* const kTags[] = {"[pn]", "[out]", "[in]", "[info  ]", "[B0-128]", "[B128+ ]", "[fsh]", "[mem]", "[line]"};
 
 // Splits the log into its record lines. A record's text may hold a raw CR LF of its own (past the
 // first six CRs and four LFs the log marks no more): what follows it has no time and joins it.

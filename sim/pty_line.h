@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,23 @@ class PtyLine {
 
   // The device the program opens, e.g. /dev/pts/7.
   const std::string& SlavePath() const { return slave_path_; }
-  // The master, non-blocking; readable when the program has written.
+  // The master, non-blocking; readable when the program has written. -1 while the line is down
+  // (a poll skips it).
   int MasterFd() const { return master_fd_; }
+
+  // A line that drops once, as a USB adapter falls off the bus: when the unit has received its
+  // n-th block, the pseudo-terminal is closed (the program's port reads an I/O error) and after
+  // `gap_ms` a new one is made. The unit goes on as it was: its boot block keeps waiting for its
+  // block, and what it says or is sent in the gap is lost. `dropped` is called just before the
+  // pty closes, `relinked` with the new device once it is there (the host moves its link name).
+  struct Relink {
+    int after_block = 0;  // 0: the line never drops
+    double gap_ms = 2000;
+    std::function<void()> dropped;
+    std::function<void(const std::string& device)> relinked;
+  };
+  void SetRelink(Relink relink) { relink_ = std::move(relink); }
+  bool LineDown() const { return master_fd_ < 0; }
 
   // The line speed the program's side of the pty is set to now (0 if unknown).
   std::uint32_t ProgramBaud() const;
@@ -60,6 +76,9 @@ class PtyLine {
 
  private:
   void Flush();  // writes pending output to the master
+  void OpenPty();
+  void ClosePty();
+  void RelinkIfDue(std::chrono::steady_clock::time_point now);
   LineEnd& end() { return far_end_ != nullptr ? *far_end_ : unit_; }
 
   VirtualUnit unit_;
@@ -71,6 +90,10 @@ class PtyLine {
   double last_ms_ = 0;
   std::chrono::steady_clock::time_point next_tick_ = start_;
   std::vector<std::uint8_t> pending_;
+  Relink relink_;
+  bool relinked_ = false;  // the line has dropped (once)
+  std::chrono::steady_clock::time_point relink_at_{};
+  std::uint32_t last_baud_ = 0;  // the program's speed before the line dropped
 };
 
 // Line speed of a termios speed code (B9600 -> 9600), 0 for one it does not know.

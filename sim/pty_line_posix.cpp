@@ -37,8 +37,15 @@ std::uint32_t BaudOfSpeed(unsigned long speed_code) {
 PtyLine::PtyLine(LineEnd& far_end) : PtyLine(UnitOptions{}) { far_end_ = &far_end; }
 
 PtyLine::PtyLine(UnitOptions options) : unit_(std::move(options)) {
+  OpenPty();
+  start_ = std::chrono::steady_clock::now();
+  next_tick_ = start_ + std::chrono::milliseconds(kTickMs);
+}
+
+void PtyLine::OpenPty() {
   char name[256] = {};
   if (::openpty(&master_fd_, &slave_fd_, name, nullptr, nullptr) != 0) {
+    master_fd_ = slave_fd_ = -1;
     throw SystemError("openpty");
   }
   slave_path_ = name;
@@ -55,8 +62,36 @@ PtyLine::PtyLine(UnitOptions options) : unit_(std::move(options)) {
   ::fcntl(master_fd_, F_SETFL, flags | O_NONBLOCK);
   ::fcntl(master_fd_, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_fd_, F_SETFD, FD_CLOEXEC);
-  start_ = std::chrono::steady_clock::now();
-  next_tick_ = start_ + std::chrono::milliseconds(kTickMs);
+}
+
+void PtyLine::ClosePty() {
+  if (master_fd_ >= 0) ::close(master_fd_);
+  if (slave_fd_ >= 0) ::close(slave_fd_);
+  master_fd_ = slave_fd_ = -1;
+}
+
+// The unit's side of a line that dropped: its clock goes on, nothing reaches it or leaves it.
+void PtyLine::RelinkIfDue(std::chrono::steady_clock::time_point now) {
+  if (relink_.after_block <= 0 || far_end_ != nullptr) return;
+  if (!relinked_) {
+    if (unit_.stats().blocks_received < relink_.after_block) return;
+    relinked_ = true;
+    last_baud_ = ProgramBaud();
+    // The name goes first, so that nobody opens the old device through it while it closes.
+    if (relink_.dropped) relink_.dropped();
+    ClosePty();
+    pending_.clear();
+    relink_at_ = now + std::chrono::microseconds(static_cast<long long>(relink_.gap_ms * 1000));
+    return;
+  }
+  if (master_fd_ >= 0 || now < relink_at_) return;
+  try {
+    OpenPty();
+  } catch (const std::runtime_error&) {
+    relink_at_ = now + std::chrono::milliseconds(100);  // no pty free yet: a moment later
+    return;
+  }
+  if (relink_.relinked) relink_.relinked(slave_path_);
 }
 
 timespec PtyLine::TickIn() const {
@@ -78,12 +113,10 @@ void PtyLine::Tick() {
   if (next_tick_ <= now) next_tick_ = now + std::chrono::milliseconds(kTickMs);
 }
 
-PtyLine::~PtyLine() {
-  if (master_fd_ >= 0) ::close(master_fd_);
-  if (slave_fd_ >= 0) ::close(slave_fd_);
-}
+PtyLine::~PtyLine() { ClosePty(); }
 
 std::uint32_t PtyLine::ProgramBaud() const {
+  if (master_fd_ < 0) return last_baud_;
   termios tio{};
   if (::tcgetattr(master_fd_, &tio) != 0 && ::tcgetattr(slave_fd_, &tio) != 0) return 0;
   return BaudOfSpeed(::cfgetospeed(&tio));
@@ -96,18 +129,20 @@ void PtyLine::PowerCycle() {
 }
 
 void PtyLine::Pump() {
-  const double now =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+  const auto clock_now = std::chrono::steady_clock::now();
+  const double now = std::chrono::duration<double, std::milli>(clock_now - start_).count();
   const std::vector<std::uint8_t> out = end().Advance(now - last_ms_, ProgramBaud());
   last_ms_ = now;
-  if (pending_.size() + out.size() <= kPendingMax) {
+  if (master_fd_ >= 0 && pending_.size() + out.size() <= kPendingMax) {
     pending_.insert(pending_.end(), out.begin(), out.end());
   }
+  RelinkIfDue(clock_now);
   Flush();
 }
 
 void PtyLine::ReadMaster() {
   Pump();  // the bytes arrive at the unit's "now"
+  if (master_fd_ < 0) return;
   std::uint8_t buffer[4096];
   for (;;) {
     const ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
@@ -118,11 +153,12 @@ void PtyLine::ReadMaster() {
     if (n < 0 && errno == EINTR) continue;
     break;  // EAGAIN: all read
   }
+  RelinkIfDue(std::chrono::steady_clock::now());
   Flush();
 }
 
 void PtyLine::Flush() {
-  while (!pending_.empty()) {
+  while (master_fd_ >= 0 && !pending_.empty()) {
     const ssize_t n = ::write(master_fd_, pending_.data(), pending_.size());
     if (n > 0) {
       pending_.erase(pending_.begin(), pending_.begin() + n);

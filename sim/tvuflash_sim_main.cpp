@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
   tvu::sim::UnitOptions o;
   std::string link, loader1_hex, loader2_hex, dump_flash, replay;
   int replay_session = 0;
+  int relink_after_block = 0;
+  double relink_gap = 2;
   bool ident_b5 = false, no_pacing = false;
 
   CLI::App cli{"A virtual unit on a pseudo-terminal: boot block, application and bootstrap loader", "tvuflash-sim"};
@@ -122,6 +124,13 @@ int main(int argc, char** argv) {
   cli.add_option("--never-answer-line", o.never_answer_line, "This boot block line is never answered");
   cli.add_option("--loader1", loader1_hex, "Expected Loader 1 as hex digits (default: any 32 bytes)");
   cli.add_option("--loader2", loader2_hex, "Expected Loader 2 as hex digits (default: any 172 bytes)");
+  cli.add_option("--relink-after-block", relink_after_block,
+                 "Close the pty when this block (1-based) has arrived and link a new one under --link after "
+                 "--relink-gap (a USB adapter dropping off the bus); the unit keeps its state")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--relink-gap", relink_gap, "Seconds the line stays down for --relink-after-block")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 3600.0));
   cli.add_option("--dump-flash", dump_flash, "Write the 4 MiB flash to this file at the end");
   cli.add_option("--replay", replay,
                  "Answer with the unit's side of this capture log (Capture.txt), each answer when the program's "
@@ -136,6 +145,10 @@ int main(int argc, char** argv) {
     return rc == 0 ? 0 : 2;
   }
 
+  if (relink_after_block > 0 && link.empty()) {
+    std::cerr << "error: --relink-after-block needs --link: the new pty is linked under that name" << std::endl;
+    return 2;
+  }
   if (ident_b5) o.ident_byte = 0xB5;
   o.pacing = !no_pacing;
   try {
@@ -179,6 +192,26 @@ int main(int argc, char** argv) {
       std::cerr << "error: " << error << std::endl;
       return 1;
     }
+  }
+  if (relink_after_block > 0) {
+    tvu::sim::PtyLine::Relink relink;
+    relink.after_block = relink_after_block;
+    relink.gap_ms = relink_gap * 1000;
+    relink.dropped = [&link, relink_gap, relink_after_block] {
+      std::error_code ec;
+      if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec))) std::filesystem::remove(link, ec);
+      std::cerr << "[unit] block " << relink_after_block << " arrived: the line drops for " << relink_gap << " s"
+                << std::endl;
+    };
+    relink.relinked = [&link](const std::string& device) {
+      std::string error;
+      if (!MakeLink(link, device, &error)) {
+        std::cerr << "error: " << error << std::endl;
+        return;
+      }
+      std::cerr << "[unit] the line is back on " << device << " as " << link << std::endl;
+    };
+    unit->SetRelink(std::move(relink));
   }
   std::cout << unit->SlavePath() << std::endl;
   if (replayed) {

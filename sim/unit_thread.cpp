@@ -21,6 +21,11 @@ void UnitThread::PowerCycle() {
   line_.PowerCycle();
 }
 
+void UnitThread::SetRelink(PtyLine::Relink relink) {
+  std::lock_guard lock(mutex_);
+  line_.SetRelink(std::move(relink));
+}
+
 void UnitThread::WithUnit(const std::function<void(VirtualUnit&)>& look) {
   std::lock_guard lock(mutex_);
   look(line_.unit());

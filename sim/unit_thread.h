@@ -27,6 +27,9 @@ class UnitThread {
   // The operator switches the unit off and on.
   void PowerCycle();
 
+  // The line drops once (PtyLine::Relink); its callbacks run on the unit's thread.
+  void SetRelink(PtyLine::Relink relink);
+
   // Runs `look` on the unit while its thread stands still.
   void WithUnit(const std::function<void(VirtualUnit&)>& look);
 

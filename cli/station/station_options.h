@@ -17,6 +17,8 @@ struct StationOptions {
   std::vector<std::string> ports;  // COMn or device paths
   int simulate = 0;              // this many virtual units in the process instead of ports
   bool sim_pacing = true;
+  int sim_relink_after_block = 0;  // each virtual unit's line drops once at this block (0: never) ...
+  double sim_relink_gap = 2;       // ... for this many seconds
   int baud = 38400;
   int count = 1;                 // units per port; 0: until Ctrl-C
   int tick_ms = 50;              // the timer's period; shorter only against a virtual unit without pacing

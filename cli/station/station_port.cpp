@@ -327,9 +327,20 @@ void StationPort::BlockResent(std::int32_t number, std::int32_t, ResendReason wh
   ++status_.resends;
   const char* reason = why == ResendReason::Requested ? "the unit asked for it"
                        : why == ResendReason::NoAnswer ? "no answer"
+                       : why == ResendReason::LineBack ? "the line came back"
                                                         : "an answer the program does not know";
   Event("block " + std::to_string(number) + " sent again (" + reason + "), " + std::to_string(status_.resends) +
         " resends so far");
+}
+
+void StationPort::LineWaiting(int seconds, int) {
+  Event("line lost, waiting for it to come back (" + std::to_string(seconds) + " s)", seconds == 0);
+}
+
+void StationPort::LineBack(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "line back after %.1f s, the upload goes on", seconds);
+  Event(text, true);
 }
 
 }  // namespace tvu

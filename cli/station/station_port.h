@@ -99,6 +99,8 @@ class StationPort : public RunEvents {
   void StateEntered(State from, State to) override;
   void BlockSent(std::int32_t number, std::int32_t total) override;
   void BlockResent(std::int32_t number, std::int32_t total, ResendReason why) override;
+  void LineWaiting(int seconds, int limit) override;
+  void LineBack(double seconds) override;
 
  private:
   using Clock = std::chrono::steady_clock;

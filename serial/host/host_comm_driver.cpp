@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "serial/ports/port_map.h"
+#include "serial/ports/serial_identity.h"
 
 namespace tvu {
 namespace {
@@ -46,11 +47,19 @@ std::int16_t HostCommDriver::OpenComm(const std::string& name, std::uint16_t rx_
   };
   const auto number = ComPortNumber(name);
   if (!number) return refuse(IE_HARDWARE, {});
-  const std::string device = DeviceFor(*number);
+  std::string device = DeviceFor(*number);
+  // A port lost with a stable name is the adapter of that name, wherever it came back: the old
+  // path may be another adapter's by now.
+  const bool same_adapter = name == lost_name_ && !lost_identity_.empty();
+  if (same_adapter) device = DeviceOfIdentity(lost_identity_);
   if (device.empty()) return refuse(IE_HARDWARE, {});
   if (const std::int16_t refused = OpenSystemDevice(device, rx_queue, tx_queue); refused < 0) {
     return refuse(refused, device);
   }
+  identity_ = same_adapter ? lost_identity_ : SerialIdentityOf(device);
+  open_name_ = name;
+  lost_name_.clear();
+  lost_identity_.clear();
   open_ = true;
   lost_ = false;
   lost_notice_ = false;
@@ -177,6 +186,8 @@ void HostCommDriver::SendWaiting() {
 void HostCommDriver::LoseLine() {
   if (lost_) return;
   lost_ = true;
+  lost_name_ = open_name_;
+  lost_identity_ = identity_;
   lost_notice_ = true;
   error_word_ |= CE_IOE;
   out_.clear();

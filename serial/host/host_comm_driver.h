@@ -12,7 +12,9 @@
 // device when the loop runs (a whole block in one system call instead of one per byte). When
 // the device has taken everything and sent it, EV_TXEMPTY is raised. When the device goes away
 // (adapter unplugged, the far side of a pseudo-terminal closed) the driver closes it at once and
-// reports CE_IOE, as the host driver over QSerialPort does.
+// reports CE_IOE, as the host driver over QSerialPort does. A port opened again after such a
+// loss is the same adapter: when its device had a /dev/serial/by-id name, the device that name
+// leads to now (serial/ports/serial_identity.h), else the same path.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -115,6 +117,10 @@ class HostCommDriver : public CommDriver, public NotificationSource {
   CommNotifySink sink_;
   std::string open_device_;
   std::map<int, std::string> overrides_;
+  // The open port's name and its device's /dev/serial/by-id name (empty: none); after a loss,
+  // those of the lost port, which the next opening of that name looks for.
+  std::string open_name_, identity_;
+  std::string lost_name_, lost_identity_;
 };
 
 }  // namespace tvu

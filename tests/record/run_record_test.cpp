@@ -42,13 +42,14 @@ TEST(RunRecord, HoldsEveryFieldInOrderFromTheOutcome) {
   o.unit_software = "1.01";
   o.resends = 3;
   o.erase_errors = 1;
+  o.reconnects = 2;
   const auto r = RunRecord(BenchSetup(), o, Times(111.26));
   std::vector<std::string> keys;
   for (const auto& [key, value] : r.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"program", "host", "port", "device", "baud", "kind", "input",
                                             "input_sha256", "blocks", "file_checksum", "unit_checksum",
                                             "unit_version", "verified", "result", "message", "resends",
-                                            "erase_errors", "started", "ended", "seconds"}));
+                                            "erase_errors", "reconnects", "started", "ended", "seconds"}));
   EXPECT_EQ(r["program"], "tvuflash 3.0");
   EXPECT_EQ(r["baud"], 57600);
   EXPECT_EQ(r["blocks"], 2112);
@@ -59,6 +60,7 @@ TEST(RunRecord, HoldsEveryFieldInOrderFromTheOutcome) {
   EXPECT_EQ(r["message"], "Checksums match, Upload successful");
   EXPECT_EQ(r["resends"], 3);
   EXPECT_EQ(r["erase_errors"], 1);
+  EXPECT_EQ(r["reconnects"], 2);
   EXPECT_DOUBLE_EQ(r["seconds"].template get<double>(), 111.3);
   const std::regex iso(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
   EXPECT_TRUE(std::regex_match(r["started"].template get<std::string>(), iso)) << r["started"];

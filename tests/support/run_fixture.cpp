@@ -40,7 +40,8 @@ void RecordingEvents::BlockSent(std::int32_t number, std::int32_t total) {
 }
 
 void RecordingEvents::BlockResent(std::int32_t number, std::int32_t total, ResendReason why) {
-  const char* reason = why == ResendReason::Requested ? "requested" : why == ResendReason::NoAnswer ? "no-answer" : "unknown";
+  const char* reason = why == ResendReason::Requested ? "requested" : why == ResendReason::NoAnswer ? "no-answer"
+                       : why == ResendReason::LineBack ? "line-back" : "unknown";
   events.push_back("resent " + std::to_string(number) + "/" + std::to_string(total) + " " + reason);
 }
 
