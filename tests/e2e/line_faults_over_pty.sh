@@ -27,7 +27,8 @@ cp "$firmware" "$work/fw.h86"
 case $case_name in
 lost)
   start_sim
-  "$tvuflash" upload "$work/fw.h86" --port "$work/unit" --data-dir "$work" > "$work/out.txt" 2>&1 &
+  # Without the wait for the line to come back: the unit is gone for good.
+  "$tvuflash" upload "$work/fw.h86" --port "$work/unit" --reconnect-within 0 --data-dir "$work" > "$work/out.txt" 2>&1 &
   up=$!
   pids+=("$up")
   # The transfer is under way once the first block count is printed.

@@ -4,7 +4,8 @@
 #   portA  a sound unit: both units succeed
 #   portB  a unit whose flash checksum comes back wrong: both units fail the check
 #   portC  a unit that falls silent mid-transfer (given up after --give-up-after), then a sound one
-#   portD  a unit unplugged mid-transfer (its pty closed), then a sound one on the same port
+#   portD  a unit unplugged mid-transfer (its pty closed), then a sound one on the same port (no
+#          wait for the line to come back: the next unit is another one)
 #   portE  no unit answers for many handshake windows (the port keeps waiting), then two sound ones
 # Each successful unit's flash equals the image, each port's capture log holds only its own
 # traffic, the record file holds exactly one valid line per unit with its result, and the station
@@ -47,7 +48,7 @@ start_sim portD "$work/flashD1.bin"
 start_sim portE "$work/flashE.bin" --jumpers --silent-chip
 
 "$tvuflash" station "$work/fw.h86" --port "$work/portA" --port "$work/portB" --port "$work/portC" \
-  --port "$work/portD" --port "$work/portE" --count 2 --tick-ms 3 --give-up-after 20 --capture --data-dir "$work/data" --record "$work/units.jsonl" \
+  --port "$work/portD" --port "$work/portE" --count 2 --tick-ms 3 --give-up-after 20 --reconnect-within 0 --capture --data-dir "$work/data" --record "$work/units.jsonl" \
   > "$work/out.txt" 2> "$work/err.txt" &
 station_pid=$!
 
