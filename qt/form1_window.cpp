@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "base/hex_text.h"
+#include "engine/line_back.h"
 #include "qt/form2_dialog.h"
 #include "qt/glyphs.h"
 #include "qt/help_window.h"
@@ -188,6 +189,38 @@ void Form1Window::BuildViews() {
   auto file = std::make_unique<LabelView>(upload_file_, parent_of(upload_file_));
   upload_file_view_ = file.get();
   keep(std::move(file));
+
+  // Between the time line and the block line of the upload panel: the wait for a lost line.
+  line_wait_.name = "LineWait";
+  line_wait_.parent = ui.RunBox.name;
+  line_wait_.place = {8, 87, 340, 17};
+  line_wait_.font.height_px = 12;
+  line_wait_.font.color = kRed;
+  line_wait_.visible = false;
+  auto wait = std::make_unique<LabelView>(line_wait_, parent_of(line_wait_));
+  line_wait_view_ = wait.get();
+  keep(std::move(wait));
+  line_stop_.name = "LineStop";
+  line_stop_.parent = ui.RunBox.name;
+  line_stop_.place = {352, 85, 76, 21};
+  line_stop_.caption = "Stop";
+  line_stop_.visible = false;
+  auto stop = std::make_unique<ButtonView>(line_stop_, parent_of(line_stop_), [this] {
+    form_.Guarded([this] { StopAwaitingLine(*form_.ctx); });
+    Render();
+  });
+  line_stop_view_ = stop.get();
+  keep(std::move(stop));
+}
+
+void Form1Window::RenderLineWait() {
+  const RunVars& v = form_.v;
+  const bool waiting = v.AwaitingLine && form_.ui.RunBox.visible;
+  line_wait_.visible = line_stop_.visible = waiting;
+  if (!waiting) return;
+  const int seconds = v.LineWaitSecondsTold < 0 ? 0 : v.LineWaitSecondsTold;
+  line_wait_.caption = "Line to the unit lost: waiting for it to come back (" + std::to_string(seconds) + " of " +
+                       std::to_string(form_.ctx->limits.reconnect_within_seconds) + " s)";
 }
 
 void Form1Window::showEvent(QShowEvent* e) {
@@ -349,6 +382,7 @@ void Form1Window::Render() {
   RenderCapture();
   RenderPortDevice();
   RenderUploadFile();
+  RenderLineWait();
   for (auto& view : views_) view->Render(scale_, rescaled);
   RenderCaptureTips();
   // The run button is the window's first focus, once it can take it.
@@ -374,5 +408,9 @@ QLabel* Form1Window::CaptureWhereLabel() const { return capture_where_view_->lab
 QLabel* Form1Window::PortDeviceLabel() const { return port_device_view_->label(); }
 
 QLabel* Form1Window::UploadFileLabel() const { return upload_file_view_->label(); }
+
+QLabel* Form1Window::LineWaitLabel() const { return line_wait_view_->label(); }
+
+QPushButton* Form1Window::LineStopButton() const { return qobject_cast<QPushButton*>(line_stop_view_->widget()); }
 
 }  // namespace tvu::gui

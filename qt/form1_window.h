@@ -66,6 +66,9 @@ class Form1Window final : public QWidget {
   QLabel* PortDeviceLabel() const;
   // The name of the file being sent, in the upload panel.
   QLabel* UploadFileLabel() const;
+  // While a lost line is waited for: what the window waits for, and Stop.
+  QLabel* LineWaitLabel() const;
+  QPushButton* LineStopButton() const;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -103,6 +106,13 @@ class Form1Window final : public QWidget {
   std::string described_port_;  // the port box text port_device_ was made for
   TLabel upload_file_;     // not a control of the design: the file being sent
   LabelView* upload_file_view_ = nullptr;
+  // Not controls of the design: while a line lost in the block transfer is waited for, what the
+  // window waits for and the button that ends the wait.
+  TLabel line_wait_;
+  TButton line_stop_;
+  LabelView* line_wait_view_ = nullptr;
+  ButtonView* line_stop_view_ = nullptr;
+  void RenderLineWait();
   bool activated_ = false;
   bool maximized_once_ = false;
   bool focus_given_ = false;

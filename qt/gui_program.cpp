@@ -44,6 +44,8 @@ std::string GuiUsage() {
          "  --record FILE         append one JSON line per unit run to FILE\n"
          "  --on-record COMMAND   run COMMAND after each unit's record, the record on its standard input\n"
          "  --on-record-timeout SECONDS  stop an --on-record command still running after this long (default 30)\n"
+         "  --reconnect-within SECONDS  when the line is lost in the block transfer, wait this long for it\n"
+         "                        to come back and go on (default 0: the run ends at once)\n"
          "  --version             the program's version\n"
          "  --help                this text\n";
 }
@@ -84,6 +86,16 @@ bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std:
         error = "--on-record-timeout needs a number of seconds above 0";
         return false;
       }
+    } else if (name == "--reconnect-within") {
+      std::string text;
+      if (!value(text)) return false;
+      char* end = nullptr;
+      const long seconds = std::strtol(text.c_str(), &end, 10);
+      if (end == text.c_str() || *end != '\0' || seconds < 0 || seconds > 86400) {
+        error = "--reconnect-within needs a whole number of seconds from 0 to 86400";
+        return false;
+      }
+      out.reconnect_within = static_cast<int>(seconds);
     } else if (name == "--screenshot-dir") {
       if (!value(out.screenshot_dir)) return false;
     } else if (a == "--simulate") {
@@ -115,6 +127,7 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
   setup.data_dir_override = options_.data_dir;
   setup.settings_dir = options_.settings_dir;
   setup.fast_transfer = options_.fast_transfer;
+  setup.limits.reconnect_within_seconds = options_.reconnect_within;
   // The record file is opened before the window shows: one that cannot be written stops the
   // program before any unit is started.
   if (!options_.record.empty()) record_file_ = std::make_unique<RecordFile>(options_.record);
@@ -174,6 +187,17 @@ void GuiProgram::StartVirtualUnit(bool jumpers_fitted, bool pacing) {
   unit_.reset();
   unit_ = std::make_unique<sim::PtyUnit>(unit_options);
   driver_.SetPortOverride(1, unit_->SlavePath());
+}
+
+void GuiProgram::DropVirtualLine(int after_block, double gap_seconds) {
+  if (!unit_) return;
+  sim::PtyLine::Relink relink;
+  relink.after_block = after_block;
+  relink.gap_ms = gap_seconds * 1000;
+  // In the gap COM1 names no device, as a link removed with its adapter names none.
+  relink.dropped = [this] { driver_.SetPortOverride(1, "/nonexistent/tvuflash-unit-gone"); };
+  relink.relinked = [this](const std::string& device) { driver_.SetPortOverride(1, device); };
+  unit_->SetRelink(std::move(relink));
 }
 
 }  // namespace tvu::gui

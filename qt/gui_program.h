@@ -35,6 +35,7 @@ struct GuiOptions {
   std::string record;             // --record FILE: one JSON line per unit run
   std::string on_record;          // --on-record COMMAND: run after each unit's record
   double on_record_timeout = 30;  // --on-record-timeout SECONDS
+  int reconnect_within = 0;       // --reconnect-within SECONDS: wait for a line lost in the block transfer
 };
 
 // Parses the command line; on a mistake returns false with the text to show in `error`.
@@ -59,6 +60,9 @@ class GuiProgram {
   sim::PtyUnit* unit() { return unit_.get(); }
   // Replaces the virtual unit (for example by one with the jumpers fitted); COM1 names it.
   void StartVirtualUnit(bool jumpers_fitted, bool pacing);
+  // The virtual unit's line drops when its `after_block`-th block has arrived and comes back
+  // after `gap_seconds` on a new pseudo-terminal, which COM1 then names.
+  void DropVirtualLine(int after_block, double gap_seconds);
 
  private:
   GuiOptions options_;

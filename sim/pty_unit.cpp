@@ -5,9 +5,29 @@
 
 namespace tvu::sim {
 
-PtyUnit::PtyUnit(UnitOptions options) : line_(std::make_unique<PtyLine>(std::move(options))) {
+void PtyUnit::WatchMaster() {
   notifier_ = std::make_unique<QSocketNotifier>(line_->MasterFd(), QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { line_->ReadMaster(); });
+}
+
+void PtyUnit::SetRelink(PtyLine::Relink relink) {
+  auto dropped = std::move(relink.dropped);
+  auto relinked = std::move(relink.relinked);
+  relink.dropped = [this, dropped] {
+    // The drop may come from the notifier's own signal: it goes once control is back in the loop.
+    notifier_->setEnabled(false);
+    notifier_.release()->deleteLater();
+    if (dropped) dropped();
+  };
+  relink.relinked = [this, relinked](const std::string& device) {
+    WatchMaster();
+    if (relinked) relinked(device);
+  };
+  line_->SetRelink(std::move(relink));
+}
+
+PtyUnit::PtyUnit(UnitOptions options) : line_(std::make_unique<PtyLine>(std::move(options))) {
+  WatchMaster();
   timer_ = std::make_unique<QTimer>();
   timer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer_.get(), &QTimer::timeout, [this] { line_->Pump(); });

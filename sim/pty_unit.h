@@ -32,6 +32,9 @@ class PtyUnit {
   // The operator switches the unit off and on.
   void PowerCycle() { line_->PowerCycle(); }
 
+  // The line drops once (PtyLine::Relink); the callbacks run on this thread's loop.
+  void SetRelink(PtyLine::Relink relink);
+
   VirtualUnit& unit() { return line_->unit(); }
   const VirtualUnit& unit() const { return line_->unit(); }
 
@@ -39,6 +42,7 @@ class PtyUnit {
   std::unique_ptr<PtyLine> line_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::unique_ptr<QTimer> timer_;
+  void WatchMaster();
 };
 
 }  // namespace tvu::sim

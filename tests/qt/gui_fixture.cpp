@@ -83,6 +83,7 @@ void GuiFixture::Make() {
   o.fast_transfer = fast_;
   o.record = record_;
   o.on_record = hook_;
+  o.reconnect_within = reconnect_;
   o.program_path = root_.filePath("bin/tvuflash-gui").toStdString();
   program_ = std::make_unique<gui::GuiProgram>(o);
   program_->window().error_box = [this](const std::string& m) { errors.push_back(m); };
@@ -100,6 +101,12 @@ bool GuiFixture::Start() {
 void GuiFixture::UseRecord(const std::string& path, const std::string& hook) {
   record_ = path;
   hook_ = hook;
+  program_.reset();
+  Make();
+}
+
+void GuiFixture::UseReconnect(int seconds) {
+  reconnect_ = seconds;
   program_.reset();
   Make();
 }

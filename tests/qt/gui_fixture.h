@@ -45,6 +45,8 @@ class GuiFixture {
   bool Restart();
   // Makes the program again with --record `path` and --on-record `hook` (before Start).
   void UseRecord(const std::string& path, const std::string& hook = {});
+  // Makes the program again with --reconnect-within `seconds` (before Start).
+  void UseReconnect(int seconds);
 
   QPushButton* Button(const std::string& name);
   QLabel* Label(const std::string& name);
@@ -70,6 +72,7 @@ class GuiFixture {
   bool fast_;
   std::string record_;
   std::string hook_;
+  int reconnect_ = 0;
   QString old_cwd_;
   std::vector<std::pair<const char*, QByteArray>> old_env_;
   std::unique_ptr<gui::GuiProgram> program_;
