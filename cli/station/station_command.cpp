@@ -233,6 +233,10 @@ void PrintStationEnd(const StationOptions& o, const std::vector<std::unique_ptr<
   std::ostringstream table;
   if (!quiet && !json) table << "\n";
   PrintSummary(table, summary);
+  // Why a port did not open, under the table that counts it failed.
+  for (const auto& p : ports) {
+    if (!p->open_problem().empty()) table << p->status().label << ": " << p->open_problem() << "\n";
+  }
   // --quiet keeps to the errors and the table.
   if (!quiet) {
     std::vector<std::string> port_labels;
