@@ -55,6 +55,7 @@ class Station : public StationListener {
     display_.Event(port, text, lasting);
   }
   void PortError(const PortStatus& port, const std::string& text) override { display_.Error(port, text); }
+  void PortTrace(const PortStatus& port, const std::string& line) override { display_.Trace(port, line); }
 
   void UnitEnded(StationPort& port, const RunOutcome& o) override {
     results_[&port].push_back(std::string(ResultWord(o.end)));

@@ -59,10 +59,15 @@ StationPort::StationPort(StationPortSetup setup, LineChoice& line, StationListen
   };
   f.ShowWarning = [this](const std::string& m) { listener_.PortError(status_, "warning: " + m); };
   f.ctx->events = this;
+  // -v: the capture log's lines as they are made, whether or not Capture.txt is written.
+  if (setup_.common.verbose) f.capture->trace = [this](const std::string& line) { listener_.PortTrace(status_, line); };
 }
 
 StationPort::~StationPort() {
-  if (q_) q_->form.ctx->events = nullptr;
+  if (q_) {
+    q_->form.ctx->events = nullptr;
+    q_->form.capture->trace = nullptr;
+  }
 }
 
 void StationPort::Start() {

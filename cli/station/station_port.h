@@ -56,6 +56,8 @@ class StationListener {
   virtual void PortEvent(const PortStatus& port, const std::string& text, bool lasting) = 0;
   // An error the window would show in a message box.
   virtual void PortError(const PortStatus& port, const std::string& text) = 0;
+  // -v: a line of the port's capture log, as it is made.
+  virtual void PortTrace(const PortStatus& port, const std::string& line) = 0;
   // A unit's run on the port ended (before the port's counts and next step).
   virtual void UnitEnded(StationPort& port, const RunOutcome& outcome) = 0;
 };
