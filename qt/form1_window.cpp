@@ -211,6 +211,16 @@ void Form1Window::BuildViews() {
   });
   line_stop_view_ = stop.get();
   keep(std::move(stop));
+
+  // Left of the logo, on every panel: the operator is not writing a real unit.
+  virtual_unit_.name = "VirtualUnit";
+  virtual_unit_.place = {8, 8, 200, 15};
+  virtual_unit_.font.height_px = 12;
+  virtual_unit_.font.color = kRed;
+  virtual_unit_.visible = false;
+  auto note = std::make_unique<LabelView>(virtual_unit_, canvas_);
+  virtual_unit_view_ = note.get();
+  keep(std::move(note));
 }
 
 void Form1Window::RenderLineWait() {
@@ -412,5 +422,13 @@ QLabel* Form1Window::UploadFileLabel() const { return upload_file_view_->label()
 QLabel* Form1Window::LineWaitLabel() const { return line_wait_view_->label(); }
 
 QPushButton* Form1Window::LineStopButton() const { return qobject_cast<QPushButton*>(line_stop_view_->widget()); }
+
+void Form1Window::SetVirtualUnitNote(const std::string& text) {
+  virtual_unit_.caption = text;
+  virtual_unit_.visible = !text.empty();
+  Render();
+}
+
+QLabel* Form1Window::VirtualUnitLabel() const { return virtual_unit_view_->label(); }
 
 }  // namespace tvu::gui

@@ -69,6 +69,9 @@ class Form1Window final : public QWidget {
   // While a lost line is waited for: what the window waits for, and Stop.
   QLabel* LineWaitLabel() const;
   QPushButton* LineStopButton() const;
+  // In the window's top left corner: that COM1 is a virtual unit (--simulate); empty: hidden.
+  void SetVirtualUnitNote(const std::string& text);
+  QLabel* VirtualUnitLabel() const;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -113,6 +116,8 @@ class Form1Window final : public QWidget {
   LabelView* line_wait_view_ = nullptr;
   ButtonView* line_stop_view_ = nullptr;
   void RenderLineWait();
+  TLabel virtual_unit_;    // not a control of the design: the unit behind COM1 is a virtual one
+  LabelView* virtual_unit_view_ = nullptr;
   bool activated_ = false;
   bool maximized_once_ = false;
   bool focus_given_ = false;
