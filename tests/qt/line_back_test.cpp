@@ -25,6 +25,8 @@ class LineBackTest : public QObject {
     if (!f.Click("Btn2Upload")) return "no Software Upload";
     if (!QTest::qWaitFor([&] { return f.Button("BtnChooseFile")->isVisible(); }, 10000)) return "no Choose File";
     const std::string report = f.ChooseWith([](gui::Form2Dialog& d) -> std::string {
+      // Intel HEX (.h86) in the type list.
+      QTest::keyClick(d.FilterBox(), Qt::Key_Down);
       QTest::keyClick(d.FilterBox(), Qt::Key_Down);
       QTest::keyClick(d.FilterBox(), Qt::Key_Down);
       if (!DoubleClickItem(d.DirectoryList(), "Firmware")) return "no Firmware directory";
