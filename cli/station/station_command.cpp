@@ -291,6 +291,7 @@ int RunStationCommand(const StationOptions& o) {
   if (input.block_file.empty()) return Usage(input.error), kExitUsage;
   base.input_sha256 = input.input_sha256;
   if (chatty) {
+    if (!input.output_line.empty()) std::cout << input.output_line << std::endl;
     std::cout << "Block file: " << input.block_file << " (" << input.blocks << " blocks, checksum " << input.checksum
               << ")" << std::endl;
   }
