@@ -288,7 +288,22 @@ int RunStationCommand(const StationOptions& o) {
   } catch (const FileError& e) {
     return Usage(e.what()), kExitUsage;
   }
-  if (input.block_file.empty()) return Usage(input.error), kExitUsage;
+  if (input.block_file.empty()) {
+    Usage(input.error);
+    // The record file says the input was refused, rather than staying empty.
+    if (record) {
+      RunOutcome refused;
+      refused.end = RunEnd::Refused;
+      refused.message = input.error;
+      const auto now = std::chrono::system_clock::now();
+      try {
+        record->Append(RunRecord(base, refused, {now, now}));
+      } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << std::endl;
+      }
+    }
+    return kExitUsage;
+  }
   base.input_sha256 = input.input_sha256;
   if (chatty) {
     if (!input.output_line.empty()) std::cout << input.output_line << std::endl;
