@@ -1,11 +1,13 @@
 #include "cli/output_dir.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "app/data_dir.h"
 #include "base/platform_paths.h"
 #include "cli/commands.h"
+#include "engine/converted_files.h"
 #include "image/file_names.h"
 #include "image/input_file.h"
 #include "base/utf8_path.h"
@@ -31,6 +33,18 @@ bool Within(const std::filesystem::path& path, const std::string& tree) {
     if (p == path.end() || *p != *r) return false;
   }
   return true;
+}
+
+// A converted file that is there already must be one the run can write over: not a directory,
+// not a file the user may not write. Empty when it can be written, else why not.
+std::string UnwritableOutput(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(Utf8Path(path), ec);
+  if (ec || !std::filesystem::exists(status)) return {};
+  if (std::filesystem::is_directory(status)) return path + ": the converted file cannot be written: a directory is there";
+  std::fstream f(Utf8Path(path), std::ios::in | std::ios::out | std::ios::binary);
+  if (!f.is_open()) return path + ": the converted file cannot be written over";
+  return {};
 }
 
 }  // namespace
@@ -71,8 +85,23 @@ OutputDirChoice ChooseOutputDir(const std::string& input, const std::string& opt
 OutputDirChoice ChooseOutputDirFor(const std::string& input, const CommonOptions& common) {
   const InputKind kind = ClassifyInput(SplitInputFileName(input).ext);
   if (kind != InputKind::IntelHex && kind != InputKind::BinaryImage) return {};
-  return ChooseOutputDir(input, common.output_dir,
-                         ResolveDataDir(common.data_dir, DirectoryPart(common.program_path)));
+  OutputDirChoice c =
+      ChooseOutputDir(input, common.output_dir, ResolveDataDir(common.data_dir, DirectoryPart(common.program_path)));
+  if (!c.error.empty()) return c;
+  // Found now, before the port is opened: an output that cannot be written refuses the run.
+  if (!c.dir.empty() && !DirectoryWritable(c.dir)) {
+    c.error = c.dir + ": the converted files cannot be written there";
+    return c;
+  }
+  const std::string base = ConvertedBaseName(SplitInputFileName(input).base, c.dir);
+  for (const char* ext : {".BIN", ".TVU"}) {
+    if (kind == InputKind::BinaryImage && std::string(ext) == ".BIN") continue;  // the input itself
+    if (std::string why = UnwritableOutput(base + ext); !why.empty()) {
+      c.error = why;
+      return c;
+    }
+  }
+  return c;
 }
 
 std::string OutputDirLine(const OutputDirChoice& choice) {
