@@ -14,9 +14,29 @@ nlohmann::ordered_json TextOrNull(const std::string& text) {
   return text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
 }
 
+// A run that ended in the block transfer says where: "failed at block 731 of 2112, 730 sent"
+// (the blocks before it went through). Empty for any other end.
+std::string WhereTheBlocksStopped(const RunOutcome& o) {
+  if (o.succeeded() || o.blocks_sent <= 0 || o.blocks_sent > o.blocks_total) return {};
+  if (o.state != State::BlockDialogue && o.end != RunEnd::UploadFailed && o.end != RunEnd::Halted) return {};
+  return std::string(o.end == RunEnd::Interrupted ? "stopped" : "failed") + " at block " +
+         std::to_string(o.blocks_sent) + " of " + std::to_string(o.blocks_total) + ", " +
+         std::to_string(o.blocks_sent - 1) + " sent";
+}
+
+std::string OwnResultMessage(const RunOutcome& o, std::string_view kind);
+
 }  // namespace
 
 std::string ResultMessage(const RunOutcome& o, std::string_view kind) {
+  const std::string where = WhereTheBlocksStopped(o);
+  const std::string text = OwnResultMessage(o, kind);
+  return where.empty() ? text : text + " (" + where + ")";
+}
+
+namespace {
+
+std::string OwnResultMessage(const RunOutcome& o, std::string_view kind) {
   if (!o.message.empty()) return o.message;
   switch (o.end) {
     case RunEnd::ChecksumsMatch: return "Checksums match, Upload successful";
@@ -29,6 +49,8 @@ std::string ResultMessage(const RunOutcome& o, std::string_view kind) {
     default: return std::string(RunEndName(o.end));
   }
 }
+
+}  // namespace
 
 std::string ResultLine(const RunOutcome& o, std::string_view kind) {
   std::string line = "Result: ";
