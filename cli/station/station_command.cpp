@@ -58,6 +58,7 @@ class Station : public StationListener {
 
   void UnitEnded(StationPort& port, const RunOutcome& o) override {
     results_[&port].push_back(std::string(ResultWord(o.end)));
+    resends_[&port] += o.resends;  // a stopped unit's too: the summary says every resend
     if (!o.succeeded() && o.end != RunEnd::Interrupted) any_failed_ = true;
     RecordSetup setup = base_;
     setup.port = port.setup().label;
@@ -93,6 +94,7 @@ class Station : public StationListener {
   void SetFigures(StationFigures* figures) { figures_ = figures; }
   bool record_failed() const { return record_failed_; }
   const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
+  int resends(StationPort& port) { return resends_[&port]; }
 
  private:
   StationDisplay& display_;
@@ -102,6 +104,7 @@ class Station : public StationListener {
   bool json_;
   RecordSetup base_;
   std::map<StationPort*, std::vector<std::string>> results_;
+  std::map<StationPort*, int> resends_;
   bool any_failed_ = false;
   bool record_failed_ = false;
 };
@@ -228,6 +231,7 @@ void PrintStationEnd(const StationOptions& o, const std::vector<std::unique_ptr<
     s.failed = p->status().failed;
     s.ms_per_block = p->MsPerBlock();
     s.results = station.results(*p);
+    s.resends = station.resends(*p);
     summary.push_back(std::move(s));
   }
   std::ostringstream table;
