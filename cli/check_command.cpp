@@ -10,6 +10,7 @@
 #include "cli/input_check.h"
 #include "cli/line_choice.h"
 #include "cli/operator_session.h"
+#include "cli/output_dir.h"
 #include "cli/port_problem_report.h"
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
@@ -39,6 +40,9 @@ int RunCheckCommand(const UnitCheckOptions& o) {
   RunReport report(o.common, record, out);
   if (!report.Open()) return kExitUsage;
   if (const std::string refusal = BlockFileInputRefusal(input); !refusal.empty()) return report.Refuse(refusal);
+  // The conversion's files go where an upload's would (never into the package's folders).
+  const OutputDirChoice output = ChooseOutputDirFor(input, o.common);
+  if (!output.error.empty()) return report.Refuse(output.error);
   OperatorSession session(driver, o.common, out.terminal());
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;
@@ -48,6 +52,7 @@ int RunCheckCommand(const UnitCheckOptions& o) {
   auto finish = [&](int status, const RunOutcome& outcome) {
     const int ended = session.Finish(status);
     const std::string& error = session.op.last_error();
+    if (!error.empty()) report.ErrorPrinted(error);
     return report.Finish(outcome, ended, error.empty() ? session.form.ui.Label12.caption : error);
   };
   if (!session.Start(o.common.capture)) return finish(kExitUsage, form.v.Outcome);
@@ -64,6 +69,8 @@ int RunCheckCommand(const UnitCheckOptions& o) {
   if (!form.ReadyForInput()) return finish(kExitRunFailed, form.v.Outcome);
   // The file is converted as for an upload: its block file's trailer is the checksum the unit's
   // flash has when it holds this firmware.
+  form.v.OutputDir = output.dir;
+  if (const std::string text = OutputDirLine(output); !text.empty()) std::cout << text << std::endl;
   op.ChooseFile(input);
   op.StepUntilIdle();
   if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome), form.v.Outcome);

@@ -22,6 +22,7 @@ inline constexpr int kReconnectWithinDefault = 30;
 struct CommonOptions {
   std::string program_path;   // argv[0] resolved
   std::string data_dir;       // --data-dir
+  std::string output_dir;     // -o/--output-dir: where converted files go (empty: see cli/output_dir.h)
   bool capture = false;       // --capture
   bool verbose = false;       // -v: the capture log's lines traced live on standard error
   bool remember_port = true;  // false when the port is a device path or the virtual unit

@@ -4,8 +4,8 @@
 #include "base/byte_file.h"
 #include "cli/command_words.h"
 #include "cli/commands.h"
-#include "cli/input_check.h"
 #include "cli/null_comm_driver.h"
+#include "cli/output_dir.h"
 #include "cli/operator_session.h"
 #include "cli/input_check.h"
 #include "cli/run_exit_status.h"
@@ -28,6 +28,11 @@ int RunConvertCommand(const ConvertOptions& o) {
     return kExitUsage;
   }
   const std::string input = AbsolutePath(o.input);
+  const OutputDirChoice output = ChooseOutputDirFor(input, o.common);
+  if (!output.error.empty()) {
+    std::cerr << "error: " << output.error << std::endl;
+    return kExitUsage;
+  }
   NullCommDriver driver;
   RecordSetup record = CommandLineRecordSetup();
   record.baud = o.baud;
@@ -46,6 +51,8 @@ int RunConvertCommand(const ConvertOptions& o) {
   form.ui.OpeningBox.visible = false;
   form.ui.MainBox.visible = true;
   form.ui.MainBox.caption = "Main Software Upload";
+  form.v.OutputDir = output.dir;
+  if (const std::string line = OutputDirLine(output); !line.empty()) std::cout << line << std::endl;
   session.op.ChooseFile(input);
   session.op.StepUntilIdle();
   const bool ready = form.ReadyToStart() && session.op.errors_reported() == 0;

@@ -101,6 +101,8 @@ int TvuflashMain(int argc, char** argv) {
                    "Send each block as soon as the unit asks for it, not at the next 50 ms tick");
   upload->add_flag("--capture", up.common.capture, "Write the capture log Capture.txt");
   upload->add_flag("-v,--verbose", up.common.verbose, "Trace the capture log's lines live on standard error");
+  upload->add_option("-o,--output-dir", up.common.output_dir,
+                   "Directory for the converted .BIN and .TVU (default: beside the input when its folder can be written)");
   upload->add_option("--data-dir", up.common.data_dir, "Directory of commsUP.txt and Capture.txt");
   bool up_no_pacing = false;
   upload->add_flag("--sim-no-pacing", up_no_pacing, "Virtual unit: bytes take no time on the line");
@@ -142,6 +144,8 @@ int TvuflashMain(int argc, char** argv) {
   auto* convert = app.add_subcommand("convert", "Convert an input file into an upload block file (.TVU)");
   convert->add_option("input", co.input, "Input file")->required();
   convert->add_option("-b,--baud", co.baud, "Line speed for the time estimate (38400 or 57600)")->check(LineSpeed());
+  convert->add_option("-o,--output-dir", co.common.output_dir,
+                   "Directory for the converted .BIN and .TVU (default: beside the input when its folder can be written)");
   convert->add_option("--data-dir", co.common.data_dir, "Directory of commsUP.txt and Capture.txt");
   AddScriptOptions(convert, co.common, false);
 
@@ -160,6 +164,8 @@ int TvuflashMain(int argc, char** argv) {
                     "Trace each port's capture log lines live on standard error, each after its port");
   station->add_flag("--fast", st.common.fast_transfer,
                     "Send each block as soon as the unit asks for it, not at the next 50 ms tick");
+  station->add_option("-o,--output-dir", st.common.output_dir,
+                   "Directory for the converted .BIN and .TVU (default: beside the input when its folder can be written)");
   station->add_option("--data-dir", st.common.data_dir, "Directory holding one directory per port");
   bool st_no_pacing = false;
   station->add_flag("--sim-no-pacing", st_no_pacing, "Virtual units: bytes take no time on the line");

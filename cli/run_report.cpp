@@ -68,6 +68,7 @@ bool RunReport::Open() {
 
 int RunReport::Refuse(const std::string& refusal) {
   std::cerr << "error: " << refusal << std::endl;
+  printed_error_ = refusal;
   return Finish(RunOutcome{}, kExitUsage, refusal);
 }
 
@@ -83,7 +84,8 @@ int RunReport::Finish(RunOutcome outcome, int status, const std::string& refusal
   }
   const nlohmann::ordered_json record =
       RunRecord(setup_, outcome, RecordTimes{started_, std::chrono::system_clock::now()});
-  if (file_ && status != kExitUsage) {
+  // A refused input is recorded too: the line says what was refused and why.
+  if (file_) {
     try {
       file_->Append(record);
     } catch (const std::exception& e) {
@@ -93,12 +95,16 @@ int RunReport::Finish(RunOutcome outcome, int status, const std::string& refusal
     }
   }
   // The record is in its file before the hook runs; a hook that fails is said and fails the status.
-  if (hook_ && status != kExitUsage) {
+  if (hook_) {
     hook_->Run(record, setup_.port.empty() ? std::string("the unit") : setup_.port + " unit");
     hook_->Finish();
     if (hook_->failed() > 0 && status == kExitOk) status = kExitRunFailed;
   }
-  WriteWhereItCanGo(out_.result(), (out_.json() ? JsonText(record) : ResultLine(outcome, setup_.kind)) + "\n");
+  // An error already printed is not printed again in the result line.
+  const bool said = !printed_error_.empty() && outcome.message == printed_error_;
+  const std::string line = said ? "Result: " + std::string(ResultWord(outcome.end)) + " (the error above)"
+                                : ResultLine(outcome, setup_.kind);
+  WriteWhereItCanGo(out_.result(), (out_.json() ? JsonText(record) : line) + "\n");
   return status;
 }
 

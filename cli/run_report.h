@@ -43,6 +43,8 @@ class RunReport {
   int Refuse(const std::string& refusal);
 
   RecordSetup& setup() { return setup_; }
+  // `text` has been printed as an error: a result whose message it is does not repeat it.
+  void ErrorPrinted(const std::string& text) { printed_error_ = text; }
 
  private:
   const CommonOptions& common_;
@@ -50,6 +52,7 @@ class RunReport {
   ScriptOutput& out_;
   std::unique_ptr<RecordFile> file_;
   std::unique_ptr<RecordHook> hook_;
+  std::string printed_error_;
   std::chrono::system_clock::time_point started_ = std::chrono::system_clock::now();
 };
 

@@ -18,6 +18,7 @@ ScriptedOperator::ScriptedOperator(TForm1& form, WindowPrinter& printer) : form_
     ++errors_;
     last_error_ = m;
     printer_.Finish();
+    printer_.ErrorReported(m);
     std::cerr << "error: " << m << std::endl;
   };
   form_.ShowWarning = [this](const std::string& m) {

@@ -44,6 +44,7 @@ int ScriptedRun::Finish(int status) {
   const std::string& error = session.op.last_error();
   const std::string refusal = !error.empty() ? error : !form.v.Outcome.message.empty() ? form.v.Outcome.message
                                                                                        : form.ui.Label12.caption;
+  if (!error.empty()) report_.ErrorPrinted(error);
   return report_.Finish(form.v.Outcome, ended, refusal);
 }
 

@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/input_check.h"
 #include "cli/line_choice.h"
+#include "cli/output_dir.h"
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/scripted_run.h"
@@ -65,6 +66,8 @@ int RunUploadCommand(const UploadOptions& o) {
   if (!report.Open()) return kExitUsage;
   // A block file that would be refused once chosen is refused before the port is opened.
   if (const std::string refusal = BlockFileInputRefusal(input); !refusal.empty()) return report.Refuse(refusal);
+  const OutputDirChoice output = ChooseOutputDirFor(input, o.common);
+  if (!output.error.empty()) return report.Refuse(output.error);
   ScriptedRun run(driver, o.common, out, report, UploadWords());
   TForm1& form = run.form;
 
@@ -78,6 +81,8 @@ int RunUploadCommand(const UploadOptions& o) {
   // "Choose File": the conversion states run back to back (no unit is waiting yet). A refused
   // file is an input error, a file that could not be written a failed run (the outcome says
   // which); a conversion that did not get to "Start Upload" is an input error.
+  form.v.OutputDir = output.dir;
+  if (const std::string line = OutputDirLine(output); !line.empty()) std::cout << line << std::endl;
   run.session.op.ChooseFile(input);
   run.session.op.StepUntilIdle();
   if (form.v.Outcome.ended()) return run.Finish(ExitStatusFor(form.v.Outcome));

@@ -66,7 +66,7 @@ void WindowPrinter::Update(const Form1Controls& ui) {
     auto& old = shown_[l->name];
     if (text == old) continue;
     old = text;
-    if (text.empty() || IsProgressText(text)) continue;
+    if (text.empty() || IsProgressText(text) || reported_.count(text) > 0) continue;
     // The label often repeats the history line just printed ("Erasing...").
     if (text == history_last_ || text + "..." == history_last_ || text == history_last_ + "...") continue;
     const auto own = words_.find(text);

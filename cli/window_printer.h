@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "session/run_events.h"
@@ -25,6 +26,9 @@ class WindowPrinter : public RunEvents {
   std::function<std::chrono::steady_clock::time_point()> rate_clock;
   // The command's own words in place of the window's button captions.
   void SetWords(CommandWords words) { words_ = std::move(words); }
+  // `text` has been printed as an error: the window's status line saying the same is not
+  // printed again.
+  void ErrorReported(const std::string& text) { reported_.insert(text); }
   // Takes the captions the window starts with as already read (the design texts such as
   // "Port open" are not news). Call once after the window's activation.
   void Prime(const Form1Controls& ui);
@@ -46,6 +50,7 @@ class WindowPrinter : public RunEvents {
   bool terminal_;
   std::map<std::string, std::string> shown_;
   CommandWords words_;
+  std::set<std::string> reported_;
   int resends_ = 0;
   int last_block_ = 0;
   std::size_t history_lines_ = 0;

@@ -1,6 +1,7 @@
 #include "engine/convert_input.h"
 
 #include "base/block_layout.h"
+#include "engine/converted_files.h"
 #include "base/file_error.h"
 #include "engine/conversion_steps.h"
 #include "engine/run_files.h"
@@ -26,8 +27,8 @@ void Convert(RunVars& v, ConversionResult& r) {
   const std::string path = v.InputFileName.str();
   switch (ClassifyInput(v.FileExt.str())) {
     case InputKind::IntelHex:
-      v.BinFileName = v.FileBaseName.str() + ".BIN";
-      v.BlockFileName = v.FileBaseName.str() + ".TVU";
+      v.BinFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".BIN";
+      v.BlockFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".TVU";
       CreateEmptyImage(v);
       ConvertHexToImage(v, FlashCode{{}, {}});
       BuildFromImage(v);
@@ -35,7 +36,7 @@ void Convert(RunVars& v, ConversionResult& r) {
       break;
     case InputKind::BinaryImage:
       v.BinFileName = v.InputFileName;
-      v.BlockFileName = v.FileBaseName.str() + ".TVU";
+      v.BlockFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".TVU";
       v.BinFile.Assign(v.BinFileName);
       try {
         v.BinFile.Reset();
@@ -75,8 +76,9 @@ ConversionResult Failed(RunVars& v, RunEnd end, const std::string& message) {
 
 }  // namespace
 
-ConversionResult ConvertInput(const std::string& path, unsigned baud, bool fast_transfer) {
+ConversionResult ConvertInput(const std::string& path, unsigned baud, bool fast_transfer, const std::string& output_dir) {
   RunVars v;
+  v.OutputDir = output_dir;
   v.MainUpload = true;
   v.UploadBaud = static_cast<std::uint16_t>(baud);
   v.InputFileName = path;

@@ -24,7 +24,9 @@ struct ConversionResult {
 };
 
 // Converts `path` (.h86/.mcs, .bin or .tvu) for an upload at `baud`; `fast_transfer` chooses the
-// estimate of the fast transfer.
-ConversionResult ConvertInput(const std::string& path, unsigned baud, bool fast_transfer = false);
+// estimate of the fast transfer. The converted files go beside the input, or into `output_dir`
+// (ending in the separator) when it is given.
+ConversionResult ConvertInput(const std::string& path, unsigned baud, bool fast_transfer = false,
+                              const std::string& output_dir = {});
 
 }  // namespace tvu

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/block_layout.h"
+#include "engine/converted_files.h"
 #include "base/file_error.h"
 #include "engine/phases.h"
 #include "engine/run_files.h"
@@ -76,8 +77,8 @@ void PrepareInputFile(RunContext& c) {
     case InputKind::IntelHex:
       c.ui.RunBox.visible = false;
       v.HelpTopic = 4;
-      v.BlockFileName = v.FileBaseName.str() + ".TVU";
-      v.BinFileName = v.FileBaseName.str() + ".BIN";
+      v.BlockFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".TVU";
+      v.BinFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".BIN";
       c.ui.Label12.caption = "Preparing input file, please wait ...";
       c.ui.Label12.font.color = kBlue;
       c.ui.Label8.caption = "Emptying binary file:  " + v.BinFileName.str() + " ...";
@@ -87,7 +88,7 @@ void PrepareInputFile(RunContext& c) {
       c.ui.RunBox.visible = false;
       v.HelpTopic = 4;
       v.BinFileName = v.InputFileName;
-      v.BlockFileName = v.FileBaseName.str() + ".TVU";
+      v.BlockFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".TVU";
       PrepareBinInput(c);
       break;
     case InputKind::BlockFile:

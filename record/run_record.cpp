@@ -1,5 +1,6 @@
 #include "record/run_record.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +15,33 @@ nlohmann::ordered_json TextOrNull(const std::string& text) {
   return text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
 }
 
+// A run that ended in the block transfer says where: "failed at block 731 of 2112, 730 sent"
+// (the blocks before it went through). Empty for any other end.
+std::string WhereTheBlocksStopped(const RunOutcome& o) {
+  // A stopped run's own message says where it stopped already.
+  if (o.succeeded() || o.end == RunEnd::Interrupted || o.blocks_sent <= 0 || o.blocks_sent > o.blocks_total) return {};
+  if (o.state != State::BlockDialogue && o.end != RunEnd::UploadFailed && o.end != RunEnd::Halted) return {};
+  return "failed at block " + std::to_string(o.blocks_sent) + " of " + std::to_string(o.blocks_total) + ", " +
+         std::to_string(o.blocks_sent - 1) + " sent";
+}
+
+std::string OwnResultMessage(const RunOutcome& o, std::string_view kind);
+
 }  // namespace
 
 std::string ResultMessage(const RunOutcome& o, std::string_view kind) {
+  const std::string text = OwnResultMessage(o, kind);
+  std::string lower = text;
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  // A message that names the block already ("Port lost ... at block 731 of 2112") is whole.
+  if (lower.find("block " + std::to_string(o.blocks_sent)) != std::string::npos) return text;
+  const std::string where = WhereTheBlocksStopped(o);
+  return where.empty() ? text : text + " (" + where + ")";
+}
+
+namespace {
+
+std::string OwnResultMessage(const RunOutcome& o, std::string_view kind) {
   if (!o.message.empty()) return o.message;
   switch (o.end) {
     case RunEnd::ChecksumsMatch: return "Checksums match, Upload successful";
@@ -29,6 +54,8 @@ std::string ResultMessage(const RunOutcome& o, std::string_view kind) {
     default: return std::string(RunEndName(o.end));
   }
 }
+
+}  // namespace
 
 std::string ResultLine(const RunOutcome& o, std::string_view kind) {
   std::string line = "Result: ";

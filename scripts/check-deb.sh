@@ -96,4 +96,38 @@ record() {  # record TYPE ADDRESS DATA-HEX: one Intel HEX record
 "$bin/tvuflash" upload "$work/small.h86" --simulate --sim-no-pacing --data-dir "$work" > "$work/upload.out" 2>&1 \
   || { cat "$work/upload.out"; fail "tvuflash upload --simulate from the package"; }
 grep -q "^Software Upload complete$" "$work/upload.out" || { cat "$work/upload.out"; fail "no completion line"; }
+
+# Installed for real (as root, where the package is not installed already): the README's first
+# try works for a user who is not root, and for root; nothing of a run stays in the package's
+# folders, and removing the package leaves no file of ours behind.
+if [ "$(id -u)" -eq 0 ] && ! dpkg -s tvuflash > /dev/null 2>&1; then
+  shared=/usr/share/tvuflash
+  [ ! -e "$shared" ] || fail "$shared is there before the package is installed"
+  trap 'dpkg -r tvuflash > /dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  dpkg -i "$deb" > "$work/dpkg-i.log" 2>&1 || { cat "$work/dpkg-i.log"; fail "dpkg -i $deb"; }
+  find "$shared" | sort > "$work/shared.installed"
+  chmod 755 "$work"
+  sample=$shared/samples/demo-firmware.h86
+  # The first try, fast against an unpaced virtual unit to keep CI short; the files are the same.
+  first_try() {  # first_try USER HOME
+    local user=$1 home=$2
+    mkdir -p "$home" && chown "$user" "$home"
+    runuser -u "$user" -- env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" \
+      tvuflash upload "$sample" --simulate --sim-no-pacing --fast > "$work/first-$user.out" 2>&1 \
+      || { cat "$work/first-$user.out"; fail "the first try as $user"; }
+    grep -q "^Converted files go to $home/.local/share/tvuflash/ ($shared/samples belongs to the installed program)$" \
+      "$work/first-$user.out" || { cat "$work/first-$user.out"; fail "the first try as $user: no line saying where the files went"; }
+    grep -q "^Result: success, verified" "$work/first-$user.out" || { cat "$work/first-$user.out"; fail "the first try as $user: no success"; }
+    [ -s "$home/.local/share/tvuflash/demo-firmware.TVU" ] || fail "the first try as $user: no block file in its data directory"
+  }
+  first_try nobody "$work/home-nobody"
+  first_try root "$work/home-root"
+  find "$shared" | sort > "$work/shared.after"
+  diff "$work/shared.installed" "$work/shared.after" || fail "the first try left files in $shared"
+  dpkg -r tvuflash > "$work/dpkg-r.log" 2>&1 || { cat "$work/dpkg-r.log"; fail "dpkg -r tvuflash"; }
+  [ ! -e "$shared" ] || { find "$shared"; fail "dpkg -r tvuflash left files in $shared"; }
+  echo "installed package: the first try worked as nobody and as root, and dpkg -r left nothing in $shared"
+else
+  echo "installed package: not checked (needs root and tvuflash not installed)"
+fi
 echo "packages checked: contents, dependencies, lintian, and the unpacked programs run"

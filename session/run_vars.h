@@ -63,6 +63,8 @@ struct RunVars {
   PathText BinFileName;
   PathText BlockFileName;
   std::string DataDir;        // ends in the directory separator
+  // Where the converted .BIN and .TVU go, ending in the separator; empty: beside the input.
+  std::string OutputDir;
   TextReader HexTextFile;
   ByteFile BinFile;
   ByteFile BlockFile;

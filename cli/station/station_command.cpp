@@ -59,6 +59,7 @@ class Station : public StationListener {
 
   void UnitEnded(StationPort& port, const RunOutcome& o) override {
     results_[&port].push_back(std::string(ResultWord(o.end)));
+    resends_[&port] += o.resends;  // a stopped unit's too: the summary says every resend
     if (!o.succeeded() && o.end != RunEnd::Interrupted) any_failed_ = true;
     RecordSetup setup = base_;
     setup.port = port.setup().label;
@@ -94,6 +95,7 @@ class Station : public StationListener {
   void SetFigures(StationFigures* figures) { figures_ = figures; }
   bool record_failed() const { return record_failed_; }
   const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
+  int resends(StationPort& port) { return resends_[&port]; }
 
  private:
   StationDisplay& display_;
@@ -103,6 +105,7 @@ class Station : public StationListener {
   bool json_;
   RecordSetup base_;
   std::map<StationPort*, std::vector<std::string>> results_;
+  std::map<StationPort*, int> resends_;
   bool any_failed_ = false;
   bool record_failed_ = false;
 };
@@ -230,6 +233,7 @@ void PrintStationEnd(const StationOptions& o, const std::vector<std::unique_ptr<
     s.failed = p->status().failed;
     s.ms_per_block = p->MsPerBlock();
     s.results = station.results(*p);
+    s.resends = station.resends(*p);
     summary.push_back(std::move(s));
   }
   std::ostringstream table;
@@ -294,9 +298,25 @@ int RunStationCommand(const StationOptions& o) {
   } catch (const FileError& e) {
     return Usage(e.what()), kExitUsage;
   }
-  if (input.block_file.empty()) return Usage(input.error), kExitUsage;
+  if (input.block_file.empty()) {
+    Usage(input.error);
+    // The record file says the input was refused, rather than staying empty.
+    if (record) {
+      RunOutcome refused;
+      refused.end = RunEnd::Refused;
+      refused.message = input.error;
+      const auto now = std::chrono::system_clock::now();
+      try {
+        record->Append(RunRecord(base, refused, {now, now}));
+      } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << std::endl;
+      }
+    }
+    return kExitUsage;
+  }
   base.input_sha256 = input.input_sha256;
   if (chatty) {
+    if (!input.output_line.empty()) std::cout << input.output_line << std::endl;
     std::cout << "Block file: " << input.block_file << " (" << input.blocks << " blocks, checksum " << input.checksum
               << ")" << std::endl;
   }

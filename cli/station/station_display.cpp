@@ -152,8 +152,8 @@ void PrintSummary(std::ostream& out, const std::vector<PortSummary>& ports) {
   std::size_t w = 4;
   for (const PortSummary& p : ports) w = std::max(w, p.label.size());
   char head[160];
-  std::snprintf(head, sizeof head, "%-*s %5s %5s %6s %9s  %s", static_cast<int>(w), "port", "units", "ok", "failed",
-                "ms/block", "results");
+  std::snprintf(head, sizeof head, "%-*s %5s %5s %6s %9s %8s  %s", static_cast<int>(w), "port", "units", "ok",
+                "failed", "ms/block", "resends", "results");
   out << head << "\n";
   int ok = 0, failed = 0;
   for (const PortSummary& p : ports) {
@@ -162,8 +162,8 @@ void PrintSummary(std::ostream& out, const std::vector<PortSummary>& ports) {
     char ms[32] = "-";
     if (p.ms_per_block > 0) std::snprintf(ms, sizeof ms, "%.1f", p.ms_per_block);
     char line[160];
-    std::snprintf(line, sizeof line, "%-*s %5d %5d %6d %9s  ", static_cast<int>(w), p.label.c_str(), p.ok + p.failed,
-                  p.ok, p.failed, ms);
+    std::snprintf(line, sizeof line, "%-*s %5d %5d %6d %9s %8d  ", static_cast<int>(w), p.label.c_str(),
+                  p.ok + p.failed, p.ok, p.failed, ms, p.resends);
     out << line << (results.empty() ? "-" : results) << "\n";
     ok += p.ok;
     failed += p.failed;

@@ -58,6 +58,7 @@ struct PortSummary {
   int failed = 0;
   double ms_per_block = 0;          // over the port's completed transfers; 0: none
   std::vector<std::string> results; // each unit's result word, in order
+  int resends = 0;                  // blocks sent again, over all the port's units
 };
 
 void PrintSummary(std::ostream& out, const std::vector<PortSummary>& ports);

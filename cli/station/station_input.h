@@ -14,6 +14,7 @@ struct StationInput {
   std::string checksum;    // the file's checksum, four hexadecimal digits
   std::string input_sha256;  // the input's SHA-256, taken as the conversion read it
   std::string error;       // why the input cannot be used
+  std::string output_line;  // where the converted files went, when not beside the input
 };
 
 // Throws FileError when the input cannot be read for its SHA-256.

@@ -1,6 +1,7 @@
 // What the command line says and returns for an input it cannot take and for an output it cannot
 // write: a name that is no readable file is refused (2) with the reason; a conversion whose output
-// cannot be written fails (1), like any run that ended in a failure; a refused input stays 2.
+// fails while it is written (a full disk) fails (1), like any run that ended in a failure; a
+// refused input stays 2 (an output found unwritable before the start: cli/output_dir_test.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -140,12 +140,12 @@ TEST(StationLiveLine, FitsTheWidthCuttingWhatMattersLeast) {
 
 TEST(StationSummary, OneRowPerPortWithItsUnitsAndAllAtTheEnd) {
   std::ostringstream out;
-  PrintSummary(out, {{"COM3", 2, 0, 50.04, {"checksums-match", "checksums-match"}},
+  PrintSummary(out, {{"COM3", 2, 0, 50.04, {"checksums-match", "checksums-match"}, 17},
                      {"ttyUSB0", 0, 1, 0, {"port-not-opened"}}});
   EXPECT_EQ(out.str(),
-            "port    units    ok failed  ms/block  results\n"
-            "COM3        2     2      0      50.0  checksums-match checksums-match\n"
-            "ttyUSB0     1     0      1         -  port-not-opened\n"
+            "port    units    ok failed  ms/block  resends  results\n"
+            "COM3        2     2      0      50.0       17  checksums-match checksums-match\n"
+            "ttyUSB0     1     0      1         -        0  port-not-opened\n"
             "all         3     2      1\n");
 }
 

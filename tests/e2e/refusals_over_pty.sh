@@ -75,15 +75,15 @@ refused cut.h86 "no end record: the file may be incomplete"
 sleep 0.5
 if grep -q "GO: erasing the flash" "$work/sim.err"; then fail "the unit received GO"; fi
 
-# A convert whose block file cannot be put in place (a directory holds its name) exits non-zero
-# and leaves the earlier image as it was, with no temporary file behind.
+# A convert whose block file cannot be written (a directory holds its name) is refused before it
+# starts and leaves the earlier image as it was, with no temporary file behind.
 mkdir -p "$work/out/fw.TVU"
 { record 0 0 0102; record 1 0 ""; } > "$work/out/fw.h86"
 printf 'earlier' > "$work/out/fw.BIN"
 "$tvuflash" convert "$work/out/fw.h86" --data-dir "$work" > "$work/convert.out" 2>&1
 rc=$?
 [ "$rc" -ne 0 ] || { cat "$work/convert.out"; fail "convert that cannot write its block file: exit status 0"; }
-grep -q -F "$work/out/fw.TVU: cannot put the file in place" "$work/convert.out" || { cat "$work/convert.out"; fail "no message naming the block file"; }
+grep -q -F "$work/out/fw.TVU: the converted file cannot be written: a directory is there" "$work/convert.out" || { cat "$work/convert.out"; fail "no message naming the block file"; }
 [ "$(cat "$work/out/fw.BIN")" = "earlier" ] || fail "the earlier image was changed"
 [ "$(ls -A "$work/out" | wc -l)" -eq 3 ] || { ls -la "$work/out"; fail "a temporary file was left"; }
 # A path longer than 255 characters is taken whole: the file it names is converted, beside it.

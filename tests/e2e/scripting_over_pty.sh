@@ -132,7 +132,7 @@ SECONDS=0
 grep -q "No answer from the unit for 3 seconds" "$work/hung.out" || show_fail "$work/hung.out" "--give-up-after: no report"
 grep -q "no answer to block 5 for 1 s, sending it again in 49 s" "$work/hung.out" ||
   show_fail "$work/hung.out" "the silence was not shown as it happened"
-grep -q "^Result: timeout: No answer from the unit for 3 seconds$" "$work/hung.out" || show_fail "$work/hung.out" "no result line"
+grep -q "^Result: timeout: No answer from the unit for 3 seconds (failed at block 5 of 40, 4 sent)$" "$work/hung.out" || show_fail "$work/hung.out" "no result line"
 jq -e '.result == "timeout" and .verified == false' "$work/limits.jsonl" > /dev/null || fail "record of the time-out"
 
 # --- --max-resends: a line that damages every block --------------------------------------

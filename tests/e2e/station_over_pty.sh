@@ -87,7 +87,7 @@ expect_line "^portA unit 1: Result: success, verified: Checksums match, Upload s
 expect_line "^portA unit 2: Result: success, verified: "
 expect_line "^portB unit 1: Result: checksums-different: Checksums different, Upload failed$"
 expect_line "^portB unit 2: Result: checksums-different: "
-expect_line "^portC unit 1: Result: timeout: No answer from the unit for 20 seconds$"
+expect_line "^portC unit 1: Result: timeout: No answer from the unit for 20 seconds \\(failed at block [0-9]+ of 2112, [0-9]+ sent\\)$"
 expect_line "^portC unit 2: Result: success, verified: "
 expect_line "^portD unit 1: Result: port-lost: Port lost on $work/portD at block [0-9]+ of 2112: the unit has no working firmware$"
 expect_line "^portD unit 2: Result: success, verified: "
