@@ -54,7 +54,7 @@ int RunUploadCommand(const UploadOptions& o) {
   const std::unique_ptr<CommDriver> line_driver = MakeLineDriver(line);
   CommDriver& driver = *line_driver;
   RecordSetup record = CommandLineRecordSetup();
-  SetRecordPort(record, o.port, port);
+  SetRecordPort(record, o.port, port, o.simulate);
   record.baud = o.baud;
   record.kind = "main";
   record.input = input;

@@ -61,7 +61,7 @@ class Station : public StationListener {
     if (!o.succeeded() && o.end != RunEnd::Interrupted) any_failed_ = true;
     RecordSetup setup = base_;
     setup.port = port.setup().label;
-    setup.device = DeviceOf(port.line());
+    SetRecordDevice(setup, DeviceOf(port.line()));
     const nlohmann::ordered_json r = RunRecord(setup, o, {port.unit_started(), std::chrono::system_clock::now()});
     if (record_ != nullptr) {
       try {
