@@ -48,7 +48,7 @@ int RunUploadCommand(const UploadOptions& o) {
     return kExitUsage;
   }
   LineChoice line;
-  if (!ChooseLine(o.port, o.simulate, false, o.sim_pacing, line, o.sim_block_write_ms)) return kExitUsage;
+  if (!ChooseLine(o.port, o.simulate, false, o.sim_pacing, line, o.sim_block_write_ms, o.sim_adapter_latency_ms)) return kExitUsage;
   const PortChoice& port = line.port;
   const std::string input = AbsolutePath(o.input);
   const std::unique_ptr<CommDriver> line_driver = MakeLineDriver(line);
