@@ -127,11 +127,7 @@ PortProblem DiagnoseDevice(const std::string& device, const OpenAttempt& attempt
 // one that went away (brltty takes it), one that did not answer as a terminal should.
 PortProblem DiagnoseOpenFailure(const std::string& device, const OpenAttempt& attempt) {
   PortProblem p = DiagnoseDevice(device, attempt);
-  if (p.kind == PortProblemKind::Missing) {
-    p.services = BrlttyTakenLines();
-  } else if (p.kind == PortProblemKind::Busy || p.kind == PortProblemKind::Other) {
-    if (const auto info = FindSerialDevice(p.device)) p.services = ServiceLines(*info);
-  }
+  p.services = ServicesForProblem(p);
   return p;
 }
 

@@ -174,4 +174,12 @@ std::vector<std::string> BrlttyTakenLines(const std::string& root) {
   return lines;
 }
 
+std::vector<std::string> ServicesForProblem(const PortProblem& p, const std::string& root) {
+  if (p.kind == PortProblemKind::Missing) return BrlttyTakenLines(root);
+  if (p.kind == PortProblemKind::Busy || p.kind == PortProblemKind::Other) {
+    if (const auto info = FindSerialDevice(p.device, root)) return ServiceLines(*info, root);
+  }
+  return {};
+}
+
 }  // namespace tvu

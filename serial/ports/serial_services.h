@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "serial/ports/port_problem.h"
 #include "serial/ports/serial_device_info.h"
 
 namespace tvu {
@@ -25,5 +26,9 @@ std::vector<std::string> ServiceLines(const SerialDeviceInfo& device, const std:
 // For a device that is not there: the USB devices brltty claims (they lose their tty to it as
 // they are plugged in), with how to stop it; empty when none.
 std::vector<std::string> BrlttyTakenLines(const std::string& root = "/");
+
+// The service lines for a port that did not open: brltty for a device that is not there, the
+// device's own services for one that is busy or refused for another reason.
+std::vector<std::string> ServicesForProblem(const PortProblem& problem, const std::string& root = "/");
 
 }  // namespace tvu

@@ -147,6 +147,26 @@ TEST(SerialServices, ModemManagerAndBrlttyAreNamedUnlessTheyLeaveTheAdapterAlone
   }
 }
 
+TEST(SerialServices, AFailedOpeningNamesTheServiceThatMayHoldTheDevice) {
+  FakeSystemTree sys("problem");
+  sys.AddUsbAdapter(0, "2", "1a86", "7523", "", "ch341-uart");
+  sys.AddProcess(612, "ModemManager");
+  sys.Write("/usr/lib/udev/rules.d/85-brltty.rules", "ENV{PRODUCT}==\"1a86/7523/*\", ENV{BRLTTY_BRAILLE_DRIVER}=\"bm\"\n");
+  PortProblem busy;
+  busy.kind = PortProblemKind::Busy;
+  busy.device = "/dev/ttyUSB0";
+  EXPECT_TRUE(Mentions(ServicesForProblem(busy, sys.root()), "ModemManager is running"));
+  PortProblem denied = busy;
+  denied.kind = PortProblemKind::PermissionDenied;
+  EXPECT_TRUE(ServicesForProblem(denied, sys.root()).empty());
+  // brltty took the tty away: the device is missing, the adapter still on the bus.
+  sys.Unplug(0);
+  PortProblem missing;
+  missing.kind = PortProblemKind::Missing;
+  missing.device = "/dev/ttyUSB0";
+  EXPECT_TRUE(Mentions(ServicesForProblem(missing, sys.root()), "brltty is installed"));
+}
+
 TEST(SerialServices, TheProblemLinesCarryTheServiceLines) {
   PortProblem p;
   p.kind = PortProblemKind::Busy;
