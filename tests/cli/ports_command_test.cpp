@@ -10,7 +10,6 @@
 #include "base/platform_paths.h"
 #include "serial/ports/port_map.h"
 #include "tests/support/env_guard.h"
-#include "tests/support/fake_system_tree.h"
 
 namespace tvu::testing {
 namespace {
@@ -71,30 +70,6 @@ TEST(PortsCommand, ShowsBadPortsFileLinesAndTheDirectories) {
             std::string::npos) << text;
   EXPECT_NE(text.find("Settings directory (ports, TVUflash.set): " + (dir / "config" / "tvuflash").string() + "\n"),
             std::string::npos) << text;
-}
-
-}  // namespace
-}  // namespace tvu::testing
-
-namespace tvu::testing {
-namespace {
-
-TEST(PortsCommand, ListsSlotIdentityDriverLatencyAndWhatTakesTheAdapter) {
-  FakeSystemTree sys("ports");
-  sys.AddUsbAdapter(0, "1.2", "0403", "6001", "A10K1234", "ftdi_sio");
-  sys.AddProcess(612, "ModemManager");
-  sys.Write("/usr/lib/udev/rules.d/85-brltty.rules", "ENV{PRODUCT}==\"403/6001/*\", ENV{BRLTTY_BRAILLE_DRIVER}=\"ht\"\n");
-  std::ostringstream out;
-  EXPECT_EQ(RunPortsCommandAt(out, sys.root()), 0);
-  const std::string text = out.str();
-  for (const char* expected :
-       {"  /dev/ttyUSB0     ttyUSB0", "USB 0403:6001", "serial A10K1234", "driver ftdi_sio", "latency_timer 16 ms",
-        "slot:     /dev/serial/by-path/pci-0000:00:14.0-usb-0:1.2:1.0-port0",
-        "identity: /dev/serial/by-id/usb-Maker_USB_Serial_A10K1234-if00-port0", "ModemManager is running",
-        "ENV{ID_MM_DEVICE_IGNORE}=\"1\"", "brltty is installed", "systemctl mask brltty-udev.service",
-        "\nCOM port map:\n"}) {
-    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-  }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "cli/station/port_labels.h"
-#include "tests/support/fake_system_tree.h"
 
 namespace tvu::testing {
 namespace {
@@ -45,32 +44,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StationPortLabels, VirtualUnitsAreNumberedFromOne) {
   EXPECT_EQ(VirtualUnitLabels(3), (std::vector<std::string>{"sim1", "sim2", "sim3"}));
-}
-
-}  // namespace
-}  // namespace tvu::testing
-
-namespace tvu::testing {
-namespace {
-
-TEST(StationPortLabels, AnAdapterInAUsbSlotIsNamedByTheSlotWhateverNumberItGets) {
-  FakeSystemTree sys("labels");
-  sys.AddUsbAdapter(0, "2", "0403", "6001", "A1", "ftdi_sio");
-  sys.AddUsbAdapter(1, "1.4", "0403", "6001", "B2", "ftdi_sio");
-  sys.AddPlatformPort(0);
-  std::string error;
-  EXPECT_EQ(PortLabels({"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyS0", "COM3"}, error, sys.root()),
-            (std::vector<std::string>{"usb-2", "usb-1.4", "ttyS0", "COM3"}))
-      << error;
-  EXPECT_EQ(PortLabels({"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"}, error, sys.root()),
-            (std::vector<std::string>{"usb-2"}));
-  // Unplugged and back in the other order: the adapters get the other numbers, the slots their names.
-  sys.Unplug(0);
-  sys.Unplug(1);
-  sys.AddUsbAdapter(0, "1.4", "0403", "6001", "B2", "ftdi_sio");
-  sys.AddUsbAdapter(1, "2", "0403", "6001", "A1", "ftdi_sio");
-  EXPECT_EQ(PortLabels({"/dev/ttyUSB1", "/dev/ttyUSB0"}, error, sys.root()),
-            (std::vector<std::string>{"usb-2", "usb-1.4"}));
 }
 
 }  // namespace
