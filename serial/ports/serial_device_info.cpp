@@ -62,8 +62,16 @@ SerialDeviceInfo Describe(const std::string& root, const std::string& name) {
   }
   const fs::path device_dir = fs::canonical(tty / "device", ec);
   if (ec) return info;
-  const fs::path driver = fs::read_symlink(device_dir / "driver", ec);
-  if (!ec) info.driver = driver.filename().string();
+  // Newer kernels put the serial core's own "port" and "ctrl" devices between the tty and the
+  // hardware: the driver named is the first one above them.
+  fs::path dir = device_dir;
+  for (int up = 0; up < 3 && !dir.empty() && dir != dir.root_path(); ++up, dir = dir.parent_path()) {
+    std::error_code driver_ec;
+    const std::string driver = fs::read_symlink(dir / "driver", driver_ec).filename().string();
+    if (driver_ec) break;
+    info.driver = driver;
+    if (driver != "port" && driver != "ctrl") break;
+  }
   info.latency_timer = Attribute(device_dir, "latency_timer");
   const fs::path usb = UsbDeviceOf(device_dir);
   if (!usb.empty()) {

@@ -84,15 +84,23 @@ class FakeSystemTree {
     }
   }
 
-  // A built-in port ttySn on the platform's UART.
+  // A built-in port ttySn on the platform's UART, below the serial core's "ctrl" and "port"
+  // devices as newer kernels make them.
   void AddPlatformPort(int n) const {
     const std::string name = "ttyS" + std::to_string(n);
-    const std::string dev = "/sys/devices/platform/serial8250/" + name;
+    const std::string uart = "/sys/devices/platform/serial8250";
+    const std::string ctrl = uart + "/serial8250:0";
+    const std::string port = ctrl + "/serial8250:0." + std::to_string(n);
+    const std::string dev = port + "/tty/" + name;
     Write("/sys/bus/platform/drivers/serial8250/.keep", "");
+    Write("/sys/bus/serial-base/drivers/port/.keep", "");
+    Write("/sys/bus/serial-base/drivers/ctrl/.keep", "");
     Write(dev + "/dev", "4:" + std::to_string(64 + n) + "\n");
-    Link("/sys/devices/platform/serial8250/driver", "../../../bus/platform/drivers/serial8250");
-    Link(dev + "/device", "../../serial8250");
-    Link("/sys/class/tty/" + name, "../../devices/platform/serial8250/" + name);
+    Link(uart + "/driver", "../../../bus/platform/drivers/serial8250");
+    Link(ctrl + "/driver", "../../../../bus/serial-base/drivers/ctrl");
+    Link(port + "/driver", "../../../../../bus/serial-base/drivers/port");
+    Link(dev + "/device", "../../../serial8250:0." + std::to_string(n));
+    Link("/sys/class/tty/" + name, "../.." + dev.substr(4));
     Write("/dev/" + name, "");
   }
 
