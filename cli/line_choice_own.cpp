@@ -10,7 +10,7 @@ namespace tvu {
 bool CanSimulate() { return CanStartVirtualUnit(); }
 
 bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line,
-                double block_write_ms, double adapter_latency_ms) {
+                double block_write_ms, double adapter_latency_ms, const std::string& unit_label) {
   std::string text = port_text;
   if (simulate) {
     std::string error;
@@ -19,7 +19,7 @@ bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted
       std::cerr << "error: " << error << std::endl;
       return false;
     }
-    std::cout << (jumpers_fitted ? "Virtual unit (jumpers fitted) on " : "Virtual unit on ") << text << std::endl;
+    std::cout << "Virtual unit " << unit_label << (jumpers_fitted ? " (jumpers fitted) on " : " on ") << text << std::endl;
   }
   line.port = ParsePortArgument(text);
   if (!line.port.error.empty()) {

@@ -153,7 +153,7 @@ std::vector<std::unique_ptr<LineChoice>> OpenLines(const StationOptions& o, std:
   for (std::size_t i = 0; i < count; ++i) {
     auto line = std::make_unique<LineChoice>();
     if (!ChooseLine(o.simulate > 0 ? std::string() : o.ports[i], o.simulate > 0, false, o.sim_pacing, *line, 0,
-                    o.sim_adapter_latency_ms)) {
+                    o.sim_adapter_latency_ms, "sim" + std::to_string(i + 1))) {
       lines.clear();
       break;
     }
