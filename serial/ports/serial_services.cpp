@@ -41,17 +41,14 @@ bool Masked(const fs::path& file) {
   return fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0;
 }
 
-// A rule line that sets ID_MM_DEVICE_IGNORE and names this adapter (or no adapter at all).
+// A rule line that sets ID_MM_DEVICE_IGNORE for this adapter's vendor (and product, where it
+// names one). A line that matches on something else is not judged here: what udev recorded for
+// the device says whether it applied.
 bool IgnoreRuleFor(const std::string& line, const SerialDeviceInfo& device) {
-  if (line.find("ID_MM_DEVICE_IGNORE}=\"1\"") == std::string::npos) return false;
+  if (line.find("ID_MM_DEVICE_IGNORE}=\"1\"") == std::string::npos || !device.usb()) return false;
   const std::string l = Lower(line);
-  if (l.find("idvendor") != std::string::npos && l.find("\"" + Lower(device.vendor_id) + "\"") == std::string::npos) {
-    return false;
-  }
-  if (l.find("idproduct") != std::string::npos && l.find("\"" + Lower(device.product_id) + "\"") == std::string::npos) {
-    return false;
-  }
-  return true;
+  if (l.find("idvendor}==\"" + Lower(device.vendor_id) + "\"") == std::string::npos) return false;
+  return l.find("idproduct") == std::string::npos || l.find("idproduct}==\"" + Lower(device.product_id) + "\"") != std::string::npos;
 }
 
 const char* const kRuleFolders[] = {"/etc/udev/rules.d", "/run/udev/rules.d", "/usr/lib/udev/rules.d", "/lib/udev/rules.d"};
