@@ -177,7 +177,9 @@ void TForm1::Btn2UploadClick() {
   ui.OpeningBox.visible = false;
   ui.RunBox.visible = false;
   v.HelpTopic = 3;
-  Form2->SetFilter("Tarvine Upload (.tvu)|*.tvu|Binary (.bin)|*.bin|"
+  // The chooser starts on every input type at once; each type keeps its own entry.
+  Form2->SetFilter("All input files|*.tvu;*.bin;*.h86;*.mcs|"
+                   "Tarvine Upload (.tvu)|*.tvu|Binary (.bin)|*.bin|"
                    "Intel HEX (.h86)|*.h86|Intel HEX (.mcs)|*.mcs|");
   v.RunState = State::OpenPort;
 }

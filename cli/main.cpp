@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/data_dir.h"
+#include "cli/auto_port.h"
 #include "cli/commands.h"
 #include "cli/event_loop.h"
 #include "cli/number_options.h"
@@ -11,6 +12,7 @@
 #include "cli/ports_command.h"
 #include "cli/report/report_command.h"
 #include "cli/station/station_options.h"
+#include "serial/ports/port_problem.h"
 #include "tvu_build_info.h"
 
 namespace {
@@ -45,6 +47,19 @@ void AddScriptOptions(CLI::App* command, tvu::CommonOptions& c, bool unit_run) {
   command->add_flag("--json", c.json, "Print the result as one JSON object on standard output");
 }
 
+// --port auto and a missing --port, against the system's serial devices: false (the reason
+// printed) when the command must stop before any port is touched.
+bool TakePortOption(std::string& port, bool quiet) {
+  const tvu::PortOption o = tvu::ResolvePortOption(port, tvu::SerialDevicesPresent());
+  if (!o.error.empty()) {
+    std::cerr << "error: " << o.error << std::endl;
+    return false;
+  }
+  if (!o.note.empty() && !quiet) std::cerr << o.note << std::endl;
+  port = o.port;
+  return true;
+}
+
 }  // namespace
 
 // main() is in main_posix.cpp / main_win.cpp: on Windows the arguments come as UTF-16 and are
@@ -61,7 +76,7 @@ int TvuflashMain(int argc, char** argv) {
   UploadOptions up;
   auto* upload = app.add_subcommand("upload", "Main software upload of a .h86, .mcs, .bin or .tvu file");
   upload->add_option("input", up.input, "Input file")->required();
-  upload->add_option("-p,--port", up.port, "COM1..COM256 or a device path");
+  upload->add_option("-p,--port", up.port, "COM1..COM256, a device path, or auto: the one serial device");
   upload->add_option("-b,--baud", up.baud, "Line speed: 38400 (default) or 57600")->check(LineSpeed());
   upload->add_flag("--simulate", up.simulate, "Upload to a virtual unit started in this process");
   upload->add_flag("--fast", up.common.fast_transfer,
@@ -83,7 +98,7 @@ int TvuflashMain(int argc, char** argv) {
   auto* check = app.add_subcommand("check", "Ask a running unit for its version and flash checksum and compare "
                                             "with a file's, writing nothing to the unit");
   check->add_option("input", ck.input, "Input file: .h86, .mcs, .bin or .tvu")->required();
-  check->add_option("-p,--port", ck.port, "COM1..COM256 or a device path")->required();
+  check->add_option("-p,--port", ck.port, "COM1..COM256, a device path, or auto: the one serial device");
   check->add_flag("--capture", ck.common.capture, "Write the capture log Capture.txt");
   check->add_flag("-v,--verbose", ck.common.verbose, "Trace the capture log's lines live on standard error");
   check->add_option("--data-dir", ck.common.data_dir, "Directory of commsUP.txt and Capture.txt");
@@ -92,7 +107,7 @@ int TvuflashMain(int argc, char** argv) {
 
   FactoryOptions fa;
   auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");
-  factory->add_option("-p,--port", fa.port, "COM1..COM256 or a device path");
+  factory->add_option("-p,--port", fa.port, "COM1..COM256, a device path, or auto: the one serial device");
   factory->add_flag("--yes", fa.yes, "Do not wait for Enter before proceeding");
   factory->add_flag("--simulate", fa.simulate, "Upload to a virtual unit (jumpers fitted) in this process");
   factory->add_flag("--fast", fa.common.fast_transfer,
@@ -116,13 +131,16 @@ int TvuflashMain(int argc, char** argv) {
   StationOptions st;
   auto* station = app.add_subcommand("station", "Production station: unit after unit on several ports at once");
   station->add_option("input", st.input, "Input file")->required();
-  station->add_option("-p,--port", st.ports, "COM1..COM256 or a device path; give it once per port")
+  station->add_option("-p,--port", st.ports,
+                      "COM1..COM256, a device path, or auto: the one serial device; give it once per port")
       ->allow_extra_args(false);
   station->add_option("--simulate", st.simulate, "Virtual units started in this process, one per port");
   station->add_option("--count", st.count, "Units per port (default 1); 0: until Ctrl-C")
       ->check(WholeNumber(0, 1000000000));
   station->add_option("-b,--baud", st.baud, "Line speed: 38400 (default) or 57600")->check(LineSpeed());
   station->add_flag("--capture", st.common.capture, "Write each port's capture log Capture.txt");
+  station->add_flag("-v,--verbose", st.common.verbose,
+                    "Trace each port's capture log lines live on standard error, each after its port");
   station->add_flag("--fast", st.common.fast_transfer,
                     "Send each block as soon as the unit asks for it, not at the next 50 ms tick");
   station->add_option("--data-dir", st.common.data_dir, "Directory holding one directory per port");
@@ -165,12 +183,19 @@ int TvuflashMain(int argc, char** argv) {
   report->add_flag("--json", ro.json, "Print the figures as one JSON object");
   report->add_option("--html", ro.html, "Write a self-contained page with charts to this file");
 
+  // CLI11's own errors name the command they belong to, as the program's name and not the path
+  // it was started from.
+  const std::string named = argc > 1 && argv[1][0] != '-' ? std::string(argv[1]) : std::string();
+  app.failure_message([named](const CLI::App*, const CLI::Error& e) {
+    const std::string command = named.empty() ? std::string("tvuflash") : "tvuflash " + named;
+    return "error: " + command + ": " + e.what() + "\nRun '" + command + " --help' for more information.\n";
+  });
   // A mistyped command would otherwise read "A subcommand is required".
   if (argc > 1 && argv[1][0] != '-') {
     try {
       app.get_subcommand(argv[1]);
     } catch (const CLI::OptionNotFound&) {
-      std::cerr << "error: '" << argv[1] << "' is no command; run with --help for the commands" << std::endl;
+      std::cerr << "error: '" << argv[1] << "' is no command; run tvuflash --help for the commands" << std::endl;
       return kExitUsage;
     }
   }
@@ -200,6 +225,7 @@ int TvuflashMain(int argc, char** argv) {
   }
 
   if (*upload) {
+    if (!up.simulate && !TakePortOption(up.port, up.common.quiet)) return kExitUsage;
     if (up.port.empty() == !up.simulate) {
       std::cerr << "error: give either --port PORT or --simulate" << std::endl;
       return kExitUsage;
@@ -214,6 +240,11 @@ int TvuflashMain(int argc, char** argv) {
     return RunUploadCommand(up);
   }
   if (*check) {
+    if (!TakePortOption(ck.port, ck.common.quiet)) return kExitUsage;
+    if (ck.port.empty()) {
+      std::cerr << "error: give --port PORT" << std::endl;
+      return kExitUsage;
+    }
     ck.common.program_path = common.program_path;
     ck.common.remember_port = ParsePortArgument(ck.port).device.empty();
     ck.common.port_name = ParsePortArgument(ck.port).device;
@@ -221,6 +252,7 @@ int TvuflashMain(int argc, char** argv) {
     return RunCheckCommand(ck);
   }
   if (*factory) {
+    if (!fa.simulate && !TakePortOption(fa.port, fa.common.quiet)) return kExitUsage;
     if (fa.port.empty() == !fa.simulate) {
       std::cerr << "error: give either --port PORT or --simulate" << std::endl;
       return kExitUsage;
@@ -233,6 +265,13 @@ int TvuflashMain(int argc, char** argv) {
     return RunFactoryCommand(fa);
   }
   if (*station) {
+    if (st.simulate <= 0) {
+      if (st.ports.empty()) st.ports.emplace_back();
+      for (std::string& port : st.ports) {
+        if (!TakePortOption(port, st.common.quiet)) return kExitUsage;
+      }
+      if (st.ports.size() == 1 && st.ports.front().empty()) st.ports.clear();
+    }
     st.common.program_path = common.program_path;
     st.sim_pacing = !st_no_pacing;
     EventLoopOwner loop(argc, argv);

@@ -54,8 +54,13 @@ void State6(RunContext& c) {
   }
 }
 
+// A port that did not open leaves the way back to the opening panel, where another port can be
+// chosen; otherwise only Close would remain.
+void OfferAnotherPort(RunContext& c) { c.ui.BtnBackToStart.visible = true; }
+
 void State9(RunContext& c) {
   EndRun(c, RunEnd::PortNotOpened, "Com Port failed to open");
+  OfferAnotherPort(c);
   c.ui.FUpHist.Add("Com Port failed to open");
   c.v.RunState = State::Idle;
 }
@@ -67,7 +72,10 @@ void State10(RunContext& c) {
     if (c.SavePortSettings) c.SavePortSettings();
   }
   const std::string report = PortReport(c, open ? "Port is" : "Port did not");
-  if (!open) EndRun(c, RunEnd::PortNotOpened, report);
+  if (!open) {
+    EndRun(c, RunEnd::PortNotOpened, report);
+    OfferAnotherPort(c);
+  }
   c.ui.Label12.caption = report;
   c.ui.Label10.visible = false;
   c.v.RunState = State::Idle;
@@ -81,7 +89,10 @@ void State541(RunContext& c) {
     FactoryInstructions(c);
   }
   const std::string report = PortReport(c, open ? "Port is" : "Port did not");
-  if (!open) EndRun(c, RunEnd::PortNotOpened, report);
+  if (!open) {
+    EndRun(c, RunEnd::PortNotOpened, report);
+    OfferAnotherPort(c);
+  }
   c.v.RunState = State::Idle;
   c.ui.FUpHist.Add(report);
 }

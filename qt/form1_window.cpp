@@ -188,6 +188,16 @@ void Form1Window::BuildViews() {
   auto file = std::make_unique<LabelView>(upload_file_, parent_of(upload_file_));
   upload_file_view_ = file.get();
   keep(std::move(file));
+
+  // Left of the logo, on every panel: the operator is not writing a real unit.
+  virtual_unit_.name = "VirtualUnit";
+  virtual_unit_.place = {8, 8, 200, 15};
+  virtual_unit_.font.height_px = 12;
+  virtual_unit_.font.color = kRed;
+  virtual_unit_.visible = false;
+  auto note = std::make_unique<LabelView>(virtual_unit_, canvas_);
+  virtual_unit_view_ = note.get();
+  keep(std::move(note));
 }
 
 void Form1Window::showEvent(QShowEvent* e) {
@@ -374,5 +384,13 @@ QLabel* Form1Window::CaptureWhereLabel() const { return capture_where_view_->lab
 QLabel* Form1Window::PortDeviceLabel() const { return port_device_view_->label(); }
 
 QLabel* Form1Window::UploadFileLabel() const { return upload_file_view_->label(); }
+
+void Form1Window::SetVirtualUnitNote(const std::string& text) {
+  virtual_unit_.caption = text;
+  virtual_unit_.visible = !text.empty();
+  Render();
+}
+
+QLabel* Form1Window::VirtualUnitLabel() const { return virtual_unit_view_->label(); }
 
 }  // namespace tvu::gui

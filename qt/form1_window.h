@@ -66,6 +66,9 @@ class Form1Window final : public QWidget {
   QLabel* PortDeviceLabel() const;
   // The name of the file being sent, in the upload panel.
   QLabel* UploadFileLabel() const;
+  // In the window's top left corner: that COM1 is a virtual unit (--simulate); empty: hidden.
+  void SetVirtualUnitNote(const std::string& text);
+  QLabel* VirtualUnitLabel() const;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -103,6 +106,8 @@ class Form1Window final : public QWidget {
   std::string described_port_;  // the port box text port_device_ was made for
   TLabel upload_file_;     // not a control of the design: the file being sent
   LabelView* upload_file_view_ = nullptr;
+  TLabel virtual_unit_;    // not a control of the design: the unit behind COM1 is a virtual one
+  LabelView* virtual_unit_view_ = nullptr;
   bool activated_ = false;
   bool maximized_once_ = false;
   bool focus_given_ = false;

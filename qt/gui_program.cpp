@@ -150,6 +150,8 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
   if (options_.simulate) {
     // The virtual unit answers on COM1; the port box shows it once the start-up has run.
     window_->on_activated = [this] { form_->ui.CommPortBox.SelectText("1"); };
+    window_->SetVirtualUnitNote(options_.simulate_jumpers ? "COM1: virtual unit, jumpers fitted"
+                                                          : "COM1: virtual unit (--simulate)");
   }
 }
 

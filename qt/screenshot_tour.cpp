@@ -5,8 +5,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -85,6 +87,7 @@ class Tour {
     return base;
   }
   void ChooseInDialog();
+  void PortFailure();
 
   GuiProgram& program_;
   Form1Window& window_;
@@ -95,10 +98,7 @@ class Tour {
 
 void Tour::ChooseInDialog() {
   Form2Dialog& d = window_.file_chooser();
-  // The type list: Intel HEX (.h86).
-  for (int i = 0; i < d.FilterBox()->count(); ++i) {
-    if (d.FilterBox()->itemText(i).contains(".h86")) emit d.FilterBox()->activated(i);
-  }
+  // The type list as it starts: all input files.
   const auto items = d.DirectoryList()->findItems("Firmware", Qt::MatchExactly);
   if (!items.isEmpty()) emit d.DirectoryList()->itemDoubleClicked(items.first());
   if (d.FileList()->count() > 0) emit d.FileList()->itemClicked(d.FileList()->item(0));
@@ -114,6 +114,34 @@ void Tour::ChooseInDialog() {
   });
 }
 
+// A port that does not open (COM5, named by TVUFLASH_COM5 as a device that is not there): the
+// panel's report with the way back, under the box that says which device and why.
+void Tour::PortFailure() {
+  const std::string device = qEnvironmentVariable("TVUFLASH_COM5").toStdString();
+  if (device.empty() || QFileInfo::exists(QString::fromStdString(device))) {
+    std::cerr << "screenshot tour: no absent device for COM5 (TVUFLASH_COM5)" << std::endl;
+    ok_ = false;
+    return;
+  }
+  std::string said;
+  window_.error_box = [&said](const std::string& m) { said = m; };
+  form_.ui.CommPortBox.SelectText("5");
+  window_.Render();
+  window_.Button("Btn2Upload")->click();
+  WaitFor([this, &said] { return form_.Idle() && !said.empty(); }, 10000, "for the port to fail");
+  window_.error_box = nullptr;
+  Settle(300);
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), QString::fromStdString(said),
+                  QMessageBox::Ok, &window_);
+  box.show();
+  Settle(300);
+  Save(Over(box), "port-failure.png");
+  box.close();
+  window_.Button("BtnBackToStart")->click();
+  form_.ui.CommPortBox.SelectText("1");
+  window_.Render();
+}
+
 int Tour::Run() {
   window_.show();
   WaitFor([this] { return window_.timer().isActive(); }, 5000, "for the window to start");
@@ -122,6 +150,7 @@ int Tour::Run() {
   window_.resize(1024, 768);
   Settle(600);
   Grab("opening.png");
+  PortFailure();
 
   // With the capture log on, the window shows where it is written.
   window_.Button("BtnCaptureFile")->click();

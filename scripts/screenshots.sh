@@ -25,7 +25,8 @@ cp "$build/samples/demo-firmware.h86" "$work/home/Firmware/"
 mkdir -p "$out"
 
 cd "$work/home"
-HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/xdg-data" XDG_RUNTIME_DIR="$work" \
+# COM5 names a device that is not there: the picture of a port that does not open.
+TVUFLASH_COM5=/dev/ttyUSB7 HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/xdg-data" XDG_RUNTIME_DIR="$work" \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$build/qt/tvuflash-gui" --simulate --data-dir "$work/data" --screenshot-dir "$out"
 echo "Pictures in $out"

@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
   bool ident_b5 = false, no_pacing = false;
 
   CLI::App cli{"A virtual unit on a pseudo-terminal: boot block, application and bootstrap loader", "tvuflash-sim"};
+  // CLI11's errors name the program, not the path it was started from.
+  cli.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return std::string("error: tvuflash-sim: ") + e.what() + "\nRun 'tvuflash-sim --help' for more information.\n";
+  });
   cli.set_version_flag("-V,--version", tvu::VersionLine("tvuflash-sim"));
   cli.add_option("--link", link, "Also make this symbolic link to the device");
   cli.add_flag("--jumpers", o.jumpers_fitted, "Power up into the C161 bootstrap loader");

@@ -55,6 +55,7 @@ class Station : public StationListener {
     display_.Event(port, text, lasting);
   }
   void PortError(const PortStatus& port, const std::string& text) override { display_.Error(port, text); }
+  void PortTrace(const PortStatus& port, const std::string& line) override { display_.Trace(port, line); }
 
   void UnitEnded(StationPort& port, const RunOutcome& o) override {
     results_[&port].push_back(std::string(ResultWord(o.end)));
@@ -234,6 +235,10 @@ void PrintStationEnd(const StationOptions& o, const std::vector<std::unique_ptr<
   std::ostringstream table;
   if (!quiet && !json) table << "\n";
   PrintSummary(table, summary);
+  // Why a port did not open, under the table that counts it failed.
+  for (const auto& p : ports) {
+    if (!p->open_problem().empty()) table << p->status().label << ": " << p->open_problem() << "\n";
+  }
   // --quiet keeps to the errors and the table.
   if (!quiet) {
     std::vector<std::string> port_labels;

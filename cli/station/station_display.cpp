@@ -106,6 +106,18 @@ void StationDisplay::Error(const PortStatus& port, const std::string& text) {
   if (terminal_) DrawLive();
 }
 
+void StationDisplay::Trace(const PortStatus& port, const std::string& line) {
+  if (terminal_) {
+    ClearLive();
+    out_ << std::flush;
+  }
+  err_ << port.label << ": " << line << '\n';
+  if (terminal_) {
+    err_ << std::flush;
+    DrawLive();
+  }
+}
+
 void StationDisplay::Show(const std::vector<const PortStatus*>& ports, bool force) {
   if (!terminal_) return;
   const auto now = std::chrono::steady_clock::now();

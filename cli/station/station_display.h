@@ -21,6 +21,8 @@ class StationDisplay {
   void Event(const PortStatus& port, const std::string& text, bool lasting);
   // An error report of a port, on the error stream.
   void Error(const PortStatus& port, const std::string& text);
+  // A traced line of a port (-v), on the error stream after the port's label.
+  void Trace(const PortStatus& port, const std::string& line);
   // The station's figures: on a terminal a live line below the ports', piped a line of its own
   // ("station: ...") each time they change.
   void Figures(const std::string& line);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/station/open_problem_text.h"
 #include "engine/phases.h"
 #include "engine/stopped_run.h"
 #include "record/run_record.h"
@@ -58,10 +59,15 @@ StationPort::StationPort(StationPortSetup setup, LineChoice& line, StationListen
   };
   f.ShowWarning = [this](const std::string& m) { listener_.PortError(status_, "warning: " + m); };
   f.ctx->events = this;
+  // -v: the capture log's lines as they are made, whether or not Capture.txt is written.
+  if (setup_.common.verbose) f.capture->trace = [this](const std::string& line) { listener_.PortTrace(status_, line); };
 }
 
 StationPort::~StationPort() {
-  if (q_) q_->form.ctx->events = nullptr;
+  if (q_) {
+    q_->form.ctx->events = nullptr;
+    q_->form.capture->trace = nullptr;
+  }
 }
 
 void StationPort::Start() {
@@ -100,6 +106,7 @@ void StationPort::Step() {
       return;
     case PortPhase::Reopening:
       if (f.v.Outcome.ended() && !f.Offered().choose_file) {
+        NoteOpenProblem();
         // An attempt is under way or has failed: try again when the period is up.
         if (Clock::now() < retry_at_) return;
         retry_at_ = Clock::now() + kReopenPeriod;
@@ -118,14 +125,18 @@ void StationPort::Step() {
         // The port did not open at the start (another program holds it, it is not plugged in
         // yet) and the station runs until stopped: it is tried again as a lost port is. No unit
         // was being done, so there is nothing to record.
-        PortGone(f.v.Outcome.message.empty() ? std::string("port did not open") : f.v.Outcome.message);
-      } else if (f.v.Outcome.ended()) {
-        // The port did not open at the start: no unit can be done on it. Why, as the driver
-        // found it (the device tried, the system's reason, what to do).
-        if (f.v.Outcome.end == RunEnd::PortNotOpened) {
-          for (const std::string& line : driver_->OpenProblemLines()) listener_.PortError(status_, line);
+        if (NoteOpenProblem()) {
+          PortGone(open_problem_);
+        } else {
+          PortGone(f.v.Outcome.message.empty() ? std::string("port did not open") : f.v.Outcome.message);
         }
-        FinishUnit(f.v.Outcome);
+      } else if (f.v.Outcome.ended()) {
+        // The port did not open at the start: no unit can be done on it. Its result line and
+        // record say why, as the driver found it (the device tried, the system's reason, what
+        // to do).
+        RunOutcome o = f.v.Outcome;
+        if (NoteOpenProblem()) o.message = open_problem_;
+        FinishUnit(o);
         Finish();
       }
       return;
@@ -145,6 +156,7 @@ void StationPort::Step() {
 
 void StationPort::ChooseBlockFile() {
   TForm1& f = q_->form;
+  open_problem_.clear();
   if (reopening_) {
     reopening_ = false;
     errors_quiet_ = false;
@@ -227,8 +239,17 @@ void StationPort::NextUnit() {
   OpenPort();
 }
 
+bool StationPort::NoteOpenProblem() {
+  const RunOutcome& o = q_->form.v.Outcome;
+  if (o.end != RunEnd::PortNotOpened) return false;
+  open_problem_ = OpenProblemText(o.message, driver_->OpenProblemLines());
+  return true;
+}
+
 void StationPort::PortGone(const std::string& what) {
-  Event(what + "; trying it again every second", true);
+  // The reason's last sentence ends here.
+  const bool stop = !what.empty() && what.back() == '.';
+  Event((stop ? what.substr(0, what.size() - 1) : what) + "; trying it again every second", true);
   idle_passes_ = 0;
   q_->form.capture->EndHold();
   reopening_ = true;

@@ -56,6 +56,8 @@ class StationListener {
   virtual void PortEvent(const PortStatus& port, const std::string& text, bool lasting) = 0;
   // An error the window would show in a message box.
   virtual void PortError(const PortStatus& port, const std::string& text) = 0;
+  // -v: a line of the port's capture log, as it is made.
+  virtual void PortTrace(const PortStatus& port, const std::string& line) = 0;
   // A unit's run on the port ended (before the port's counts and next step).
   virtual void UnitEnded(StationPort& port, const RunOutcome& outcome) = 0;
 };
@@ -92,6 +94,9 @@ class StationPort : public RunEvents {
   TForm1& form() { return q_->form; }
   // Milliseconds per block over this port's completed transfers (0 before the first).
   double MsPerBlock() const;
+  // Why the port's last opening failed, in one line (empty once it opened): the window's report,
+  // the device, the system's reason and what to do.
+  const std::string& open_problem() const { return open_problem_; }
   // When the unit in progress (or the last one) began: the unit answered, or the port was opened.
   std::chrono::system_clock::time_point unit_started() const { return unit_started_; }
 
@@ -112,6 +117,8 @@ class StationPort : public RunEvents {
   // The port is gone (`what` says how): it is tried again every second.
   void PortGone(const std::string& what = "port lost");
   void Finish();
+  // The run ended because the port did not open: its reason is kept in open_problem_.
+  bool NoteOpenProblem();
   void Event(const std::string& text, bool lasting = false);
   bool CountReached() const;
 
@@ -134,6 +141,7 @@ class StationPort : public RunEvents {
   double transfer_ms_ = 0;
   std::int64_t transfer_blocks_ = 0;
   std::chrono::system_clock::time_point unit_started_{};
+  std::string open_problem_;
 };
 
 }  // namespace tvu

@@ -20,7 +20,8 @@ check_refused() {  # check_refused OPTION VALUE RANGE COMMAND...
   "$@" "$option" "$value" > "$work/out.txt" 2> "$work/err.txt"; rc=$?
   [ "$rc" -eq 2 ] || fail "$* $option $value: exit status $rc, expected 2"
   first=$(head -n1 "$work/err.txt")
-  [ "$first" = "$option: $value is not $range" ] || fail "$option $value said: $first"
+  # The error names the program and its command ($2), not the path it was started from.
+  [ "$first" = "error: tvuflash $2: $option: $value is not $range" ] || fail "$option $value said: $first"
   [ "$(wc -c < "$work/err.txt")" -lt 200 ] || fail "$option $value: a long message: $(cat "$work/err.txt")"
 }
 up=("$tvuflash" upload "$work/small.h86" --simulate --data-dir "$work")

@@ -2,7 +2,8 @@
 # Port problems through the command line, on pseudo-terminals of the virtual unit: a second
 # tvuflash reaching the line of a running upload through a symbolic link is refused and told who
 # holds the device; a user outside the device's group is told the group command and the new
-# login. The first line of the report stays the window's own.
+# login. The first line of the report stays the window's own. The station says the same in one
+# line per unit.
 # Usage: port_problems.sh TVUFLASH TVUFLASH_SIM
 set -uo pipefail
 tvuflash=$1 sim=$2
@@ -35,6 +36,18 @@ rc=$?
 has_line "$work/second.out" "Port did not open on $work/unit at 38400 baud"
 grep -qE "^Device $work/unit: busy: another program has it open \(process .*\b$first tvuflash\b.*\)\.$" "$work/second.out" \
   || { cat "$work/second.out"; fail "the holder of the device is not named"; }
+# The station says the same in its unit's result line, its summary and the record's message.
+"$tvuflash" station "$work/small.h86" --port "$work/unit" --data-dir "$work/st" --record "$work/st.jsonl" \
+  > "$work/station.out" 2>&1
+rc=$?
+[ "$rc" -eq 1 ] || { cat "$work/station.out"; fail "station through the link: exit status $rc, expected 1"; }
+busy="Port did not open on $work/unit at 38400 baud. Device $work/unit: busy: another program has it open (process "
+grep -qF "unit unit 1: Result: port-not-open: $busy" "$work/station.out" || { cat "$work/station.out"; fail "station: no reason in the result"; }
+grep -qF "unit: $busy" "$work/station.out" || { cat "$work/station.out"; fail "station: no reason under the summary"; }
+grep -qE "\b$first tvuflash\b.*Close that program, or choose another port\.$" "$work/station.out" \
+  || { cat "$work/station.out"; fail "station: the holder is not named"; }
+jq -e --arg busy "$busy" '.message | startswith($busy)' "$work/st.jsonl" > /dev/null \
+  || { cat "$work/st.jsonl"; fail "station: the record's message does not say why"; }
 kill -INT "$first"; wait "$first"
 
 # Permission: only the administrator can make a user for whom the device is closed.
@@ -54,4 +67,12 @@ has_line "$work/denied.out" "Port did not open on $work/unit at 38400 baud"
 has_line "$work/denied.out" "Device $work/unit: permission denied (owner root, group dialout, mode 0660)."
 has_line "$work/denied.out" "Members of the group dialout may use it; to become one: sudo usermod -aG dialout \$USER"
 has_line "$work/denied.out" "The new group counts from the next login: log out and in again."
+# The station converts its input beside it: a copy in a folder of nobody's.
+mkdir -m 755 "$work/nobody-station" && cp "$work/small.h86" "$work/nobody-station/" && chown -R nobody "$work/nobody-station"
+setpriv --reuid=nobody --regid=nogroup --clear-groups \
+  "$tvuflash" station "$work/nobody-station/small.h86" --port "$work/unit" --data-dir "$work/nobody-station" > "$work/denied-st.out" 2>&1
+rc=$?
+[ "$rc" -eq 1 ] || { cat "$work/denied-st.out"; fail "station as nobody: exit status $rc, expected 1"; }
+grep -qF "unit unit 1: Result: port-not-open: Port did not open on $work/unit at 38400 baud. Device $work/unit: permission denied (owner root, group dialout, mode 0660). Members of the group dialout may use it; to become one: sudo usermod -aG dialout \$USER; The new group counts" \
+  "$work/denied-st.out" || { cat "$work/denied-st.out"; fail "station as nobody: no reason or group command"; }
 echo "PASS"

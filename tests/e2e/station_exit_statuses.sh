@@ -55,11 +55,20 @@ done
 "$sim" --link "$work/good" --no-pacing > /dev/null 2>&1 & pids+=($!)
 for _ in $(seq 100); do [ -e "$work/good" ] && break; sleep 0.05; done
 expect_rc 1 noport "$tvuflash" station "$work/small.h86" --port "$work/no-such-device" --port "$work/good" \
-  --tick-ms 5 --data-dir "$work/d2"
+  --tick-ms 5 --data-dir "$work/d2" --record "$work/noport.jsonl"
 grep -Eq "^no-such-device +1 +0 +1 .* port-not-open$" "$work/noport.out" || { cat "$work/noport.out"; fail "noport: no failed port"; }
 grep -Eq "^good +1 +1 +0 " "$work/noport.out" || { cat "$work/noport.out"; fail "noport: the good port was not done"; }
 # Why it did not open, as the driver found it.
 grep -q "no-such-device.*no such device" "$work/noport.out" || { cat "$work/noport.out"; fail "noport: no reason given"; }
+# ... in the unit's result line, under the summary's table and in the record's message, with the
+# serial devices that are there.
+said="Port did not open on $work/no-such-device at 38400 baud. Device $work/no-such-device: no such device. "
+grep -qF "no-such-device unit 1: Result: port-not-open: $said" "$work/noport.out" \
+  || { cat "$work/noport.out"; fail "noport: the result line does not say why"; }
+grep -qF "no-such-device: $said" "$work/noport.out" || { cat "$work/noport.out"; fail "noport: the summary does not say why"; }
+jq -s -e --arg said "$said" 'map(select(.port == "no-such-device")) | length == 1 and (.[0].message | startswith($said)
+  and test("Serial devices on this system: |This system has no serial devices"))' "$work/noport.jsonl" > /dev/null \
+  || { cat "$work/noport.jsonl"; fail "noport: the record's message does not say why"; }
 
 # --json: standard output holds each unit's record as one JSON line and nothing else; --quiet:
 # only the summary.
@@ -119,7 +128,7 @@ sleep 0.2
 st=$!
 for _ in $(seq 200); do grep -q "^held unit 1: Result: success" "$work/held.out" && break; sleep 0.05; done
 kill -INT "$st"; wait "$st"
-grep -q "^held unit 1: Port did not open on $work/held at 38400 baud; trying it again every second$" "$work/held.out" \
+grep -Eq "^held unit 1: Port did not open on $work/held at 38400 baud\. Device $work/held: busy: another program has it open \(process .*flock.*\)\. Close that program, or choose another port; trying it again every second$" "$work/held.out" \
   || { cat "$work/held.out"; fail "held: the busy port was not tried again"; }
 grep -q "^held unit 1: port open again$" "$work/held.out" || { cat "$work/held.out"; fail "held: not opened again"; }
 grep -q "^held unit 1: Result: success" "$work/held.out" || { cat "$work/held.out"; fail "held: no unit done"; }

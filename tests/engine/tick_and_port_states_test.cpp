@@ -71,6 +71,9 @@ TEST_P(PortFails, ReportedOnTheTwentiethTickOfState6) {
   EXPECT_TRUE(f.boxes.empty());  // errors reported as events, without a handler: no box
   EXPECT_EQ(f.v.Outcome.end, RunEnd::PortNotOpened);
   EXPECT_EQ(f.v.Outcome.state, GetParam().main_upload ? State::PortReport : State::FactoryPortFailed);
+  // The way back to the port choice is offered, not only Close.
+  EXPECT_TRUE(f.ui.BtnBackToStart.visible);
+  EXPECT_FALSE(f.ui.BtnRepeatUpload.visible);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, PortFails,

@@ -47,10 +47,12 @@ class ChooserTest : public QObject {
       if (d.windowTitle() != "Select a File Name") r += "caption; ";
       QStringList types;
       for (int i = 0; i < d.FilterBox()->count(); ++i) types << d.FilterBox()->itemText(i);
-      if (types != QStringList{"Tarvine Upload (.tvu)", "Binary (.bin)", "Intel HEX (.h86)", "Intel HEX (.mcs)"}) {
+      // The first entry, where the chooser starts, lists every input type.
+      if (types != QStringList{"All input files", "Tarvine Upload (.tvu)", "Binary (.bin)",
+                               "Intel HEX (.h86)", "Intel HEX (.mcs)"}) {
         r += "types: " + types.join(",").toStdString() + "; ";
       }
-      if (d.FileNameBox()->text() != "*.tvu") r += "name box: " + d.FileNameBox()->text().toStdString() + "; ";
+      if (d.FileNameBox()->text() != "*.tvu;*.bin;*.h86;*.mcs") r += "name box: " + d.FileNameBox()->text().toStdString() + "; ";
       if (d.OkButton()->isVisible()) r += "OK shown for a mask; ";
       if (d.CurrentDirectoryLabel()->text() != QDir::currentPath()) r += "directory label; ";
       if (d.DirectoryList()->findItems("Firmware", Qt::MatchExactly).isEmpty()) r += "no Firmware entry; ";
@@ -112,6 +114,7 @@ class ChooserTest : public QObject {
     const std::string report = f.ChooseWith([](gui::Form2Dialog& d) -> std::string {
       ClearBox(d.FileNameBox());
       QTest::keyClicks(d.FileNameBox(), "abc.h86");
+      QTest::keyClick(d.FilterBox(), Qt::Key_Down);
       QTest::keyClick(d.FilterBox(), Qt::Key_Down);  // Binary (.bin)
       std::string r = Expect(d.FileNameBox()->text() == "*.bin", "name box: " + d.FileNameBox()->text().toStdString());
       r += Expect(d.OkButton()->isVisible(), "; OK hidden by the mask");
@@ -129,6 +132,7 @@ class ChooserTest : public QObject {
     WriteHexFile(f.firmware_dir().toStdString() + "/two.h86", 4);
     QVERIFY(OpenMainPanel(f));
     const std::string report = f.ChooseWith([&f](gui::Form2Dialog& d) -> std::string {
+      QTest::keyClick(d.FilterBox(), Qt::Key_Down);
       QTest::keyClick(d.FilterBox(), Qt::Key_Down);
       QTest::keyClick(d.FilterBox(), Qt::Key_Down);
       if (!DoubleClickItem(d.DirectoryList(), "Firmware")) return "no Firmware directory";
@@ -190,6 +194,7 @@ class ChooserTest : public QObject {
       std::string r = Expect(d.CurrentDirectoryLabel()->text() == f.firmware_dir(),
                              "second showing opens in " + d.CurrentDirectoryLabel()->text().toStdString() + "; ");
       r += Expect(!d.OkButton()->isVisible(), "OK shown; ");
+      QTest::keyClick(d.FilterBox(), Qt::Key_Down);
       QTest::keyClick(d.FilterBox(), Qt::Key_Down);
       QTest::keyClick(d.FilterBox(), Qt::Key_Down);
       if (!ClickItem(d.FileList(), "fw.h86")) return r + "fw.h86 not listed";

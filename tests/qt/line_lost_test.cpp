@@ -28,6 +28,7 @@ class LineLostTest : public QObject {
     const std::string report = f.ChooseWith([](gui::Form2Dialog& d) -> std::string {
       QTest::keyClick(d.FilterBox(), Qt::Key_Down);
       QTest::keyClick(d.FilterBox(), Qt::Key_Down);
+      QTest::keyClick(d.FilterBox(), Qt::Key_Down);
       if (!DoubleClickItem(d.DirectoryList(), "Firmware")) return "no Firmware directory";
       if (!ClickItem(d.FileList(), "firmware.h86")) return "file not listed";
       QTest::mouseClick(d.OkButton(), Qt::LeftButton);

@@ -44,6 +44,7 @@ void Upload(int blocks, const QString& expected_result, const QColor& expected_c
     // Intel HEX (.h86) is the third entry of the type list.
     QTest::keyClick(d.FilterBox(), Qt::Key_Down);
     QTest::keyClick(d.FilterBox(), Qt::Key_Down);
+    QTest::keyClick(d.FilterBox(), Qt::Key_Down);
     if (d.FilterBox()->currentText() != "Intel HEX (.h86)") return "type list: " + d.FilterBox()->currentText().toStdString();
     if (d.FileNameBox()->text() != "*.h86") return "name box: " + d.FileNameBox()->text().toStdString();
     if (!DoubleClickItem(d.DirectoryList(), "Firmware")) return "no Firmware directory";

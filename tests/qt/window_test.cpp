@@ -45,7 +45,7 @@ QStringList LayoutProblems(gui::Form1Window& w, TForm1& form) {
                                                                  &form.ui.Image1}) {
     collect(*c);
   }
-  for (QLabel* extra : {w.CaptureWhereLabel(), w.PortDeviceLabel(), w.UploadFileLabel()}) {
+  for (QLabel* extra : {w.CaptureWhereLabel(), w.PortDeviceLabel(), w.UploadFileLabel(), w.VirtualUnitLabel()}) {
     if (extra->isVisible()) shown.push_back(extra);
   }
   for (TLabel* l : form.ui.Labels()) {
@@ -271,6 +271,32 @@ class WindowTest : public QObject {
     QCOMPARE(f.Label("Label12")->text(), QString("Port did not open on Com 5 at 38400 baud"));
     QCOMPARE(f.errors.front(), "Port did not open on Com 5 at 38400 baud\n\nDevice " + file +
                                    ": not a serial device (a regular file).");
+    // The way back: Go Back to Start, another port, and that one opens, in the same program.
+    CheckLayoutAtSizes(f, "after a port failure");
+    QVERIFY(f.Button("BtnBackToStart")->isVisible());
+    QVERIFY(!f.Button("BtnChooseFile")->isVisible());
+    QVERIFY(f.Click("BtnBackToStart"));
+    QVERIFY(f.Widget("OpeningBox")->isVisible());
+    qobject_cast<QComboBox*>(f.Widget("CommPortBox"))->setCurrentText("1");
+    QVERIFY(f.Click("Btn2Upload"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.form().ReadyForInput(), 10000);
+    QCOMPARE(f.Label("Label12")->text(), QString("Port is open on Com 1 at 38400 baud"));
+    QVERIFY(!f.Button("BtnBackToStart")->isVisible());
+    QCOMPARE(f.errors.size(), std::size_t{1});
+  }
+
+  // With --simulate the window says that COM1 is a virtual unit, on every panel; the form's own
+  // captions and the title stay as they are.
+  void aVirtualUnitIsSaidSo() {
+    GuiFixture f;
+    QVERIFY(f.Start());
+    QLabel* note = f.window().VirtualUnitLabel();
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QString("COM1: virtual unit (--simulate)"));
+    QCOMPARE(f.window().windowTitle(), QString::fromStdString(f.form().ui.Caption));
+    QVERIFY(f.Click("Btn2Upload"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.form().ReadyForInput(), 10000);
+    QVERIFY(note->isVisible());
   }
 
   // A baud rate that is not a number: the error box, and the window stays on the opening panel.

@@ -324,6 +324,12 @@ TEST_F(WindowTest, APortThatDoesNotOpenIsReportedInThePanelAndABox) {
   EXPECT_NE(all.find("Port did not open on Com " + port), std::string::npos) << all;
   // Why: on Windows the port is not there; the box names the ports the system has.
   EXPECT_NE(all.find("COM" + port), std::string::npos) << all;
+  // The way back to the port choice, not only Close.
+  ASSERT_TRUE(Shown("BtnBackToStart"));
+  Click("BtnBackToStart");
+  RunUntil([] { return false; }, 200);
+  EXPECT_TRUE(Shown("OpeningBox"));
+  EXPECT_FALSE(Shown("MainBox"));
 }
 
 // The design's places and fonts are scaled by the system's DPI: at 144 dpi (TVU_TEST_DPI, set in
