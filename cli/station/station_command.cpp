@@ -31,6 +31,7 @@
 #include "record/json_text.h"
 #include "record/record_file.h"
 #include "record/record_hook.h"
+#include "cli/port_problem_report.h"
 #include "cli/run_report.h"
 #include "record/run_record.h"
 #include "record/sha256.h"
@@ -87,6 +88,7 @@ class Station : public StationListener {
     if (hook_ != nullptr) hook_->Run(r, port.setup().label + " unit " + std::to_string(port.status().unit));
     if (json_) std::cout << JsonText(r) << std::endl;
     display_.Event(port.status(), ResultLine(o, "main"), true);
+    for (const std::string& line : LineTroubleHint(o, setup.device)) display_.Event(port.status(), line, true);
   }
 
   bool any_failed() const { return any_failed_ || record_failed_ || (hook_ != nullptr && hook_->failed() > 0); }
