@@ -18,7 +18,9 @@ void ListSerialDevices(std::ostream& out, const std::string& root) {
     out << "  (none)\n";
     return;
   }
+  bool stable_names = false;
   for (const SerialDeviceInfo& d : devices) {
+    stable_names = stable_names || !d.by_path.empty() || !d.by_id.empty();
     out << "  " << std::left << std::setw(16) << d.device << ' ' << d.name;
     if (!d.product.empty()) out << "  \"" << d.product << '"';
     if (!d.manufacturer.empty()) out << "  " << d.manufacturer;
@@ -35,7 +37,7 @@ void ListSerialDevices(std::ostream& out, const std::string& root) {
     }
     for (const std::string& line : ServiceLines(d, root)) out << "      " << line << '\n';
   }
-  out << "--port takes the slot or identity names: the slot stays with the USB socket, the identity with the adapter.\n";
+  if (stable_names) out << "--port takes the slot or identity names: the slot stays with the USB socket, the identity with the adapter.\n";
 }
 
 }  // namespace tvu
