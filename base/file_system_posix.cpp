@@ -24,9 +24,10 @@ void StartDiskWrite(int fd) {
 #endif
 }
 
-// A write this large (a whole image) is sent on its way to the disk at once, while the program
-// goes on with the next output, so that the flush at the end finds little left to write.
-constexpr std::size_t kEarlyWriteback = 64 * 1024;
+// Once this much is written (a whole image at once, or a block file piece by piece) it is sent
+// on its way to the disk, while the program goes on, so that the flush at the end finds little
+// left to write. Not after every piece: each start walks the file's pages again.
+constexpr std::size_t kEarlyWriteback = 1024 * 1024;
 
 class StdioHandle : public FileHandle {
  public:
@@ -41,7 +42,11 @@ class StdioHandle : public FileHandle {
   }
   bool Write(const void* buf, std::size_t n) override {
     if (std::fwrite(buf, 1, n, f_) != n) return false;
-    if (n >= kEarlyWriteback) StartWriteback();
+    unsent_ += n;
+    if (unsent_ >= kEarlyWriteback) {
+      unsent_ = 0;
+      StartWriteback();
+    }
     return true;
   }
   bool Seek(std::int64_t pos) override { return fseeko(f_, static_cast<off_t>(pos), SEEK_SET) == 0; }
@@ -66,6 +71,7 @@ class StdioHandle : public FileHandle {
   }
 
   std::FILE* f_;
+  std::size_t unsent_ = 0;  // bytes written since the last start of a write-back
 };
 
 std::string DirectoryOf(const std::string& path) {

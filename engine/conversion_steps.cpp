@@ -13,7 +13,7 @@
 namespace tvu {
 namespace {
 
-std::size_t ImageBytes(const RunVars& v) {
+std::size_t ImageSize(const RunVars& v) {
   return static_cast<std::size_t>(std::max<std::int32_t>(v.RecordCount, 0)) * kRecordSize;
 }
 
@@ -31,14 +31,14 @@ std::string HexSource(const RunVars& v) {
 
 }  // namespace
 
-void ReleaseImage(RunVars& v) { std::vector<std::uint8_t>().swap(v.ImageBuffer); }
+void ReleaseImage(RunVars& v) { ImageBytes().swap(v.ImageBuffer); }
 
 void SyncImageFile(RunVars& v) {
   if (!v.ImageBuffer.empty()) WriteBack(v, nullptr);
 }
 
-std::vector<std::uint8_t>& HeldImage(RunVars& v) {
-  const std::size_t size = ImageBytes(v);
+ImageBytes& HeldImage(RunVars& v) {
+  const std::size_t size = ImageSize(v);
   if (v.ImageBuffer.size() == size && size > 0) return v.ImageBuffer;
   LoadImage(v.BinFile, v.ImageBuffer, size);
   return v.ImageBuffer;
@@ -60,7 +60,7 @@ void ConvertHexToImage(RunVars& v, const FlashCode& flash_code) {
   v.MemoLineIndex = 0;
   v.SegmentBase = 0;
   v.LinearBase = 0;
-  std::vector<std::uint8_t>& image = HeldImage(v);
+  ImageBytes& image = HeldImage(v);
   HexConversion conv(image, HexSource(v));
   if (v.MainUpload) {
     ConvertHexFile(v.InputFileName, conv);
@@ -77,7 +77,7 @@ void ConvertHexToImage(RunVars& v, const FlashCode& flash_code) {
 }
 
 void WriteDataRecord(RunVars& v, const std::string& line) {
-  std::vector<std::uint8_t>& image = HeldImage(v);
+  ImageBytes& image = HeldImage(v);
   HexConversion conv(image, HexSource(v));
   conv.set_bases(v.SegmentBase, v.LinearBase);
   HexRecord rec;
@@ -88,7 +88,7 @@ void WriteDataRecord(RunVars& v, const std::string& line) {
 
 void BuildBlockFile(RunVars& v) {
   SyncImageFile(v);  // an image built in memory reaches its file first
-  const std::vector<std::uint8_t>& image = HeldImage(v);
+  const ImageBytes& image = HeldImage(v);
   const BlockBuildResult r = WriteBlockFile(image, v.BlockFile);
   if (r.blocks == 0) {
     throw InputError(NothingToUploadText(v.MainUpload ? v.InputFileName.str() : HexSource(v)));

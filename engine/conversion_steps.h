@@ -42,7 +42,7 @@ void WriteDataRecord(RunVars& v, const std::string& line);
 
 // The image that BinFile holds, as RunVars::ImageBuffer: loaded from the file when it is not in
 // memory yet (a file shorter than RecordCount records reads as erased past its end).
-std::vector<std::uint8_t>& HeldImage(RunVars& v);
+ImageBytes& HeldImage(RunVars& v);
 // Writes the held image to BinFile if the file does not hold it yet.
 void SyncImageFile(RunVars& v);
 // Lets go of the image held in memory.

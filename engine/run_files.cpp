@@ -37,7 +37,7 @@ std::vector<std::string> CloseRunFiles(RunVars& v, RunFilesEnd how) {
       f->Assign(f->path());  // deleted: no longer this run's
     }
   }
-  std::vector<std::uint8_t>().swap(v.ImageBuffer);
+  ImageBytes().swap(v.ImageBuffer);
   return errors;
 }
 

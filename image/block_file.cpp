@@ -8,7 +8,9 @@
 namespace tvu {
 namespace {
 
-constexpr std::size_t kBlocksPerWrite = 2048;
+// 69 KB a write: from the usual heap (no mapping of its own to fault in and give back) and held
+// in the processor's cache, yet large enough for the early write-back of the file seam.
+constexpr std::size_t kBlocksPerWrite = 512;
 
 bool Erased(const std::uint8_t* record) {
   std::uint64_t all = ~std::uint64_t{0};

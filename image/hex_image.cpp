@@ -6,8 +6,8 @@
 
 namespace tvu {
 
-std::vector<std::uint8_t> ErasedImage(std::int32_t records) {
-  return std::vector<std::uint8_t>(static_cast<std::size_t>(records > 0 ? records : 0) * kRecordSize, kErased);
+ImageBytes ErasedImage(std::int32_t records) {
+  return ImageBytes(static_cast<std::size_t>(records > 0 ? records : 0) * kRecordSize, kErased);
 }
 
 void ConvertHexFile(const std::string& path, HexConversion& conv) {
@@ -40,7 +40,7 @@ std::size_t ConvertHexLines(const std::vector<std::string>& lines, HexConversion
   return taken;
 }
 
-void LoadImage(ByteFile& f, std::vector<std::uint8_t>& image, std::size_t size) {
+void LoadImage(ByteFile& f, ImageBytes& image, std::size_t size) {
   image.assign(size, kErased);
   f.Seek(0);
   std::size_t got = 0;
@@ -51,7 +51,7 @@ void LoadImage(ByteFile& f, std::vector<std::uint8_t>& image, std::size_t size) 
   }
 }
 
-void StoreImage(ByteFile& f, const std::vector<std::uint8_t>& image, const HexConversion* conv) {
+void StoreImage(ByteFile& f, const ImageBytes& image, const HexConversion* conv) {
   if (f.Size() < static_cast<std::int64_t>(image.size())) {
     f.Seek(0);
     f.Write(image.data(), image.size());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/byte_file.h"
+#include "base/image_memory.h"
 #include "image/hex_conversion.h"
 
 namespace tvu {
@@ -18,7 +19,7 @@ namespace tvu {
 inline constexpr std::size_t kMaxHexLine = 4096;
 
 // An erased image of `records` 128-byte records.
-std::vector<std::uint8_t> ErasedImage(std::int32_t records);
+ImageBytes ErasedImage(std::int32_t records);
 
 // Reads the Intel HEX file `path` into `conv` up to its end record. Throws InputError for a line
 // that is not a sound record (as HexConversion::TakeLine), for a line longer than kMaxHexLine,
@@ -33,10 +34,10 @@ std::size_t ConvertHexLines(const std::vector<std::string>& lines, HexConversion
                             const std::function<void(const std::string&)>& on_line);
 
 // `size` bytes of the file f from its start; past the end of a shorter file the flash is erased.
-void LoadImage(ByteFile& f, std::vector<std::uint8_t>& image, std::size_t size);
+void LoadImage(ByteFile& f, ImageBytes& image, std::size_t size);
 
 // Brings the image file f up to `image`: the whole image when the file is shorter (the first
 // time), else only the pages `conv` changed (none when conv is null).
-void StoreImage(ByteFile& f, const std::vector<std::uint8_t>& image, const HexConversion* conv);
+void StoreImage(ByteFile& f, const ImageBytes& image, const HexConversion* conv);
 
 }  // namespace tvu

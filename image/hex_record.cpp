@@ -19,11 +19,16 @@ std::array<std::int16_t, 65536> MakePairTable() {
   }
   return table;
 }
-// Filled once as the program starts (65,536 steps: more than a compiler evaluates as a constant).
-const std::array<std::int16_t, 65536> kPairTable = MakePairTable();
+using PairTable = std::array<std::int16_t, 65536>;
+// Filled at the first record (65,536 steps: more than a compiler evaluates as a constant), so
+// that a run that reads no HEX file does not pay for it as it starts.
+const PairTable& Pairs() {
+  static const PairTable table = MakePairTable();
+  return table;
+}
 
-inline int Pair(const char* p) {
-  return kPairTable[static_cast<unsigned char>(p[0]) | static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8];
+inline int Pair(const PairTable& table, const char* p) {
+  return table[static_cast<unsigned char>(p[0]) | static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8];
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -75,8 +80,9 @@ HexFault ParseHexRecord(std::string_view line, HexRecord& rec) {
   // and only then is the line read again for its column.
   const char* p = line.data() + 1;
   int bad = 0;
-  const auto pair = [&p, &bad] {
-    const int v = Pair(p);
+  const PairTable& table = Pairs();
+  const auto pair = [&p, &bad, &table] {
+    const int v = Pair(table, p);
     bad |= v;
     p += 2;
     return static_cast<std::uint8_t>(v);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/byte_file.h"
+#include "base/image_memory.h"
 #include "base/path_text.h"
 #include "base/short_text.h"
 #include "base/text_reader.h"
@@ -74,7 +75,7 @@ struct RunVars {
   // The image that BinFile holds, kept in memory from CreateEmptyImage (or the first read of a
   // .bin input) until BuildBlockFile, so a conversion reads and writes the 4 MiB only once.
   // Empty when BinFile is the only copy.
-  std::vector<std::uint8_t> ImageBuffer;
+  ImageBytes ImageBuffer;
 
   // How the last run ended (RunEnd::None while one is under way); the counts and checksums
   // fill in as the run goes.
