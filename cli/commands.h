@@ -45,6 +45,7 @@ struct UploadOptions {
   bool simulate = false;
   bool sim_pacing = true;
   double sim_block_write_ms = 0;
+  double sim_adapter_latency_ms = 0;
   bool wait = false;          // --wait: Enter before "Start Upload"
 };
 

@@ -10,16 +10,16 @@ namespace tvu {
 bool CanSimulate() { return CanStartVirtualUnit(); }
 
 bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line,
-                double block_write_ms) {
+                double block_write_ms, double adapter_latency_ms, const std::string& unit_label) {
   std::string text = port_text;
   if (simulate) {
     std::string error;
-    line.unit = StartVirtualUnit({jumpers_fitted, pacing, block_write_ms}, text, error);
+    line.unit = StartVirtualUnit({jumpers_fitted, pacing, block_write_ms, adapter_latency_ms}, text, error);
     if (!line.unit) {
       std::cerr << "error: " << error << std::endl;
       return false;
     }
-    std::cout << (jumpers_fitted ? "Virtual unit (jumpers fitted) on " : "Virtual unit on ") << text << std::endl;
+    std::cout << "Virtual unit " << unit_label << (jumpers_fitted ? " (jumpers fitted) on " : " on ") << text << std::endl;
   }
   line.port = ParsePortArgument(text);
   if (!line.port.error.empty()) {

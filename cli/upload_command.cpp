@@ -49,13 +49,13 @@ int RunUploadCommand(const UploadOptions& o) {
     return kExitUsage;
   }
   LineChoice line;
-  if (!ChooseLine(o.port, o.simulate, false, o.sim_pacing, line, o.sim_block_write_ms)) return kExitUsage;
+  if (!ChooseLine(o.port, o.simulate, false, o.sim_pacing, line, o.sim_block_write_ms, o.sim_adapter_latency_ms)) return kExitUsage;
   const PortChoice& port = line.port;
   const std::string input = AbsolutePath(o.input);
   const std::unique_ptr<CommDriver> line_driver = MakeLineDriver(line);
   CommDriver& driver = *line_driver;
   RecordSetup record = CommandLineRecordSetup();
-  SetRecordPort(record, o.port, port);
+  SetRecordPort(record, o.port, port, o.simulate);
   record.baud = o.baud;
   record.kind = "main";
   record.input = input;

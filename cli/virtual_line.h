@@ -11,6 +11,7 @@ struct VirtualLineOptions {
   bool jumpers_fitted = false;
   bool pacing = true;
   double block_write_ms = 0;
+  double adapter_latency_ms = 0;  // a USB adapter's latency timer between unit and program
 };
 
 // Whether this build can start a virtual unit.

@@ -12,6 +12,7 @@ std::shared_ptr<void> StartVirtualUnit(const VirtualLineOptions& options, std::s
   unit_options.jumpers_fitted = options.jumpers_fitted;
   unit_options.pacing = options.pacing;
   unit_options.block_write_ms = options.block_write_ms;
+  unit_options.adapter_latency_ms = options.adapter_latency_ms;
   try {
     auto unit = std::make_shared<sim::UnitThread>(unit_options);
     device = unit->SlavePath();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/adapter_latency.h"
 #include "sim/line_end.h"
 #include "sim/unit_options.h"
 #include "sim/virtual_unit.h"
@@ -71,6 +72,7 @@ class PtyLine {
   double last_ms_ = 0;
   std::chrono::steady_clock::time_point next_tick_ = start_;
   std::vector<std::uint8_t> pending_;
+  AdapterLatency adapter_;  // between the unit and the pty, as a USB adapter would be
 };
 
 // Line speed of a termios speed code (B9600 -> 9600), 0 for one it does not know.

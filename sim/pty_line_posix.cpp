@@ -36,7 +36,7 @@ std::uint32_t BaudOfSpeed(unsigned long speed_code) {
 
 PtyLine::PtyLine(LineEnd& far_end) : PtyLine(UnitOptions{}) { far_end_ = &far_end; }
 
-PtyLine::PtyLine(UnitOptions options) : unit_(std::move(options)) {
+PtyLine::PtyLine(UnitOptions options) : unit_(options), adapter_(options.adapter_latency_ms) {
   char name[256] = {};
   if (::openpty(&master_fd_, &slave_fd_, name, nullptr, nullptr) != 0) {
     throw SystemError("openpty");
@@ -98,7 +98,7 @@ void PtyLine::PowerCycle() {
 void PtyLine::Pump() {
   const double now =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
-  const std::vector<std::uint8_t> out = end().Advance(now - last_ms_, ProgramBaud());
+  const std::vector<std::uint8_t> out = adapter_.Pass(end().Advance(now - last_ms_, ProgramBaud()), now);
   last_ms_ = now;
   if (pending_.size() + out.size() <= kPendingMax) {
     pending_.insert(pending_.end(), out.begin(), out.end());

@@ -17,6 +17,7 @@ struct StationOptions {
   std::vector<std::string> ports;  // COMn or device paths
   int simulate = 0;              // this many virtual units in the process instead of ports
   bool sim_pacing = true;
+  double sim_adapter_latency_ms = 0;  // virtual units: a USB adapter's latency timer in front of each
   int baud = 38400;
   int count = 1;                 // units per port; 0: until Ctrl-C
   int tick_ms = 50;              // the timer's period; shorter only against a virtual unit without pacing
