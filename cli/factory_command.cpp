@@ -24,7 +24,7 @@ int RunFactoryCommand(const FactoryOptions& o) {
   const std::unique_ptr<CommDriver> line_driver = MakeLineDriver(line);
   CommDriver& driver = *line_driver;
   RecordSetup record = CommandLineRecordSetup();
-  SetRecordPort(record, o.port, port);
+  SetRecordPort(record, o.port, port, o.simulate);
   record.baud = 38400;  // the rate of the block transfer, after the loaders at 19200
   record.kind = "factory";
   RunReport report(o.common, record, out);

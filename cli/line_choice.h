@@ -21,13 +21,16 @@ bool CanSimulate();
 
 // Starts the virtual unit when asked for and resolves the port; prints the reason and returns
 // false for a port text that is no port.
-// `block_write_ms` is the virtual unit's flash write time per block; `relink` drops its line once.
+// `block_write_ms` is the virtual unit's flash write time per block, `adapter_latency_ms` the
+// latency timer of a USB adapter modelled between it and the program; `unit_label` names the
+// virtual unit as the records and the station do; `relink` drops its line once.
 struct SimRelink {
   int after_block = 0;  // 0: the line never drops
   double gap_seconds = 2;
 };
 bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line,
-                double block_write_ms = 0, SimRelink relink = {});
+                double block_write_ms = 0, double adapter_latency_ms = 0, const std::string& unit_label = "sim1",
+                SimRelink relink = {});
 
 // The port driver for the line, the chosen device (if any) mapped onto its COM number; a driver
 // of its own for each line (a station has one per port).

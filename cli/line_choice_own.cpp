@@ -10,17 +10,20 @@ namespace tvu {
 bool CanSimulate() { return CanStartVirtualUnit(); }
 
 bool ChooseLine(const std::string& port_text, bool simulate, bool jumpers_fitted, bool pacing, LineChoice& line,
-                double block_write_ms, SimRelink relink) {
+                double block_write_ms, double adapter_latency_ms, const std::string& unit_label,
+                SimRelink relink) {
   std::string text = port_text;
   if (simulate) {
     std::string error;
-    line.unit = StartVirtualUnit({jumpers_fitted, pacing, block_write_ms, relink.after_block, relink.gap_seconds},
-                                 text, error);
+    VirtualLineOptions options{jumpers_fitted, pacing, block_write_ms, adapter_latency_ms};
+    options.relink_after_block = relink.after_block;
+    options.relink_gap_seconds = relink.gap_seconds;
+    line.unit = StartVirtualUnit(options, text, error);
     if (!line.unit) {
       std::cerr << "error: " << error << std::endl;
       return false;
     }
-    std::cout << (jumpers_fitted ? "Virtual unit (jumpers fitted) on " : "Virtual unit on ") << text << std::endl;
+    std::cout << "Virtual unit " << unit_label << (jumpers_fitted ? " (jumpers fitted) on " : " on ") << text << std::endl;
   }
   line.port = ParsePortArgument(text);
   if (!line.port.error.empty()) {

@@ -106,6 +106,9 @@ int TvuflashMain(int argc, char** argv) {
   upload->add_option("--data-dir", up.common.data_dir, "Directory of commsUP.txt and Capture.txt");
   bool up_no_pacing = false;
   upload->add_flag("--sim-no-pacing", up_no_pacing, "Virtual unit: bytes take no time on the line");
+  upload->add_option("--sim-adapter-latency-ms", up.sim_adapter_latency_ms,
+                     "Virtual unit: a USB adapter holds its bytes this long (or until 62 collect)")
+      ->check(CLI::Range(0.0, 255.0));
   upload->add_option("--sim-block-write-ms", up.sim_block_write_ms, "Virtual unit: flash write time of each block")
       ->check(DecimalNumber(0.0, 60000.0));
   AddSimRelinkOptions(upload, up.sim_relink_after_block, up.sim_relink_gap);
@@ -169,6 +172,9 @@ int TvuflashMain(int argc, char** argv) {
   station->add_option("--data-dir", st.common.data_dir, "Directory holding one directory per port");
   bool st_no_pacing = false;
   station->add_flag("--sim-no-pacing", st_no_pacing, "Virtual units: bytes take no time on the line");
+  station->add_option("--sim-adapter-latency-ms", st.sim_adapter_latency_ms,
+                      "Virtual units: a USB adapter holds their bytes this long (or until 62 collect)")
+      ->check(CLI::Range(0.0, 255.0));
   AddSimRelinkOptions(station, st.sim_relink_after_block, st.sim_relink_gap);
   station->add_option("--tick-ms", st.tick_ms,
                       "Timer period in ms (default 50); shorter only against virtual units without pacing")

@@ -46,8 +46,10 @@ void ListDirectories(std::ostream& out, const std::string& program_path) {
 
 }  // namespace
 
-int RunPortsCommand(std::ostream& out) {
-  ListSerialDevices(out);
+int RunPortsCommand(std::ostream& out) { return RunPortsCommandAt(out, "/"); }
+
+int RunPortsCommandAt(std::ostream& out, const std::string& root) {
+  ListSerialDevices(out, root);
   out << '\n';
   ListMap(out);
   return 0;

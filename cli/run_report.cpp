@@ -11,6 +11,7 @@
 #include "record/record_platform.h"
 #include "record/sha256.h"
 #include "serial/ports/port_map.h"
+#include "serial/ports/serial_device_info.h"
 #include "tvu_build_info.h"
 
 namespace tvu {
@@ -19,6 +20,7 @@ std::string PortLabel(const std::string& port_text) {
   std::string upper = port_text;
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   if (upper.size() == 4 && upper.rfind("COM", 0) == 0) return upper;
+  if (const auto info = FindSerialDevice(port_text); info && !info->by_path.empty()) return SlotLabel(info->by_path.front());
   const std::filesystem::path path = Utf8Path(port_text);
   std::string name = Utf8String(path.filename());
   const bool number = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char ch) {
@@ -36,10 +38,20 @@ RecordSetup CommandLineRecordSetup() {
   return s;
 }
 
-void SetRecordPort(RecordSetup& record, const std::string& port_text, const PortChoice& port) {
+void SetRecordPort(RecordSetup& record, const std::string& port_text, const PortChoice& port, bool virtual_unit) {
   // A device path (the virtual unit's too) is reached through COM1 of the port map.
-  record.port = PortLabel(port.device.empty() ? port_text : port.device);
-  record.device = port.device.empty() ? ResolveComPort(port.number).device : port.device;
+  record.port = virtual_unit ? std::string("sim1") : PortLabel(port.device.empty() ? port_text : port.device);
+  SetRecordDevice(record, port.device.empty() ? ResolveComPort(port.number).device : port.device);
+}
+
+void SetRecordDevice(RecordSetup& record, const std::string& device, const std::string& root) {
+  record.device = device;
+  record.port_path = device;
+  record.usb_serial.clear();
+  if (const auto info = FindSerialDevice(device, root)) {
+    if (!info->by_path.empty()) record.port_path = info->by_path.front();
+    record.usb_serial = info->serial;
+  }
 }
 
 RunReport::RunReport(const CommonOptions& common, RecordSetup setup, ScriptOutput& out)

@@ -16,14 +16,18 @@
 
 namespace tvu {
 
-// The port's short name in records and data directories: "COM3" for COMn, the device's file
-// name otherwise ("ttyUSB0"; "pts3" for /dev/pts/3).
+// The port's short name in records and data directories: "COM3" for COMn, the USB slot of a
+// device that has one ("usb-1.2", as the station names it), the device's file name otherwise
+// ("ttyUSB0"; "pts3" for /dev/pts/3).
 std::string PortLabel(const std::string& port_text);
 
 // The record's program, version and host for this command line.
 RecordSetup CommandLineRecordSetup();
 // The record's port label and device for `--port port_text` as chosen.
-void SetRecordPort(RecordSetup& record, const std::string& port_text, const PortChoice& port);
+// A virtual unit is "sim1", as the station names its first one.
+void SetRecordPort(RecordSetup& record, const std::string& port_text, const PortChoice& port, bool virtual_unit = false);
+// The device, its stable path and its adapter's serial number (root: where /sys and /dev are read).
+void SetRecordDevice(RecordSetup& record, const std::string& device, const std::string& root = "/");
 
 class RunReport {
  public:

@@ -35,6 +35,7 @@ int ScriptedRun::RunUnit(void (TForm1::*start)()) {
   report_.Started();
   if (!session.op.Click(start)) return Finish(kExitRunFailed);
   if (!session.op.RunTimerUntilIdle()) return Finish(kExitStopped);
+  ReportLineTrouble(form.v.Outcome, report_.setup().device, std::cerr);
   return Finish(ExitStatusFor(form.v.Outcome));
 }
 

@@ -1,75 +1,43 @@
-// The serial devices of a Linux system, from the kernel's own tables: the tty devices that belong
-// to a piece of hardware (/sys/class/tty/NAME/device) and, for a USB adapter, what its USB device
-// says of itself (product, maker, vendor and product numbers, serial number).
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
+// The serial devices of a Linux system, from the kernel's own tables (serial/ports/serial_device_info.h):
+// each tty device that belongs to a piece of hardware, the names that stay when the adapter comes
+// back under another number, and what stands between the user and the device.
 #include <iomanip>
 #include <string>
-#include <vector>
 
 #include "cli/serial_devices.h"
+#include "serial/ports/device_access.h"
+#include "serial/ports/serial_device_info.h"
+#include "serial/ports/serial_services.h"
 
 namespace tvu {
-namespace {
 
-namespace fs = std::filesystem;
-
-std::string Attribute(const fs::path& dir, const char* name) {
-  std::ifstream in(dir / name);
-  std::string value;
-  std::getline(in, value);
-  return value;
-}
-
-// The USB device above the tty's device, if it is on USB: the first directory upwards with an
-// idVendor file.
-fs::path UsbDeviceOf(const fs::path& tty_dir) {
-  std::error_code ec;
-  fs::path dir = fs::canonical(tty_dir / "device", ec);
-  if (ec) return {};
-  for (int up = 0; up < 4 && !dir.empty() && dir != dir.root_path(); ++up, dir = dir.parent_path()) {
-    if (fs::exists(dir / "idVendor", ec)) return dir;
-  }
-  return {};
-}
-
-}  // namespace
-
-void ListSerialDevices(std::ostream& out) {
+void ListSerialDevices(std::ostream& out, const std::string& root) {
   out << "Serial devices on this system:\n";
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/sys/class/tty", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (fs::exists(entry.path() / "device", ec) && fs::exists("/dev/" + name, ec)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  if (names.empty()) {
+  const std::vector<SerialDeviceInfo> devices = ListSerialDeviceInfo(root);
+  if (devices.empty()) {
     out << "  (none)\n";
     return;
   }
-  for (const std::string& name : names) {
-    out << "  " << std::left << std::setw(16) << ("/dev/" + name) << ' ' << name;
-    const fs::path usb = UsbDeviceOf(fs::path("/sys/class/tty") / name);
-    if (!usb.empty()) {
-      const std::string product = Attribute(usb, "product");
-      const std::string maker = Attribute(usb, "manufacturer");
-      const std::string vendor = Attribute(usb, "idVendor");
-      const std::string model = Attribute(usb, "idProduct");
-      const std::string serial = Attribute(usb, "serial");
-      if (!product.empty()) out << "  \"" << product << '"';
-      if (!maker.empty()) out << "  " << maker;
-      if (!vendor.empty() && !model.empty()) {
-        std::string ids = vendor + ':' + model;
-        std::transform(ids.begin(), ids.end(), ids.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        out << "  USB " << ids;
-      }
-      if (!serial.empty()) out << "  serial " << serial;
-    }
+  bool stable_names = false;
+  for (const SerialDeviceInfo& d : devices) {
+    stable_names = stable_names || !d.by_path.empty() || !d.by_id.empty();
+    out << "  " << std::left << std::setw(16) << d.device << ' ' << d.name;
+    if (!d.product.empty()) out << "  \"" << d.product << '"';
+    if (!d.manufacturer.empty()) out << "  " << d.manufacturer;
+    if (d.usb()) out << "  USB " << d.usb_id();
+    if (!d.serial.empty()) out << "  serial " << d.serial;
+    if (!d.driver.empty()) out << "  driver " << d.driver;
+    if (!d.latency_timer.empty()) out << "  latency_timer " << d.latency_timer << " ms";
     out << '\n';
+    for (const std::string& name : d.by_path) out << "      slot:     " << name << '\n';
+    for (const std::string& name : d.by_id) out << "      identity: " << name << '\n';
+    const std::string node = (root.empty() || root == "/" ? std::string() : root) + d.device;
+    if (const std::string access = DeviceAccessText(CheckDeviceAccess(node)); !access.empty()) {
+      out << "      " << access << '\n';
+    }
+    for (const std::string& line : ServiceLines(d, root)) out << "      " << line << '\n';
   }
+  if (stable_names) out << "--port takes the slot or identity names: the slot stays with the USB socket, the identity with the adapter.\n";
 }
 
 }  // namespace tvu

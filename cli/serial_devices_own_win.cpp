@@ -10,7 +10,7 @@
 
 namespace tvu {
 
-void ListSerialDevices(std::ostream& out) {
+void ListSerialDevices(std::ostream& out, const std::string&) {
   out << "Serial devices on this system:\n";
   std::vector<std::pair<std::string, std::string>> ports;  // (COMn, kernel device)
   HKEY key = nullptr;

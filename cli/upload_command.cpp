@@ -49,8 +49,8 @@ int RunUploadCommand(const UploadOptions& o) {
     return kExitUsage;
   }
   LineChoice line;
-  if (!ChooseLine(o.port, o.simulate, false, o.sim_pacing, line, o.sim_block_write_ms,
-                  {o.sim_relink_after_block, o.sim_relink_gap})) {
+  if (!ChooseLine(o.port, o.simulate, false, o.sim_pacing, line, o.sim_block_write_ms, o.sim_adapter_latency_ms,
+                  "sim1", {o.sim_relink_after_block, o.sim_relink_gap})) {
     return kExitUsage;
   }
   const PortChoice& port = line.port;
@@ -58,7 +58,7 @@ int RunUploadCommand(const UploadOptions& o) {
   const std::unique_ptr<CommDriver> line_driver = MakeLineDriver(line);
   CommDriver& driver = *line_driver;
   RecordSetup record = CommandLineRecordSetup();
-  SetRecordPort(record, o.port, port);
+  SetRecordPort(record, o.port, port, o.simulate);
   record.baud = o.baud;
   record.kind = "main";
   record.input = input;

@@ -11,6 +11,7 @@ struct VirtualLineOptions {
   bool jumpers_fitted = false;
   bool pacing = true;
   double block_write_ms = 0;
+  double adapter_latency_ms = 0;  // a USB adapter's latency timer between unit and program
   // The unit's line drops once when this block has arrived (0: never) and comes back after the
   // gap on a new pty, reached through the same link name.
   int relink_after_block = 0;

@@ -43,6 +43,7 @@ std::shared_ptr<void> StartVirtualUnit(const VirtualLineOptions& options, std::s
   unit_options.jumpers_fitted = options.jumpers_fitted;
   unit_options.pacing = options.pacing;
   unit_options.block_write_ms = options.block_write_ms;
+  unit_options.adapter_latency_ms = options.adapter_latency_ms;
   try {
     auto line = std::make_shared<VirtualLine>();
     line->unit = std::make_unique<sim::UnitThread>(unit_options);

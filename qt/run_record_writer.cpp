@@ -6,6 +6,7 @@
 #include "engine/states.h"
 #include "record/record_platform.h"
 #include "record/sha256.h"
+#include "serial/ports/serial_device_info.h"
 #include "tvu_build_info.h"
 
 namespace tvu::gui {
@@ -34,6 +35,11 @@ void RunRecordWriter::Finished(const RunOutcome& o) {
   const std::string number = form_.ui.CommPortBox.text;
   s.port = "COM" + number;
   s.device = number.empty() ? std::string() : device_for_(number[0] - '0');
+  s.port_path = s.device;
+  if (const auto info = FindSerialDevice(s.device)) {
+    if (!info->by_path.empty()) s.port_path = info->by_path.front();
+    s.usb_serial = info->serial;
+  }
   s.kind = v.MainUpload ? "main" : "factory";
   s.baud = v.MainUpload ? v.UploadBaud : 38400;  // a factory run's blocks go at 38400
   try {

@@ -19,6 +19,8 @@ struct RecordSetup {
   std::string host;           // the machine's name
   std::string port;           // the port's label: "COM3", "ttyUSB0"
   std::string device;         // the device it reached: "/dev/ttyUSB0", "COM3"
+  std::string port_path;      // the port's stable path: its USB slot's /dev/serial/by-path name, else the device
+  std::string usb_serial;     // the USB adapter's serial number (empty: not on USB, or it has none)
   int baud = 0;
   std::string kind;           // "main" or "factory"
   std::string input;          // the input's absolute path (empty for a factory run)
@@ -38,7 +40,7 @@ std::string ResultMessage(const RunOutcome& o, std::string_view kind);
 // The command line's final line: "Result: success, verified ..." / "Result: timeout: ...".
 std::string ResultLine(const RunOutcome& o, std::string_view kind);
 
-// The record's object (what the setup does not know is null). Fields: program, host, port, device, baud, kind, input, input_sha256,
+// The record's object (what the setup does not know is null). Fields: program, host, port, device, port_path, usb_serial, baud, kind, input, input_sha256,
 // blocks, file_checksum, unit_checksum, unit_version, verified, result, message, resends,
 // erase_errors, reconnects, started, ended, seconds.
 nlohmann::ordered_json RunRecord(const RecordSetup& setup, const RunOutcome& outcome, const RecordTimes& times);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/adapter_latency.h"
 #include "sim/line_end.h"
 #include "sim/unit_options.h"
 #include "sim/virtual_unit.h"
@@ -90,6 +91,7 @@ class PtyLine {
   double last_ms_ = 0;
   std::chrono::steady_clock::time_point next_tick_ = start_;
   std::vector<std::uint8_t> pending_;
+  AdapterLatency adapter_;  // between the unit and the pty, as a USB adapter would be
   Relink relink_;
   bool relinked_ = false;  // the line has dropped (once)
   std::chrono::steady_clock::time_point relink_at_{};

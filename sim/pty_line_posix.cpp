@@ -36,7 +36,7 @@ std::uint32_t BaudOfSpeed(unsigned long speed_code) {
 
 PtyLine::PtyLine(LineEnd& far_end) : PtyLine(UnitOptions{}) { far_end_ = &far_end; }
 
-PtyLine::PtyLine(UnitOptions options) : unit_(std::move(options)) {
+PtyLine::PtyLine(UnitOptions options) : unit_(options), adapter_(options.adapter_latency_ms) {
   OpenPty();
   start_ = std::chrono::steady_clock::now();
   next_tick_ = start_ + std::chrono::milliseconds(kTickMs);
@@ -131,7 +131,7 @@ void PtyLine::PowerCycle() {
 void PtyLine::Pump() {
   const auto clock_now = std::chrono::steady_clock::now();
   const double now = std::chrono::duration<double, std::milli>(clock_now - start_).count();
-  const std::vector<std::uint8_t> out = end().Advance(now - last_ms_, ProgramBaud());
+  const std::vector<std::uint8_t> out = adapter_.Pass(end().Advance(now - last_ms_, ProgramBaud()), now);
   last_ms_ = now;
   if (master_fd_ >= 0 && pending_.size() + out.size() <= kPendingMax) {
     pending_.insert(pending_.end(), out.begin(), out.end());

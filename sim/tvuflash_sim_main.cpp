@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
   cli.add_option("--block-write-ms", o.block_write_ms, "Flash write time of each block before the next is asked for")
       ->capture_default_str()
       ->check(CLI::Range(0.0, 60000.0));
+  cli.add_option("--adapter-latency-ms", o.adapter_latency_ms,
+                 "A USB adapter's latency timer: the unit's bytes are held this long, or until 62 collect")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 255.0));
   cli.add_option("--version-text", o.software_version, "Software version the application reports")
       ->capture_default_str();
   cli.add_option("--seed", o.seed, "Seed of the fault injection")->capture_default_str();

@@ -18,6 +18,8 @@ struct UnitOptions {
   double frame_gap_ms = 100;         // line idle time after which the boot block drops a partial block
   double block_write_ms = 0;         // the boot block writes a good block into flash before it asks for
                                      // the next; bytes that come meanwhile are lost
+  double adapter_latency_ms = 0;     // a USB adapter between unit and program holds the unit's bytes
+                                     // this long (or until 62 collect); 0: none
   std::string software_version = "1.01";
   std::uint16_t boot_checksum = 0x7E21;  // "Boot:" checksum until a boot block has been bootstrapped
   std::uint32_t seed = 1;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "cli/port_choice.h"
+#include "serial/ports/serial_device_info.h"
 
 namespace tvu {
 namespace {
@@ -28,7 +29,7 @@ std::string FileNamePart(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> PortLabels(const std::vector<std::string>& ports, std::string& error) {
+std::vector<std::string> PortLabels(const std::vector<std::string>& ports, std::string& error, const std::string& root) {
   std::vector<std::string> labels;
   std::set<std::string> seen_ports, used;
   for (const std::string& text : ports) {
@@ -42,7 +43,12 @@ std::vector<std::string> PortLabels(const std::vector<std::string>& ports, std::
       error = "'" + text + "' is given twice: each port takes one unit at a time";
       return {};
     }
-    const std::string base = port.device.empty() ? identity : SafeName(FileNamePart(port.device));
+    std::string base = port.device.empty() ? identity : SafeName(FileNamePart(port.device));
+    if (!port.device.empty()) {
+      if (const auto info = FindSerialDevice(port.device, root); info && !info->by_path.empty()) {
+        base = SafeName(SlotLabel(info->by_path.front()));
+      }
+    }
     std::string label = base;
     for (int k = 2; !used.insert(label).second; ++k) label = base + "-" + std::to_string(k);
     labels.push_back(label);

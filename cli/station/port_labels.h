@@ -9,7 +9,9 @@ namespace tvu {
 
 // Labels for the --port texts, in their order. A text that is no port, or a port given twice,
 // makes `error` say so and returns an empty list.
-std::vector<std::string> PortLabels(const std::vector<std::string>& ports, std::string& error);
+// The system's /sys and /dev are read under `root` ("/"; tests: a fake tree).
+std::vector<std::string> PortLabels(const std::vector<std::string>& ports, std::string& error,
+                                    const std::string& root = "/");
 
 // Labels of N virtual units: sim1 .. simN.
 std::vector<std::string> VirtualUnitLabels(int n);

@@ -31,6 +31,7 @@
 #include "record/json_text.h"
 #include "record/record_file.h"
 #include "record/record_hook.h"
+#include "cli/port_problem_report.h"
 #include "cli/run_report.h"
 #include "record/run_record.h"
 #include "record/sha256.h"
@@ -63,7 +64,7 @@ class Station : public StationListener {
     if (!o.succeeded() && o.end != RunEnd::Interrupted) any_failed_ = true;
     RecordSetup setup = base_;
     setup.port = port.setup().label;
-    setup.device = DeviceOf(port.line());
+    SetRecordDevice(setup, DeviceOf(port.line()));
     const nlohmann::ordered_json r = RunRecord(setup, o, {port.unit_started(), std::chrono::system_clock::now()});
     if (record_ != nullptr) {
       try {
@@ -88,6 +89,7 @@ class Station : public StationListener {
     if (hook_ != nullptr) hook_->Run(r, port.setup().label + " unit " + std::to_string(port.status().unit));
     if (json_) std::cout << JsonText(r) << std::endl;
     display_.Event(port.status(), ResultLine(o, "main"), true);
+    for (const std::string& line : LineTroubleHint(o, setup.device)) display_.Event(port.status(), line, true);
   }
 
   bool any_failed() const { return any_failed_ || record_failed_ || (hook_ != nullptr && hook_->failed() > 0); }
@@ -157,6 +159,7 @@ std::vector<std::unique_ptr<LineChoice>> OpenLines(const StationOptions& o, std:
   for (std::size_t i = 0; i < count; ++i) {
     auto line = std::make_unique<LineChoice>();
     if (!ChooseLine(o.simulate > 0 ? std::string() : o.ports[i], o.simulate > 0, false, o.sim_pacing, *line, 0,
+                    o.sim_adapter_latency_ms, "sim" + std::to_string(i + 1),
                     {o.sim_relink_after_block, o.sim_relink_gap})) {
       lines.clear();
       break;

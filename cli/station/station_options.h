@@ -17,6 +17,7 @@ struct StationOptions {
   std::vector<std::string> ports;  // COMn or device paths
   int simulate = 0;              // this many virtual units in the process instead of ports
   bool sim_pacing = true;
+  double sim_adapter_latency_ms = 0;  // virtual units: a USB adapter's latency timer in front of each
   int sim_relink_after_block = 0;  // each virtual unit's line drops once at this block (0: never) ...
   double sim_relink_gap = 2;       // ... for this many seconds
   int baud = 38400;

@@ -4,6 +4,7 @@
 // and the command line's own drivers share it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "serial/ports/port_problem.h"
 
@@ -20,5 +21,8 @@ struct OpenAttempt {
   std::string reason;                // the system's (or QSerialPort's) error text
 };
 PortProblem DiagnoseOpenFailure(const std::string& device, const OpenAttempt& attempt);
+
+// The processes that have `device` open ("1234 minicom"), as far as the system lets this user see.
+std::vector<std::string> DeviceHolders(const std::string& device);
 
 }  // namespace tvu

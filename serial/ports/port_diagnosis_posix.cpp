@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "serial/comm_driver.h"
+#include "serial/ports/serial_services.h"
 
 namespace tvu {
 namespace {
@@ -101,6 +102,12 @@ std::vector<std::string> SerialDevicesPresent() {
   return devices;
 }
 
+std::vector<std::string> DeviceHolders(const std::string& device) {
+  struct stat st {};
+  if (::stat(SystemPath(device).c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return {};
+  return Holders(st.st_rdev);
+}
+
 std::int16_t CheckDeviceBeforeOpen(const std::string& device) {
   const std::string path = SystemPath(device);
   struct stat st {};
@@ -110,7 +117,23 @@ std::int16_t CheckDeviceBeforeOpen(const std::string& device) {
   return 0;
 }
 
+namespace {
+
+PortProblem DiagnoseDevice(const std::string& device, const OpenAttempt& attempt);
+
+}  // namespace
+
+// A service that takes serial ports is named with every failure it can explain: a busy device,
+// one that went away (brltty takes it), one that did not answer as a terminal should.
 PortProblem DiagnoseOpenFailure(const std::string& device, const OpenAttempt& attempt) {
+  PortProblem p = DiagnoseDevice(device, attempt);
+  p.services = ServicesForProblem(p);
+  return p;
+}
+
+namespace {
+
+PortProblem DiagnoseDevice(const std::string& device, const OpenAttempt& attempt) {
   PortProblem p;
   p.device = SystemPath(device);
   p.reason = attempt.reason;
@@ -149,5 +172,7 @@ PortProblem DiagnoseOpenFailure(const std::string& device, const OpenAttempt& at
   p.kind = PortProblemKind::Other;
   return p;
 }
+
+}  // namespace
 
 }  // namespace tvu

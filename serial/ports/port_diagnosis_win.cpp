@@ -16,5 +16,6 @@ PortProblem DiagnoseOpenFailure(const std::string& device, const OpenAttempt& at
 
 // A missing COM port is reported by its opening, never as "not there", so no list is asked for.
 std::vector<std::string> SerialDevicesPresent() { return {}; }
+std::vector<std::string> DeviceHolders(const std::string&) { return {}; }
 
 }  // namespace tvu

@@ -48,6 +48,7 @@ std::vector<std::string> PortProblemLines(const PortProblem& p) {
       lines.push_back(device + (p.reason.empty() ? std::string("it did not open.") : p.reason + "."));
       break;
   }
+  lines.insert(lines.end(), p.services.begin(), p.services.end());
   lines.insert(lines.end(), p.ports_file_problems.begin(), p.ports_file_problems.end());
   return lines;
 }

@@ -27,6 +27,7 @@ struct PortProblem {
   std::string owner_and_mode;          // PermissionDenied: "owner root, group tty, mode 0620"
   std::vector<std::string> holders;    // Busy: "1234 (tvuflash-gui)", as far as the system tells
   std::vector<std::string> present;    // Missing: the serial devices the system has
+  std::vector<std::string> services;   // a desktop service that takes the port, and how to stop it
   std::vector<std::string> ports_file_problems;  // bad lines of the ports file, with their numbers
 };
 

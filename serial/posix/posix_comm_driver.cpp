@@ -62,6 +62,9 @@ PortProblem PosixCommDriver::DescribeOpenFailure(const std::string& device, std:
   return DiagnoseOpenFailure(device, attempt);
 }
 
+PosixCommDriver::PosixCommDriver()
+    : ioctl_([](int fd, unsigned long request, void* arg) { return ::ioctl(fd, request, arg); }) {}
+
 std::int16_t PosixCommDriver::OpenSystemDevice(const std::string& device, std::uint16_t, std::uint16_t) {
   // The queue sizes are the kernel's; the driver's receive queue keeps the program's size.
   const std::string path = !device.empty() && device.front() == '/' ? device : "/dev/" + device;
@@ -90,6 +93,8 @@ std::int16_t PosixCommDriver::OpenSystemDevice(const std::string& device, std::u
     t.c_cc[VTIME] = 0;
     ::tcsetattr(fd, TCSANOW, &t);
   }
+  // The unit's short replies are handed on as they come, not after the adapter's timer.
+  low_latency_ = RequestLowLatency(fd, ioctl_);
   ::tcflush(fd, TCIOFLUSH);
   fd_ = fd;
   return 0;

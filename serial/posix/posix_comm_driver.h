@@ -4,13 +4,19 @@
 // descriptor. An exclusive lock (flock) keeps a second program off the device: a device in use
 // is IE_OPEN, one that is not there IE_HARDWARE, one the user may not use IE_DEFAULT.
 #include "serial/host/host_comm_driver.h"
+#include "serial/posix/serial_low_latency.h"
 
 namespace tvu {
 
 class PosixCommDriver final : public HostCommDriver {
  public:
-  PosixCommDriver() = default;
+  PosixCommDriver();
   ~PosixCommDriver() override;
+
+  // The system call the line's low-latency request goes through (tests watch it).
+  void SetSerialIoctl(SerialIoctl call) { ioctl_ = std::move(call); }
+  // Whether the driver took the low-latency request at the last opening.
+  bool LowLatency() const { return low_latency_; }
 
  protected:
   std::int16_t OpenSystemDevice(const std::string& device, std::uint16_t rx_queue, std::uint16_t tx_queue) override;
@@ -30,6 +36,8 @@ class PosixCommDriver final : public HostCommDriver {
   int fd_ = -1;
   int open_errno_ = 0;        // what the failed opening said
   bool held_elsewhere_ = false;  // the device's lock is another opening's
+  SerialIoctl ioctl_;
+  bool low_latency_ = false;
 };
 
 }  // namespace tvu

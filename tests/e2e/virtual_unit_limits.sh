@@ -32,7 +32,7 @@ refused() {
   local rc=$?
   [ "$rc" -eq 2 ] || show_fail "$work/$name.out" "$name: exit status $rc, expected 2"
   grep -Eq "$pattern" "$work/$name.out" || show_fail "$work/$name.out" "$name: no line like: $pattern"
-  grep -q "Result: \|Virtual unit on" "$work/$name.out" && show_fail "$work/$name.out" "$name: a unit was started"
+  grep -q "Result: \|Virtual unit " "$work/$name.out" && show_fail "$work/$name.out" "$name: a unit was started"
   [ -s "$work/$name.jsonl" ] && show_fail "$work/$name.jsonl" "$name: something was recorded"
   return 0
 }

@@ -46,7 +46,7 @@ TEST(RunRecord, HoldsEveryFieldInOrderFromTheOutcome) {
   const auto r = RunRecord(BenchSetup(), o, Times(111.26));
   std::vector<std::string> keys;
   for (const auto& [key, value] : r.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"program", "host", "port", "device", "baud", "kind", "input",
+  EXPECT_EQ(keys, (std::vector<std::string>{"program", "host", "port", "device", "port_path", "usb_serial", "baud", "kind", "input",
                                             "input_sha256", "blocks", "file_checksum", "unit_checksum",
                                             "unit_version", "verified", "result", "message", "resends",
                                             "erase_errors", "reconnects", "started", "ended", "seconds"}));

@@ -88,3 +88,21 @@ TEST(UnitThread, APowerCycleStartsTheHandshakeAgain) {
 
 }  // namespace
 }  // namespace tvu::sim::testing
+
+namespace tvu::sim::testing {
+namespace {
+
+// Behind an adapter with a latency timer the unit's reply comes only when the timer runs out.
+TEST(UnitThread, AnAdapterHoldsTheReplyForItsLatency) {
+  UnitOptions options;
+  options.adapter_latency_ms = 250;
+  UnitThread unit(options);
+  PtyPort port(unit.SlavePath(), B38400);
+  ASSERT_TRUE(port.ok());
+  port.Write("U");
+  EXPECT_EQ(port.Read(6, 120), "") << "held in the adapter";
+  EXPECT_EQ(port.Read(6, 3000), "READY\r");
+}
+
+}  // namespace
+}  // namespace tvu::sim::testing

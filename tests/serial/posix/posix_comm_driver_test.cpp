@@ -121,3 +121,44 @@ TEST(PosixMissing, DeviceThatIsNotThereIsAHardwareError) {
 
 }  // namespace
 }  // namespace tvu::testing
+
+#if defined(__linux__)
+#include <linux/serial.h>
+
+namespace tvu::testing {
+namespace {
+
+// The port asks the driver for low latency as it opens; a driver that refuses (a pseudo-terminal
+// does) leaves the port working as before.
+TEST_F(PosixLine, OpeningAsksTheDriverForLowLatencyAndARefusalIsNoError) {
+  const LowLatencyRequests codes = LowLatencyRequestCodes();
+  if (codes.get == 0) GTEST_SKIP() << "no low-latency request on this system";
+  std::vector<unsigned long> asked;
+  int flags_set = 0;
+  driver.SetSerialIoctl([&](int, unsigned long request, void* arg) {
+    asked.push_back(request);
+    auto* line = static_cast<serial_struct*>(arg);
+    if (request == codes.get) line->flags = 0;
+    if (request == codes.set) flags_set = line->flags;
+    return 0;
+  });
+  const auto first = driver.OpenComm("COM1", 1024, 1024);
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(asked, (std::vector<unsigned long>{codes.get, codes.set}));
+  EXPECT_NE(flags_set & codes.flag, 0);
+  EXPECT_TRUE(driver.LowLatency());
+  driver.CloseComm(first);
+
+  driver.SetSerialIoctl([&](int, unsigned long, void*) {
+    errno = ENOTTY;
+    return -1;
+  });
+  const auto id = driver.OpenComm("COM1", 1024, 1024);
+  ASSERT_GE(id, 0);
+  EXPECT_FALSE(driver.LowLatency());
+  driver.CloseComm(id);
+}
+
+}  // namespace
+}  // namespace tvu::testing
+#endif
