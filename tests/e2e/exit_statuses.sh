@@ -11,18 +11,11 @@ export XDG_CONFIG_HOME="$work/config"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib/common.sh" || exit 1
 expect_rc() {  # expect_rc WANT NAME COMMAND...
   local want=$1 name=$2; shift 2
   "$@" > "$work/$name.out" 2>&1; local rc=$?
   [ "$rc" -eq "$want" ] || { cat "$work/$name.out"; fail "$name: exit status $rc, expected $want"; }
-}
-record() {  # record TYPE ADDRESS DATA-HEX
-  local type=$1 addr=$2 data=$3 n sum=0 i
-  n=$(( ${#data} / 2 ))
-  sum=$(( n + (addr >> 8) + (addr & 255) + type ))
-  for ((i = 0; i < ${#data}; i += 2)); do sum=$(( sum + 16#${data:i:2} )); done
-  printf ':%02X%04X%02X%s%02X\r\n' "$n" "$addr" "$type" "$data" $(( (256 - (sum & 255)) & 255 ))
 }
 { for a in 0 16 32 48 64 80 96 112 128; do record 0 "$a" 00112233445566778899AABBCCDDEEFF; done
   record 1 0 ""; } > "$work/small.h86"

@@ -21,7 +21,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib/common.sh" || exit 1
 
 # --- 1. --simulate, with the capture log ---------------------------------------------------
 mkdir "$work/a"

@@ -10,8 +10,7 @@ export XDG_CONFIG_HOME="$work/config"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-show_fail() { cat "$1" >&2; fail "${@:2}"; }
+. "$(dirname "$0")/lib/common.sh" || exit 1
 command -v jq > /dev/null || fail "jq is needed to read the JSON back"
 ff=$'\xff'
 replaced=$'\xef\xbf\xbd'

@@ -11,7 +11,7 @@ export XDG_CONFIG_HOME="$work/config"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib/common.sh" || exit 1
 printf ':10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n' > "$work/small.h86"
 
 # --- bad numbers: status 2, one short line naming the option and the range -----------------

@@ -22,7 +22,7 @@ mkdir -p "$HOME" "$work/start"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib/common.sh" || exit 1
 run_named() {  # run_named NAME WANT COMMAND...
   local name=$1 want=$2; shift 2
   (cd "$work/start" && "$@") > "$work/$name.out" 2>&1
@@ -34,13 +34,6 @@ start_sim() {  # start_sim LINK [OPTIONS...]: a virtual unit whose device is rea
   "$sim" --link "$link" --no-pacing "$@" > /dev/null 2>&1 & pids+=($!)
   for _ in $(seq 100); do [ -e "$link" ] && return 0; sleep 0.1; done
   fail "the virtual unit did not start"
-}
-record() {  # record TYPE ADDRESS DATA-HEX
-  local type=$1 addr=$2 data=$3 n sum=0 i
-  n=$(( ${#data} / 2 ))
-  sum=$(( n + (addr >> 8) + (addr & 255) + type ))
-  for ((i = 0; i < ${#data}; i += 2)); do sum=$(( sum + 16#${data:i:2} )); done
-  printf ':%02X%04X%02X%s%02X\r\n' "$n" "$addr" "$type" "$data" $(( (256 - (sum & 255)) & 255 ))
 }
 { for a in 0 16 32 48 64 80 96 112 128; do record 0 "$a" 00112233445566778899AABBCCDDEEFF; done
   record 1 0 ""; } > "$work/start/small.h86"

@@ -19,7 +19,7 @@ export TVUFLASH_DATA_DIR="$work/shared"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib/common.sh" || exit 1
 run_named() {  # run_named NAME COMMAND...: the exit status goes to $rc
   local name=$1; shift
   (cd "$work" && "$@") > "$work/$name.out" 2>&1

@@ -13,7 +13,7 @@ export XDG_CONFIG_HOME="$work/config"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib/common.sh" || exit 1
 has_line() {  # has_line FILE LINE
   grep -qxF -- "$2" "$1" || { cat "$1"; fail "no line: $2"; }
 }

@@ -12,15 +12,7 @@ export XDG_CONFIG_HOME="$work/config"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-show_fail() { cat "$1" >&2; fail "${@:2}"; }
-record() {  # record TYPE ADDRESS DATA-HEX: one Intel HEX record
-  local type=$1 addr=$2 data=$3 n sum=0 i
-  n=$(( ${#data} / 2 ))
-  sum=$(( n + (addr >> 8) + (addr & 255) + type ))
-  for ((i = 0; i < ${#data}; i += 2)); do sum=$(( sum + 16#${data:i:2} )); done
-  printf ':%02X%04X%02X%s%02X\r\n' "$n" "$addr" "$type" "$data" $(( (256 - (sum & 255)) & 255 ))
-}
+. "$(dirname "$0")/lib/common.sh" || exit 1
 hexfile() {  # hexfile BLOCKS > FILE
   local a
   for ((a = 0; a < $1 * 128; a += 16)); do record 0 "$a" 00112233445566778899AABBCCDDEEFF; done

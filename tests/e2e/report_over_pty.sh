@@ -8,8 +8,7 @@ set -uo pipefail
 tvuflash=$1 build=$2 source=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-show_fail() { cat "$1" >&2; fail "${@:2}"; }
+. "$(dirname "$0")/lib/common.sh" || exit 1
 command -v jq > /dev/null || fail "jq is needed (scripts/install-deps.sh installs it)"
 
 for s in bench rack repair; do gzip -dc "$source/tests/e2e/data/$s.jsonl.gz" > "$work/$s.jsonl" || fail "no $s records"; done

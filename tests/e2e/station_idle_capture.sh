@@ -12,7 +12,7 @@ mkdir -p "$HOME"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib/common.sh" || exit 1
 command -v socat > /dev/null || fail "socat is needed (scripts/install-deps.sh)"
 # A line with nothing at its other end.
 socat pty,raw,echo=0,link="$work/line" pty,raw,echo=0,link="$work/far" 2> /dev/null & pids+=($!)
