@@ -1,7 +1,24 @@
 // Why a COM port did not open on Windows: the opening's own report says it.
 #include "serial/ports/port_diagnosis.h"
 
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
 namespace tvu {
+namespace {
+
+// COM3 before COM12: by the number after "COM", other names after them.
+long SortKey(const std::string& name) {
+  if (name.size() > 3 && (name[0] == 'C' || name[0] == 'c') && std::isdigit(static_cast<unsigned char>(name[3]))) {
+    return std::strtol(name.c_str() + 3, nullptr, 10);
+  }
+  return 1L << 30;
+}
+
+}  // namespace
 
 // The driver's own open reports a missing or busy COM port here.
 std::int16_t CheckDeviceBeforeOpen(const std::string&) { return 0; }
@@ -14,8 +31,34 @@ PortProblem DiagnoseOpenFailure(const std::string& device, const OpenAttempt& at
   return p;
 }
 
-// A missing COM port is reported by its opening, never as "not there", so no list is asked for.
-std::vector<std::string> SerialDevicesPresent() { return {}; }
+// The COM ports Windows knows: the registry's SERIALCOMM map (kernel device -> COMn), read only,
+// in the order of their numbers.
+std::vector<std::string> SerialDevicesPresent() {
+  std::vector<std::string> ports;
+  HKEY key = nullptr;
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return ports;
+  }
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    DWORD name_size = sizeof name;
+    char data[256];
+    DWORD data_size = sizeof data - 1;
+    DWORD type = 0;
+    if (::RegEnumValueA(key, i, name, &name_size, nullptr, &type, reinterpret_cast<BYTE*>(data), &data_size) !=
+        ERROR_SUCCESS) {
+      break;
+    }
+    if (type != REG_SZ) continue;
+    data[data_size] = '\0';
+    const std::string port(data);
+    if (!port.empty() && std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
+  }
+  ::RegCloseKey(key);
+  std::stable_sort(ports.begin(), ports.end(),
+                   [](const std::string& a, const std::string& b) { return SortKey(a) < SortKey(b); });
+  return ports;
+}
 std::vector<std::string> DeviceHolders(const std::string&) { return {}; }
 
 }  // namespace tvu

@@ -1,5 +1,7 @@
 #include "serial/win/open_problem.h"
 
+#include "serial/ports/port_problem.h"
+
 // After the driver's own headers: windows.h defines the old driver's codes as macros.
 #include <windows.h>
 
@@ -13,14 +15,6 @@ std::string Joined(const std::vector<std::string>& items) {
   std::string text;
   for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
   return text;
-}
-
-// COM3 before COM12: by the number after "COM", other names after them.
-long SortKey(const std::string& name) {
-  if (name.size() > 3 && (name[0] == 'C' || name[0] == 'c') && std::isdigit(static_cast<unsigned char>(name[3]))) {
-    return std::strtol(name.c_str() + 3, nullptr, 10);
-  }
-  return 1L << 30;
 }
 
 }  // namespace
@@ -71,32 +65,7 @@ std::vector<std::string> WinOpenProblemLines(const WinOpenProblem& p) {
   return lines;
 }
 
-std::vector<std::string> ComPortsPresent() {
-  std::vector<std::string> ports;
-  HKEY key = nullptr;
-  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    return ports;
-  }
-  for (DWORD i = 0;; ++i) {
-    char name[256];
-    DWORD name_size = sizeof name;
-    char data[256];
-    DWORD data_size = sizeof data - 1;
-    DWORD type = 0;
-    if (::RegEnumValueA(key, i, name, &name_size, nullptr, &type, reinterpret_cast<BYTE*>(data), &data_size) !=
-        ERROR_SUCCESS) {
-      break;
-    }
-    if (type != REG_SZ) continue;
-    data[data_size] = '\0';
-    const std::string port(data);
-    if (!port.empty() && std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
-  }
-  ::RegCloseKey(key);
-  std::stable_sort(ports.begin(), ports.end(),
-                   [](const std::string& a, const std::string& b) { return SortKey(a) < SortKey(b); });
-  return ports;
-}
+std::vector<std::string> ComPortsPresent() { return SerialDevicesPresent(); }
 
 std::string PortNameForOperator(const std::string& device) {
   return device.rfind("\\\\.\\", 0) == 0 ? device.substr(4) : device;
