@@ -45,7 +45,7 @@ std::string GuiUsage() {
          "  --on-record COMMAND   run COMMAND after each unit's record, the record on its standard input\n"
          "  --on-record-timeout SECONDS  stop an --on-record command still running after this long (default 30)\n"
          "  --reconnect-within SECONDS  when the line is lost in the block transfer, wait this long for it\n"
-         "                        to come back and go on (default 0: the run ends at once)\n"
+         "                        to come back and go on (default 30; 0: the run ends at once)\n"
          "  --version             the program's version\n"
          "  --help                this text\n";
 }

@@ -35,7 +35,7 @@ struct GuiOptions {
   std::string record;             // --record FILE: one JSON line per unit run
   std::string on_record;          // --on-record COMMAND: run after each unit's record
   double on_record_timeout = 30;  // --on-record-timeout SECONDS
-  int reconnect_within = 0;       // --reconnect-within SECONDS: wait for a line lost in the block transfer
+  int reconnect_within = 30;      // --reconnect-within SECONDS: wait for a line lost in the block transfer
 };
 
 // Parses the command line; on a mistake returns false with the text to show in `error`.
