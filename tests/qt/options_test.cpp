@@ -48,6 +48,17 @@ class OptionsTest : public QObject {
     QVERIFY(!gui::ParseGuiOptions({"--on-record-timeout", "soon"}, o, why, help));
     QCOMPARE(QString::fromStdString(why), QString("--on-record-timeout needs a number of seconds above 0"));
   }
+  // The window waits for a lost line as long as the command line does unless told otherwise.
+  void reconnectWithin() {
+    gui::GuiOptions o;
+    std::string why;
+    bool help = false;
+    QVERIFY(gui::ParseGuiOptions({}, o, why, help));
+    QCOMPARE(o.reconnect_within, 30);
+    QVERIFY(gui::ParseGuiOptions({"--reconnect-within", "0"}, o, why, help));
+    QCOMPARE(o.reconnect_within, 0);
+    QVERIFY(!gui::ParseGuiOptions({"--reconnect-within", "86401"}, o, why, help));
+  }
   void parses() {
     QFETCH(QStringList, args);
     QFETCH(bool, ok);
