@@ -28,9 +28,12 @@ int RunInfoCommand(const std::string& path, const CommonOptions& common) {
     const auto started = std::chrono::system_clock::now();
     const BlockFileReport report = InspectBlockFile(path);
     std::cout << DescribeBlockFile(path, report);
-    std::cout << "Upload time at 38400 baud:" << UploadTimeText(report.blocks, 38400) << "\n";
-    std::cout << "Upload time at 57600 baud:" << UploadTimeText(report.blocks, 57600) << "\n";
-    std::cout << ExpectedTimeLine(static_cast<std::int32_t>(report.blocks), {38400, 57600}) << "\n";
+    // Times only for a file that would be uploaded: the "blocks" of another file are its length / 135.
+    if (report.sound) {
+      std::cout << "Upload time at 38400 baud:" << UploadTimeText(report.blocks, 38400) << "\n";
+      std::cout << "Upload time at 57600 baud:" << UploadTimeText(report.blocks, 57600) << "\n";
+      std::cout << ExpectedTimeLine(static_cast<std::int32_t>(report.blocks), {38400, 57600}) << "\n";
+    }
     // Whether the window would offer the file for upload.
     RunOutcome result;
     result.blocks_total = static_cast<std::int32_t>(report.blocks);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "tests/support/test_file_system.h"
 #include "cli/commands.h"
@@ -94,6 +95,22 @@ TEST_F(CommandFiles, InfoComparesTheTrailerAsANumber) {
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(rc, kExitOk);
   EXPECT_NE(out.find("(matches the trailer)"), std::string::npos) << out;
+}
+
+// A file that is no block file (a HEX file given to info) gets no upload times: its "blocks" are
+// only its length over 135.
+TEST_F(CommandFiles, InfoGivesTimesOnlyForABlockFile) {
+  const std::string hex = Write("fw.h86", kSmallHex);
+  ASSERT_EQ(RunConvertCommand(Convert(hex)), kExitOk);
+  for (const auto& [path, rc_wanted, times] :
+       {std::tuple{hex, kExitUsage, false}, std::tuple{(dir_ / "fw.TVU").string(), kExitOk, true}}) {
+    ::testing::internal::CaptureStdout();
+    const int rc = RunInfoCommand(path);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, rc_wanted) << path;
+    EXPECT_EQ(out.find("Upload time at 38400 baud") != std::string::npos, times) << out;
+    EXPECT_EQ(out.find("Expected time") != std::string::npos, times) << out;
+  }
 }
 
 }  // namespace
