@@ -36,6 +36,11 @@ function(tvu_folder_tests name)
   add_executable(${name} ${sources})
   tvu_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
+  # Test code is built without optimisation and with GoogleTest's headers read once per program:
+  # the code under test keeps its own flags, and the test programs, most of every build's time,
+  # build in far less (CI must stay quick on a two-core machine).
+  target_compile_options(${name} PRIVATE -O0)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   if(CMAKE_CROSSCOMPILING)
     # Under the emulator every process start costs much: one CTest entry per test program.
     add_test(NAME ${name} COMMAND ${name})
