@@ -46,7 +46,7 @@ TForm1::TForm1(const Form1Setup& setup)
     ShowCaptureState();
     if (ShowError) ShowError(m);
   };
-  ctx = std::make_unique<RunContext>(RunContext{v, ui, *Serial1, *capture, clock_, [this] { RememberOpenedPort(); }});
+  ctx = std::make_unique<RunContext>(RunContext{v, display_, *Serial1, *capture, clock_, [this] { RememberOpenedPort(); }});
   ctx->fast_transfer = setup.fast_transfer;
   ctx->port_name = setup.port_name;
   ctx->limits = setup.limits;
@@ -86,19 +86,10 @@ void TForm1::FormActivate() {
   if (activated_) return;  // modal dialogs hand the focus back without running it again
   activated_ = true;
   v.ConverterEdition = kConverterEdition;
-  ui.Caption += v.ConverterEdition ? " - Converters" : " - 740T, 740R, RiX-740 Modems & Switches";
-  ui.BtnCable.visible = !v.ConverterEdition;
-  ui.Maximized = true;
-  for (TLabel* l : {&ui.Label2, &ui.Label4, &ui.Label8, &ui.Label14, &ui.Label15}) l->caption.clear();
-  StartUpColours();
-  ui.Label6.font.size_pt = 13;
-  ui.Label7.font.size_pt = 12;
-  ui.Label13.font.size_pt = 11;
-  ui.Label22.font.size_pt = 11;
+  presenter.Activated(v.ConverterEdition);
+  ctx->run_panel = false;
   v.DataDir = ResolveDataDir(data_dir_override_, DirectoryPart(program_path_));
   v.HelpTopic = 1;
-  ui.MainBox.visible = false;
-  ui.RunBox.visible = false;
   v.MainUpload = true;
   if (capture->On()) capture->CloseCapture();
   // A settings file that cannot be read is reported; the start-up goes on with the defaults.
@@ -110,14 +101,6 @@ void TForm1::FormActivate() {
   v.ReplyTimeoutTicks = 8;
   v.RunState = State::Idle;
   timer_enabled_ = true;
-}
-
-void TForm1::StartUpColours() {
-  for (TLabel* l : {&ui.Label2, &ui.Label3, &ui.Label11, &ui.Label12, &ui.Label13, &ui.Label14}) {
-    l->font.color = kBlue;
-  }
-  ui.Label7.font.color = kRed;
-  ui.Label22.font.color = kRed;
 }
 
 void TForm1::LoadPortSettings() {
@@ -149,14 +132,26 @@ void TForm1::RememberOpenedPort() {
   }
 }
 
-TForm1::Offers TForm1::Offered() const {
-  Offers o;
-  o.choose_file = ui.BtnChooseFile.visible;
-  o.start_upload = ui.RunBox.visible && ui.BtnStartRun.visible;
-  o.go_on = ui.BtnGoOn.visible;
-  o.repeat_upload = ui.BtnRepeatUpload.visible;
-  o.back_to_start = ui.BtnBackToStart.visible;
-  return o;
+void TForm1::ShowMainPanelWithoutPort(std::uint16_t baud) {
+  v.MainUpload = true;
+  v.UploadBaud = baud;
+  Serial1->SetBaudrate(baud);
+  display_.PanelShown(Panel::Main);
+}
+
+void TForm1::ChoosePort(int number) { ui.CommPortBox.SelectText(std::to_string(number)); }
+
+void TForm1::ChooseBaudRate(int baud) { ui.BaudRateBox.SelectText(std::to_string(baud)); }
+
+void TForm1::AbandonRun(RunEnd end) {
+  if (end != RunEnd::None) {
+    if (!v.Outcome.ended()) {
+      v.Outcome.state = v.RunState;
+      v.Outcome.end_time = clock_.TimeOfDay();
+    }
+    v.Outcome.end = end;
+  }
+  v.RunState = State::Idle;
 }
 
 bool TForm1::UploadUnderway() const { return tvu::UploadUnderway(v.RunState); }
@@ -169,13 +164,12 @@ void TForm1::Btn2UploadClick() {
   if (baud < 0 || baud > 65535) throw InputError("'" + ui.BaudRateBox.text + "' is not a valid baud rate");
   v.UploadBaud = static_cast<std::uint16_t>(baud);
   // The end of an earlier run may have left its failure colour on the port line.
-  StartUpColours();
-  ui.Label12.caption = "Opening Com Port...";
-  ui.Label8.caption.clear();
-  ui.MainBox.visible = true;
-  ui.MainBox.caption = "Main Software Upload";
-  ui.OpeningBox.visible = false;
-  ui.RunBox.visible = false;
+  presenter.StartUpColours();
+  display_.Status(StatusLine::Port, "Opening Com Port...");
+  display_.Status(StatusLine::File, "");
+  display_.PanelShown(Panel::Main);
+  ctx->ShowRunPanel(false);
+  ctx->chosen_port = ui.CommPortBox.text;
   v.HelpTopic = 3;
   // The chooser starts on every input type at once; each type keeps its own entry.
   Form2->SetFilter("All input files|*.tvu;*.bin;*.h86;*.mcs|"
@@ -187,13 +181,12 @@ void TForm1::Btn2UploadClick() {
 void TForm1::BtnBootClick() {
   v.MainUpload = false;
   v.UploadBaud = 19200;
-  StartUpColours();
-  ui.FUpHist.SetText("Opening Com Port " + ui.CommPortBox.text + "...");
-  ui.FactoryBox.visible = true;
-  ui.OpeningBox.visible = false;
+  presenter.StartUpColours();
+  display_.HistoryClear();
+  display_.HistoryAdd("Opening Com Port " + ui.CommPortBox.text + "...");
+  display_.PanelShown(Panel::Factory);
+  ctx->chosen_port = ui.CommPortBox.text;
   v.HelpTopic = 9;
-  ui.Label1.caption.clear();
-  ui.Label16.caption.clear();
   v.RunState = State::OpenPort;
 }
 
@@ -208,42 +201,35 @@ void TForm1::BtnChooseFileClick() {
     v.RunState = State::NoSuchFile;
   }
   // A refused file leaves the run idle: the operator chooses another one.
-  if (v.RunState != State::NoSuchFile && v.RunState != State::UnknownExtension && v.RunState != State::Idle) ui.BtnChooseFile.visible = false;
+  if (v.RunState != State::NoSuchFile && v.RunState != State::UnknownExtension && v.RunState != State::Idle) {
+    ctx->Offer([](Offers& o) { o.choose_file = false; });
+  }
 }
 
 void TForm1::BtnStartRunClick() {
   v.StartTime = clock_.TimeOfDay();
-  ui.Label4.caption.clear();
-  ui.Label12.caption.clear();
-  ui.Label15.caption.clear();
-  ui.Label10.caption = "DO NOT INTERRUPT UPLOAD";
-  ui.Label10.font.size_pt = 14;
-  ui.Label10.font.color = kRed;
-  ui.BtnStartRun.visible = false;
+  display_.Status(StatusLine::Port, "");
+  display_.Prompt(Flow::Main, OperatorPrompt::PowerUpNow);
+  ctx->Offer([](Offers& o) { o.start_upload = false; });
   v.TryCount = 0;
-  ui.Label8.font.color = kBlack;
-  ui.Label15.font.color = kBlack;
-  ui.Label2.font.size_pt = 13;
-  ui.Label2.caption = "POWER UP THE UNIT, NOW";
+  display_.Tint(StatusLine::File, Tone::Plain);
   v.RunState = State::SendU;
 }
 
 void TForm1::BtnGoOnClick() {
   v.StartTime = clock_.TimeOfDay();
-  ui.Label1.caption.clear();
-  ui.LblConvJP3.visible = false;
-  ui.Label16.caption = "DO NOT INTERRUPT UPLOAD";
-  ui.Label16.font.size_pt = 12;
-  ui.Label16.font.color = kRed;
-  ui.BtnGoOn.visible = false;
+  display_.Prompt(Flow::Factory, OperatorPrompt::DoNotInterrupt);
+  ctx->Offer([](Offers& o) { o.go_on = false; });
   v.TryCount = 0;
-  ui.FUpHist.Add("Establishing comms with the C161 chip...");
+  display_.HistoryAdd("Establishing comms with the C161 chip...");
   v.RunState = State::SendZeroByte;
 }
 
 void TForm1::BtnRepeatUploadClick() {
-  ui.BtnRepeatUpload.visible = false;
-  ui.BtnBackToStart.visible = false;
+  ctx->Offer([](Offers& o) {
+    o.repeat_upload = false;
+    o.back_to_start = false;
+  });
   OpenBlockFile(*ctx);
 }
 
@@ -252,23 +238,17 @@ void TForm1::BtnBackToStartClick() {
   Serial1->FlushRxQueue();
   Serial1->FlushTxQueue();
   v.RxText.clear();
-  ui.BtnChooseFile.visible = false;
-  ui.BtnRepeatUpload.visible = false;
-  ui.BtnBackToStart.visible = false;
-  ui.FactoryBox.visible = false;
-  ui.MainBox.visible = false;
-  ui.OpeningBox.visible = true;
+  ctx->Offer([](Offers& o) {
+    o.choose_file = false;
+    o.repeat_upload = false;
+    o.back_to_start = false;
+  });
+  display_.PanelShown(Panel::Opening);
   v.RunState = State::Idle;
 }
 
 void TForm1::BtnCableClick() {
-  if (ui.MemoCable.visible) {
-    ui.MemoCable.visible = false;
-    ui.BtnCable.caption = "Cable Detail";
-  } else {
-    ui.MemoCable.visible = true;
-    ui.BtnCable.caption = "Hide Detail";
-  }
+  presenter.CableShown(!presenter.CableIsShown());
 }
 
 void TForm1::BtnHelpClick() {
@@ -296,14 +276,7 @@ void TForm1::BtnCaptureFileClick() {
 }
 
 void TForm1::ShowCaptureState() {
-  if (capture->On()) {
-    ui.BtnCaptureFile.caption = "&Disable Capture File";
-    ui.Label11.caption = "Enabled";
-    ui.Label11.visible = true;
-  } else {
-    ui.BtnCaptureFile.caption = "&Enable Capture File";
-    ui.Label11.caption = "Disabled";
-  }
+  presenter.CaptureState(capture->On());
 }
 
 void TForm1::Timer1Timer() {

@@ -9,12 +9,14 @@
 
 #include "app/edition.h"
 #include "app/tform2.h"
+#include "app/window_presenter.h"
 #include "base/clock.h"
 #include "capture/capture_log.h"
 #include "engine/engine.h"
 #include "engine/phases.h"
 #include "serial/tserial.h"
 #include "engine/run_context.h"
+#include "session/run_display_tee.h"
 #include "session/run_limits.h"
 #include "session/run_vars.h"
 #include "ui/form1_controls.h"
@@ -91,16 +93,21 @@ class TForm1 {
   // Rewrites commsUP.txt when the port changed; throws FileError when it cannot be written.
   void SavePortSettings();
 
-  // What the window offers the operator to do next, as its buttons do: the front ends follow a
-  // run by these values, never by looking at a control.
-  struct Offers {
-    bool choose_file = false;    // "Choose File": the port is open, an input can be taken
-    bool start_upload = false;   // "Start Upload": a block file is ready, no unit talked to yet
-    bool go_on = false;          // "Proceed": the factory's jumper instructions are shown
-    bool repeat_upload = false;  // "Repeat Upload": the same block file again
-    bool back_to_start = false;  // "Go Back to Start"
-  };
-  Offers Offered() const;
+  // What the engine and the handlers offer the operator to do next: the front ends follow a run
+  // by these values, never by looking at a control.
+  Offers Offered() const { return ctx->Offered(); }
+  // A second display told everything the window's presenter is told (the command line's
+  // printer); null: none.
+  void AttachDisplay(RunDisplay* display) { display_.Attach(display); }
+  // The main panel as "Software Upload" shows it, without opening a port: for a conversion
+  // alone, whose estimate is for `baud`.
+  void ShowMainPanelWithoutPort(std::uint16_t baud);
+  // The port and the rate as an operator picks them in the opening panel's boxes.
+  void ChoosePort(int number);
+  void ChooseBaudRate(int baud);
+  // Ends the run at once (a front end gives up on it: its line is gone, the program ends): no
+  // state runs any more, and the outcome says `end` (None: the outcome stays as it is).
+  void AbandonRun(RunEnd end);
   // No state is at work (the run waits for the operator or has ended).
   bool Idle() const { return v.RunState == State::Idle; }
   // The block file is ready and Start Upload may be clicked.
@@ -124,6 +131,8 @@ class TForm1 {
   bool Activated() const { return activated_; }
 
   Form1Controls ui;
+  // The one writer of `ui`.
+  WindowPresenter presenter{ui};
   RunVars v;
   std::unique_ptr<TSerial> Serial1;
   std::unique_ptr<CaptureLog> capture;
@@ -135,12 +144,12 @@ class TForm1 {
  private:
   // The capture button's caption and Label11 as the log's state is.
   void ShowCaptureState();
-  // The font colours the start-up gives the status labels; every run starts with them.
-  void StartUpColours();
   // The port states' SavePortSettings: a file that cannot be written is reported once and the
   // run goes on, since the port is open and the upload can be done.
   void RememberOpenedPort();
 
+  // What the engine and the handlers tell: the presenter, then an attached display.
+  RunDisplayTee display_{presenter};
   Clock& clock_;
   std::string program_path_;
   std::string data_dir_override_;

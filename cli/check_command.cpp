@@ -4,7 +4,6 @@
 
 #include "app/tform1.h"
 #include "cli/block_file_input.h"
-#include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/event_loop.h"
 #include "cli/input_check.h"
@@ -46,17 +45,16 @@ int RunCheckCommand(const UnitCheckOptions& o) {
   OperatorSession session(driver, o.common, out.terminal());
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;
-  form.ctx->events = &session.printer;
-  session.printer.SetWords(ConvertWords());
+  form.ctx->events = &session.printer.events();
   RunOutcome result;
   auto finish = [&](int status, const RunOutcome& outcome) {
     const int ended = session.Finish(status);
     const std::string& error = session.op.last_error();
     if (!error.empty()) report.ErrorPrinted(error);
-    return report.Finish(outcome, ended, error.empty() ? session.form.ui.Label12.caption : error);
+    return report.Finish(outcome, ended, error.empty() ? session.form.v.Outcome.message : error);
   };
   if (!session.Start(o.common.capture)) return finish(kExitUsage, form.v.Outcome);
-  form.ui.CommPortBox.SelectText(std::to_string(line.port.number));
+  form.ChoosePort(line.port.number);
 
   // The port opens as for an upload and reports the same way when it does not.
   if (!op.Click(&TForm1::Btn2UploadClick)) return finish(kExitUsage, form.v.Outcome);

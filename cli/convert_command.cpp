@@ -2,7 +2,6 @@
 #include <iostream>
 
 #include "base/byte_file.h"
-#include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/null_comm_driver.h"
 #include "cli/output_dir.h"
@@ -41,16 +40,10 @@ int RunConvertCommand(const ConvertOptions& o) {
   const auto started = std::chrono::system_clock::now();
   OperatorSession session(driver, o.common, false);
   TForm1& form = session.form;
-  session.printer.SetWords(ConvertWords());
   session.Start(false);
   // The main panel as "&Software Upload" shows it, without opening a port: the rate the operator
   // chose sets the estimate.
-  form.v.MainUpload = true;
-  form.v.UploadBaud = static_cast<std::uint16_t>(o.baud);
-  form.Serial1->SetBaudrate(form.v.UploadBaud);
-  form.ui.OpeningBox.visible = false;
-  form.ui.MainBox.visible = true;
-  form.ui.MainBox.caption = "Main Software Upload";
+  form.ShowMainPanelWithoutPort(static_cast<std::uint16_t>(o.baud));
   form.v.OutputDir = output.dir;
   if (const std::string line = OutputDirLine(output); !line.empty()) std::cout << line << std::endl;
   session.op.ChooseFile(input);
@@ -70,7 +63,7 @@ int RunConvertCommand(const ConvertOptions& o) {
     result.message = "Block file: " + form.v.BlockFileName.str();
   } else {
     if (!result.ended()) result.end = RunEnd::Error;
-    if (result.message.empty()) result.message = session.op.errors_reported() > 0 ? session.op.last_error() : form.ui.Label12.caption;
+    if (result.message.empty()) result.message = session.op.errors_reported() > 0 ? session.op.last_error() : form.v.Outcome.message;
   }
   if (o.common.json) {
     if (FileExists(input)) record.input_sha256 = FileSha256(input);
@@ -78,7 +71,7 @@ int RunConvertCommand(const ConvertOptions& o) {
   }
   if (!ready) {
     if (session.op.errors_reported() == 0) {
-      std::cerr << "error: " << o.input << ": " << form.ui.Label12.caption << std::endl;
+      std::cerr << "error: " << o.input << ": " << form.v.Outcome.message << std::endl;
     }
     return status == kExitOk ? kExitUsage : status;
   }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "app/tform1.h"
-#include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/line_choice.h"
 #include "cli/run_exit_status.h"
@@ -29,7 +28,8 @@ int RunFactoryCommand(const FactoryOptions& o) {
   record.kind = "factory";
   RunReport report(o.common, record, out);
   if (!report.Open()) return kExitUsage;
-  ScriptedRun run(driver, o.common, out, report, FactoryWords(!o.yes));
+  ScriptedRun run(driver, o.common, out, report);
+  run.session.printer.SetFactoryWaitsForEnter(!o.yes);
 
   // "Factory Bootstrap Upload": the port opens at 19200 and the jumper instructions show.
   if (const int status = run.OpenPort(port.number, 0, &TForm1::BtnBootClick,

@@ -27,13 +27,13 @@ Form1Setup CommandLineFormSetup(CommDriver& driver, Clock& clock, const CommonOp
 
 OperatorSession::OperatorSession(CommDriver& driver, const CommonOptions& common, bool terminal)
     : form(CommandLineFormSetup(driver, clock, common)), printer(std::cout, terminal), op(form, printer) {
+  form.AttachDisplay(&printer);
   // -v: the capture log's lines as they are made, whether or not Capture.txt is written.
   if (common.verbose) form.capture->trace = [](const std::string& line) { std::cerr << line << std::endl; };
 }
 
 bool OperatorSession::Start(bool capture) {
   form.FormActivate();
-  printer.Prime(form.ui);
   if (!capture) return true;
   if (!op.Click(&TForm1::BtnCaptureFileClick)) return false;
   std::cout << "Capture log: " << form.v.DataDir << "Capture.txt" << std::endl;

@@ -43,7 +43,7 @@ ScriptedOperator::ScriptedOperator(TForm1& form, WindowPrinter& printer) : form_
   form_.CloseWindow = [] {};
 }
 
-void ScriptedOperator::Refresh() { printer_.Update(form_.ui); }
+void ScriptedOperator::Refresh() { printer_.Flush(); }
 
 bool ScriptedOperator::Click(void (TForm1::*handler)()) {
   const bool ok = form_.Guarded([&] { (form_.*handler)(); });
@@ -74,9 +74,8 @@ void ScriptedOperator::ChooseFile(const std::string& path) {
 }
 
 void ScriptedOperator::Shutdown() {
-  RunVars& v = form_.v;
-  v.RunState = State::Idle;
-  for (const std::string& e : CloseRunFiles(v, RunFilesEnd::RunEnded)) std::cerr << "error: " << e << std::endl;
+  form_.AbandonRun(RunEnd::None);
+  for (const std::string& e : CloseRunFiles(form_.v, RunFilesEnd::RunEnded)) std::cerr << "error: " << e << std::endl;
   form_.Guarded([this] { form_.BtnCloseClick(); });
   form_.Serial1->SetOpen(false);
   printer_.Finish();

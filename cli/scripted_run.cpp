@@ -8,17 +8,15 @@
 
 namespace tvu {
 
-ScriptedRun::ScriptedRun(CommDriver& driver, const CommonOptions& common, ScriptOutput& out, RunReport& report,
-                         CommandWords words)
+ScriptedRun::ScriptedRun(CommDriver& driver, const CommonOptions& common, ScriptOutput& out, RunReport& report)
     : session(driver, common, out.terminal()), form(session.form), driver_(driver), common_(common), report_(report) {
-  form.ctx->events = &session.printer;
-  session.printer.SetWords(std::move(words));
+  form.ctx->events = &session.printer.events();
 }
 
 int ScriptedRun::OpenPort(int port, int baud, void (TForm1::*opener)(), bool (*offered)(const TForm1&)) {
   if (!session.Start(common_.capture)) return Finish(kExitUsage);
-  form.ui.CommPortBox.SelectText(std::to_string(port));
-  if (baud != 0) form.ui.BaudRateBox.SelectText(std::to_string(baud));
+  form.ChoosePort(port);
+  if (baud != 0) form.ChooseBaudRate(baud);
   if (!session.op.Click(opener)) return Finish(kExitUsage);
   if (!session.op.RunTimerUntilIdle()) return Finish(kExitStopped);
   // The port did not open (or opening it failed): the run has ended.
@@ -43,8 +41,7 @@ int ScriptedRun::Finish(int status) {
   const int ended = session.Finish(status);
   // A refusal says what was wrong: the error the window would show, else the run's own text.
   const std::string& error = session.op.last_error();
-  const std::string refusal = !error.empty() ? error : !form.v.Outcome.message.empty() ? form.v.Outcome.message
-                                                                                       : form.ui.Label12.caption;
+  const std::string& refusal = !error.empty() ? error : form.v.Outcome.message;
   if (!error.empty()) report_.ErrorPrinted(error);
   return report_.Finish(form.v.Outcome, ended, refusal);
 }

@@ -13,8 +13,7 @@ namespace tvu {
 
 class ScriptedRun {
  public:
-  ScriptedRun(CommDriver& driver, const CommonOptions& common, ScriptOutput& out, RunReport& report,
-              CommandWords words);
+  ScriptedRun(CommDriver& driver, const CommonOptions& common, ScriptOutput& out, RunReport& report);
 
   // Activates the window (with the capture log when asked for), chooses COM `port` (and the rate
   // `baud`, unless 0) and clicks `opener`, then lets the port states run. Returns -1 when the

@@ -5,7 +5,6 @@
 #include "app/tform1.h"
 #include "base/byte_file.h"
 #include "cli/block_file_input.h"
-#include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/input_check.h"
 #include "cli/line_choice.h"
@@ -17,6 +16,9 @@
 
 namespace tvu {
 namespace {
+
+// The handshake window after "Start Upload": the unit must be powered up within it.
+constexpr double kHandshakeWindowSeconds = 12.5;
 
 // --wait: the operator has the unit ready before the handshake window starts. Returns the exit
 // status to end with, or -1 to go on.
@@ -68,7 +70,7 @@ int RunUploadCommand(const UploadOptions& o) {
   if (const std::string refusal = BlockFileInputRefusal(input); !refusal.empty()) return report.Refuse(refusal);
   const OutputDirChoice output = ChooseOutputDirFor(input, o.common);
   if (!output.error.empty()) return report.Refuse(output.error);
-  ScriptedRun run(driver, o.common, out, report, UploadWords());
+  ScriptedRun run(driver, o.common, out, report);
   TForm1& form = run.form;
 
   // "&Software Upload": the port states open the port and report it.

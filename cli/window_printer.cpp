@@ -2,20 +2,22 @@
 
 #include <cstdio>
 
-#include "engine/progress_texts.h"
+#include "app/progress_texts.h"
 
 namespace tvu {
 namespace {
 
-bool IsBlockProgressText(const std::string& s) { return KindOfHistoryLine(s) == HistoryLine::BlockProgress; }
-
-// The texts the window overwrites as a transfer counts up.
-bool IsProgressText(const std::string& s) {
-  const HistoryLine kind = KindOfHistoryLine(s);
-  return kind == HistoryLine::BlockProgress || kind == HistoryLine::LineProgress;
-}
+constexpr const char* kDoNotInterrupt = "DO NOT INTERRUPT UPLOAD";
+constexpr const char* kJumperHint = "(If you want to force RS232, attach a jumper to JP3)";
 
 }  // namespace
+
+WindowPrinter::WindowPrinter(std::ostream& out, bool terminal) : out_(out), terminal_(terminal), events_(*this) {
+  // As the window starts: the main warning hidden until the unit answers, the converter's
+  // jumper hint until the jumpers are asked for.
+  lines_[kMainPrompt].visible = false;
+  lines_[kConverterHint] = {kJumperHint, kJumperHint, false};
+}
 
 void WindowPrinter::Line(const std::string& text) {
   if (bar_on_) {
@@ -25,56 +27,139 @@ void WindowPrinter::Line(const std::string& text) {
   out_ << text << std::endl;  // scripts follow the run line by line
 }
 
-void WindowPrinter::Prime(const Form1Controls& ui) {
-  // LblConvJP3 keeps one caption and only shows or hides: it is not primed, so it prints when shown.
-  for (const TLabel* l : {&ui.Label12, &ui.Label8, &ui.Label15, &ui.Label2, &ui.Label4, &ui.Label10, &ui.Label19,
-                          &ui.Label1, &ui.Label16}) {
-    shown_[l->name] = l->caption;
-  }
-}
-
 void WindowPrinter::Transient(const std::string& text) {
   if (!terminal_) return;
   out_ << "\r\033[K" << text << std::flush;
   bar_on_ = true;
 }
 
-void WindowPrinter::Update(const Form1Controls& ui) {
-  // History lines: the last line may be overwritten by the progress counters. The block counter
-  // is shown by the progress line instead.
-  const auto& lines = ui.FUpHist.lines;
-  if (lines.size() < history_lines_) history_lines_ = 0;  // the whole text was replaced
-  for (std::size_t i = history_lines_; i < lines.size(); ++i) {
-    if (i + 1 == lines.size() && IsProgressText(lines[i])) break;
-    if (KindOfHistoryLine(lines[i]) == HistoryLine::Placeholder || IsBlockProgressText(lines[i])) continue;
-    Line("  " + lines[i]);
-    history_last_ = lines[i];
-  }
-  history_lines_ = lines.size();
-  if (!lines.empty() && IsProgressText(lines.back())) {
-    history_lines_ = lines.size() - 1;
-  }
+void WindowPrinter::Set(Slot slot, std::string key, std::string say) {
+  Shown& s = lines_[slot];
+  s.key = std::move(key);
+  s.say = std::move(say);
+}
 
-  // A label shows when it and the panels around it are visible.
-  const bool main = ui.MainBox.visible, run = main && ui.RunBox.visible, factory = ui.FactoryBox.visible;
-  const std::pair<const TLabel*, bool> labels[] = {
-      {&ui.Label12, main}, {&ui.Label8, main},     {&ui.Label15, run}, {&ui.Label2, run},
-      {&ui.Label4, run},   {&ui.Label10, run},     {&ui.Label19, factory}, {&ui.Label1, factory},
-      {&ui.LblConvJP3, factory}, {&ui.Label16, factory}};
-  for (const auto& [l, panel_shown] : labels) {
-    const std::string text = l->visible && panel_shown ? l->caption : std::string();
-    auto& old = shown_[l->name];
-    if (text == old) continue;
-    old = text;
-    if (text.empty() || IsProgressText(text) || reported_.count(text) > 0) continue;
-    // The label often repeats the history line just printed ("Erasing...").
-    if (text == history_last_ || text + "..." == history_last_ || text == history_last_ + "...") continue;
-    const auto own = words_.find(text);
-    if (own == words_.end()) {
-      Line(text);
-    } else if (!own->second.empty()) {
-      Line(own->second);
+void WindowPrinter::Status(StatusLine line, std::string_view text, Tone /*tone*/) {
+  static constexpr Slot kSlotOf[] = {kPort, kFile, kHeadline, kStep, kProgress, kFactoryTime};
+  Say(kSlotOf[static_cast<std::size_t>(line)], std::string(text));
+}
+
+void WindowPrinter::PanelShown(Panel panel) {
+  switch (panel) {
+    case Panel::Opening:
+      main_panel_ = factory_panel_ = false;
+      break;
+    case Panel::Main:
+      main_panel_ = true;
+      break;
+    case Panel::Factory:
+      factory_panel_ = true;
+      Set(kInstructions, "", "");
+      Set(kFactoryPrompt, "", "");
+      break;
+  }
+}
+
+// What the window asks of its operator, in the command line's words: there are no buttons to
+// click, the command clicks them itself. The keys of the prompts that print nothing only tell one
+// showing from the next.
+void WindowPrinter::Prompt(Flow flow, OperatorPrompt prompt) {
+  if (flow == Flow::Main) {
+    switch (prompt) {
+      case OperatorPrompt::None: Set(kMainPrompt, "", ""); break;
+      case OperatorPrompt::PowerOffThenStart:
+        Set(kHeadline, "\1unit off", "");
+        Set(kStep, "\1start upload", "");
+        break;
+      case OperatorPrompt::PowerUpNow:
+        Set(kStep, "", "");
+        Set(kHeadline, "", "");
+        Say(kMainPrompt, kDoNotInterrupt);
+        Say(kProgress, "POWER UP THE UNIT, NOW");
+        break;
+      case OperatorPrompt::ProgramComplete: Set(kMainPrompt, "\1complete", ""); break;
+      case OperatorPrompt::ClickClose: Set(kMainPrompt, "\1close", ""); break;
+      default: break;
     }
+    return;
+  }
+  switch (prompt) {
+    case OperatorPrompt::None: Set(kFactoryPrompt, "", ""); break;
+    case OperatorPrompt::DoNotInterrupt:
+      Set(kInstructions, "", "");
+      lines_[kConverterHint].visible = false;
+      Say(kFactoryPrompt, kDoNotInterrupt);
+      break;
+    case OperatorPrompt::FitJumpers:
+    case OperatorPrompt::FitConverterJumpers:
+      Say(kInstructions,
+          "With power off, put a jumper on the Bootstrap Enable header (JP1)"
+          " and a jumper on the Bootblock Unprotect header (JP2)");
+      lines_[kConverterHint].visible = prompt == OperatorPrompt::FitConverterJumpers;
+      Set(kFactoryPrompt, "\1power on",
+          factory_waits_for_enter_ ? "Turn the unit's power on, then press Enter" : "Turn the unit's power on now");
+      break;
+    case OperatorPrompt::RemoveJumpers:
+      Say(kInstructions, "Turn off power to the Unit and remove the Bootstrap jumpers JP1 and JP2");
+      Set(kFactoryPrompt, "\1main software next",
+          "Then upload the main application software: tvuflash upload FILE --port PORT");
+      break;
+    default: break;
+  }
+}
+
+void WindowPrinter::PromptShown(Flow flow, bool shown) {
+  lines_[flow == Flow::Main ? kMainPrompt : kFactoryPrompt].visible = shown;
+}
+
+void WindowPrinter::HistoryClear() {
+  history_.clear();
+  history_printed_ = 0;
+}
+
+void WindowPrinter::TransferBegins(Transfer /*what*/, std::int32_t /*total*/) {
+  history_.push_back({std::string(kTransferPlaceholder), Kind::Placeholder});
+}
+
+void WindowPrinter::BlockProgress(std::int32_t number, std::int32_t total) {
+  const std::string text = BlockProgressText(number, total);
+  Set(kProgress, text, "");  // the progress line tells it
+  if (history_.empty()) history_.push_back({});
+  history_.back() = {text, Kind::BlockCounter};
+  ShowBlock(number, total);
+}
+
+void WindowPrinter::LineProgress(std::int32_t number) {
+  if (history_.empty()) history_.push_back({});
+  history_.back() = {LineProgressText(number), Kind::LineCounter};
+}
+
+void WindowPrinter::Flush() {
+  // History lines: the last line may be overwritten by a counter, so a counter is printed once
+  // a line follows it. The block counter is shown by the progress line instead.
+  const auto counter = [](Kind k) { return k == Kind::BlockCounter || k == Kind::LineCounter; };
+  for (std::size_t i = history_printed_; i < history_.size(); ++i) {
+    const HistoryLine& l = history_[i];
+    if (i + 1 == history_.size() && counter(l.kind)) break;
+    if (l.kind == Kind::Placeholder || l.kind == Kind::BlockCounter) continue;
+    Line("  " + l.text);
+    history_last_ = l.text;
+  }
+  history_printed_ = history_.size();
+  if (!history_.empty() && counter(history_.back().kind)) history_printed_ = history_.size() - 1;
+
+  // A line shows when it and the panels around it are visible.
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    const bool panel = i <= kFile ? main_panel_ : i <= kMainPrompt ? main_panel_ && run_panel_ : factory_panel_;
+    const Shown& now = lines_[i];
+    const std::string key = now.visible && panel ? now.key : std::string();
+    std::string& before = printed_[i];
+    if (key == before) continue;
+    before = key;
+    if (key.empty() || now.say.empty() || reported_.count(key) > 0) continue;
+    // The status line often repeats the history line just printed ("Erasing...").
+    if (key == history_last_ || key + "..." == history_last_ || key == history_last_ + "...") continue;
+    Line(now.say);
   }
 }
 
@@ -95,7 +180,7 @@ void WindowPrinter::Waiting(std::string_view waiting_for, int seconds, int limit
   }
 }
 
-void WindowPrinter::LineWaiting(int seconds, int /*limit*/) {
+void WindowPrinter::LineWait(int seconds, int /*limit*/) {
   const std::string text = "  line lost, waiting for it to come back (" + std::to_string(seconds) + " s)";
   // Counted in place on a terminal; piped, every second is a line (the wait is short).
   if (terminal_) {
@@ -121,7 +206,7 @@ void WindowPrinter::BlockResent(std::int32_t n, std::int32_t /*total*/, ResendRe
        (resends_ == 1 ? " resend" : " resends") + " so far");
 }
 
-void WindowPrinter::BlockSent(std::int32_t n, std::int32_t total) {
+void WindowPrinter::ShowBlock(std::int32_t n, std::int32_t total) {
   last_block_ = n;
   const auto now = rate_clock ? rate_clock() : std::chrono::steady_clock::now();
   if (first_block_ < 0 || n < first_block_) {  // a new transfer

@@ -19,13 +19,13 @@ void DiscardConversion(RunContext& c) { CloseRunFiles(c.v, RunFilesEnd::Conversi
 
 void State104(RunContext& c) {
   CreateEmptyImage(c.v);
-  c.ui.Label8.caption = "Processing .H86 input file to .BIN binary file ...";
+  c.display.Status(StatusLine::File, "Processing .H86 input file to .BIN binary file ...");
   c.v.RunState = State::ConvertHex;
 }
 
 void State112(RunContext& c) {
   ConvertHexToImage(c.v, FlashCode{c.FlashCodeLines(), {}});
-  c.ui.Label8.caption = "Processing .BIN file to .TVU format ...";
+  c.display.Status(StatusLine::File, "Processing .BIN file to .TVU format ...");
   c.v.RunState = State::CreateBlockFile;
 }
 
@@ -37,27 +37,20 @@ void State123(RunContext& c) {
 
 void State124(RunContext& c) {
   BuildBlockFile(c.v);
-  c.ui.Label12.caption = "Data file conversion complete, chksum=" + c.v.LastReply.str();
-  c.ui.Label12.font.color = kBlack;
-  c.ui.RunBox.visible = true;
+  c.display.Status(StatusLine::Port, "Data file conversion complete, chksum=" + c.v.LastReply.str(), Tone::Plain);
+  c.ShowRunPanel(true);
   c.v.RunState = State::ReadyToUpload;
 }
 
 void State42(RunContext& c) {
-  c.ui.Label2.caption.clear();
-  c.ui.Label15.caption = "THE UNIT MUST BE OFF";
-  c.ui.Label15.font.size_pt = 12;
-  c.ui.Label15.font.color = kRed;
-  c.ui.Label4.caption = "Click on <Start Upload> button";
-  c.ui.BtnStartRun.visible = true;
-  c.ui.Label4.font.color = kBlue;
-  c.ui.Label4.font.size_pt = 12;
+  c.display.Status(StatusLine::Progress, "");
+  c.display.Prompt(Flow::Main, OperatorPrompt::PowerOffThenStart);
+  c.Offer([](Offers& o) { o.start_upload = true; });
   // With fast transfer the blocks go as fast as the line takes them, not one per tick.
   const std::int32_t blocks = c.v.BlockTotal;
   const unsigned baud = c.Serial1.Baudrate();
   const std::string estimate = c.fast_transfer ? FastUploadTimeText(blocks, baud) : UploadTimeText(blocks, baud);
-  c.ui.Label8.caption = "Upload will be " + std::to_string(blocks) + " blocks," + estimate;
-  c.ui.Label8.font.color = kBlue;
+  c.display.Status(StatusLine::File, "Upload will be " + std::to_string(blocks) + " blocks," + estimate, Tone::Info);
   c.v.RunState = State::Idle;
 }
 

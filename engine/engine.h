@@ -47,9 +47,4 @@ class Engine {
   bool in_tick_ = false;
 };
 
-// Ends a run whose step failed: closes what the run opened, RunState 0, and shows the error on
-// the panel in use (Label12 in the main flow, FUpHist in the factory flow). The outcome records
-// `end` (an error, unless the caller knows better) with the message.
-void EndRunWithError(RunContext& c, const std::string& message, RunEnd end = RunEnd::Error);
-
 }  // namespace tvu

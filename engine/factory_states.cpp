@@ -11,7 +11,6 @@
 #include "base/elapsed_time.h"
 #include "base/own_file.h"
 #include "engine/conversion_steps.h"
-#include "engine/progress_texts.h"
 #include "engine/run_end.h"
 #include "engine/run_files.h"
 #include "engine/states.h"
@@ -51,7 +50,7 @@ void ConversionStep(RunContext& c, Step step) {
 // The chip or a loader answered wrongly: the run stops with the message in the history.
 void Stop(RunContext& c, const std::string& message) {
   EndRun(c, RunEnd::UnexpectedResponse, message);
-  c.ui.FUpHist.Add(message);
+  c.display.HistoryAdd(message);
   c.v.RunState = State::Idle;
 }
 
@@ -59,7 +58,7 @@ void Stop(RunContext& c, const std::string& message) {
 void StopTimedOut(RunContext& c, const std::string& waiting_for) {
   const std::string message = "Timed out " + waiting_for;
   EndRunTimedOut(c, waiting_for, message);
-  c.ui.FUpHist.Add(message);
+  c.display.HistoryAdd(message);
   c.v.RunState = State::Idle;
 }
 
@@ -89,14 +88,14 @@ void State545(RunContext& c) {
   if (NoAnswerYet(c, waiting_for, kZeroByteTicks)) {
     if (v.TryCount > kZeroByteTicks) {
       StopTimedOut(c, waiting_for);
-      c.ui.Label16.visible = false;
+      c.display.PromptShown(Flow::Factory, false);
     } else if (v.TryCount % kZeroByteResendTicks == 0) {
       v.RunState = State::SendZeroByte;
     }
     return;
   }
   if (v.RxText.contains(kIdentA) || v.RxText.contains(kIdentB)) {
-    c.ui.FUpHist.Add("Got correct response from C161 chip");
+    c.display.HistoryAdd("Got correct response from C161 chip");
     v.RunState = State::SendLoader1;
   } else {
     Stop(c, "Got C161 response: " + v.RxText.str());
@@ -104,7 +103,7 @@ void State545(RunContext& c) {
 }
 
 void State546(RunContext& c) {
-  c.ui.FUpHist.Add("Sending Loader 1...");
+  c.display.HistoryAdd("Sending Loader 1...");
   c.v.LoaderText = firmware::Loader1Hex();
   SendHexText(c, c.v.LoaderText);
   c.v.TryCount = 0;
@@ -119,7 +118,7 @@ void State548(RunContext& c) {
     return;
   }
   if (v.RxText.contains(kLoader1Ack)) {
-    c.ui.FUpHist.Add("Loader 1 complete");
+    c.display.HistoryAdd("Loader 1 complete");
     v.RunState = State::SendLoader2;
   } else {
     Stop(c, "Problem - bad checksum response to Loader1");
@@ -127,7 +126,7 @@ void State548(RunContext& c) {
 }
 
 void State550(RunContext& c) {
-  c.ui.FUpHist.Add("Sending Loader 2...");
+  c.display.HistoryAdd("Sending Loader 2...");
   for (const std::string& piece : firmware::Loader2Pieces()) {
     c.v.LoaderText = piece;
     SendHexText(c, c.v.LoaderText);
@@ -138,7 +137,7 @@ void State550(RunContext& c) {
 
 void SendNextLine(RunContext& c) {
   c.v.LineCheckChar = NextBootLine(c, *c.boot_lines);
-  c.ui.FUpHist.ReplaceLast(LineProgressText(c.v.LineNumber));
+  c.display.LineProgress(c.v.LineNumber);
   SendHexText(c, c.v.LoaderText);
   c.v.TryCount = 0;
 }
@@ -154,9 +153,9 @@ void State552(RunContext& c) {
     Stop(c, "Problem - bad checksum response to Loader 2");
     return;
   }
-  c.ui.FUpHist.Add("Loader 2 complete");
-  c.ui.FUpHist.Add("Sending Bootstrap...");
-  c.ui.FUpHist.Add(std::string(kTransferPlaceholder));
+  c.display.HistoryAdd("Loader 2 complete");
+  c.display.HistoryAdd("Sending Bootstrap...");
+  c.display.TransferBegins(Transfer::BootLines, 0);
   v.LineNumber = 0;
   v.MemoLineIndex = -1;
   v.HexEndSeen = false;
@@ -193,8 +192,8 @@ void State568(RunContext& c) {
 
 void State571(RunContext& c) {
   c.Serial1.SetBaudrate(38400);
-  c.ui.FUpHist.Add("Bootstrap Upload complete");
-  c.ui.FUpHist.Add("Changing baudrate to 38400...");
+  c.display.HistoryAdd("Bootstrap Upload complete");
+  c.display.HistoryAdd("Changing baudrate to 38400...");
   c.v.RunState = State::FactoryFlushBeforeImage;
 }
 
@@ -222,7 +221,7 @@ void State573(RunContext& c) {
   v.FileBaseName = "Reserved";
   v.BlockFileName = ReservedBlocks(v);
   v.BinFileName = ReservedImage(v);
-  c.ui.FUpHist.Add("Emptying binary file...");
+  c.display.HistoryAdd("Emptying binary file...");
   ConversionStep(c, [&c] {
     // The reserved files are written, read back and deleted in the data directory: never in a
     // folder where another user could swap them.
@@ -233,25 +232,25 @@ void State573(RunContext& c) {
 }
 
 void State575(RunContext& c) {
-  c.ui.FUpHist.Add("Binary file emptied");
-  c.ui.FUpHist.Add("Processing .h86 to .bin format...");
+  c.display.HistoryAdd("Binary file emptied");
+  c.display.HistoryAdd("Processing .h86 to .bin format...");
   ConversionStep(c, [&c] {
     ConvertHexToImage(c.v, FlashCode{c.FlashCodeLines(), [&c](const std::string& line) { c.CaptureWrite(line, "[fsh]"); }});
   });
-  c.ui.FUpHist.Add(".bin complete");
+  c.display.HistoryAdd(".bin complete");
   c.v.RunState = State::FactoryBuildBlockFile;
 }
 
 void State576(RunContext& c) {
   RunVars& v = c.v;
-  c.ui.FUpHist.Add("Processing .bin to .tvu format...");
+  c.display.HistoryAdd("Processing .bin to .tvu format...");
   ConversionStep(c, [&c] {
     c.v.BlockFile.Assign(c.v.BlockFileName);
     c.v.BlockFile.RewriteOutput();
     BuildBlockFile(c.v);
   });
-  c.ui.FUpHist.Add(".tvu complete");
-  c.ui.FUpHist.Add("Checksum is " + v.LastReply.str());
+  c.display.HistoryAdd(".tvu complete");
+  c.display.HistoryAdd("Checksum is " + v.LastReply.str());
   v.RunState = State::SendU;
 }
 
@@ -259,19 +258,16 @@ void State599(RunContext& c) {
   RunVars& v = c.v;
   const std::string seconds = ElapsedSecondsText(v.StartTime, c.clock.TimeOfDay());
   EndRun(c, RunEnd::Completed);
-  c.ui.FUpHist.Add("FlashCode Upload complete");
-  c.ui.FUpHist.Add(" ");
-  c.ui.FUpHist.Add("Factory Upload completed in " + seconds + " seconds");
-  c.ui.Label19.caption.clear();
-  c.ui.Label1.caption = "Turn off power to the Unit and remove the Bootstrap jumpers JP1 and JP2";
-  c.ui.Label16.font.color = kBlue;
-  c.ui.Label16.font.size_pt = 10;
-  c.ui.Label16.caption = "Click on <Go Back to Start> to upload main Application Software";
+  c.display.HistoryAdd("FlashCode Upload complete");
+  c.display.HistoryAdd(" ");
+  c.display.HistoryAdd("Factory Upload completed in " + seconds + " seconds");
+  c.display.Status(StatusLine::FactoryTime, "");
+  c.display.Prompt(Flow::Factory, OperatorPrompt::RemoveJumpers);
   // The reserved files go the way every run's files go: the one clean-up deletes them under the
   // names they were made with (on a case-sensitive file system another spelling would leave
   // them behind).
   const std::vector<std::string> errors = CloseRunFiles(v, RunFilesEnd::RunEnded);
-  c.ui.BtnBackToStart.visible = true;
+  c.Offer([](Offers& o) { o.back_to_start = true; });
   if (!errors.empty()) throw std::runtime_error(errors.front());
   v.RunState = State::Idle;
 }
@@ -279,22 +275,11 @@ void State599(RunContext& c) {
 }  // namespace
 
 void FactoryInstructions(RunContext& c) {
-  Form1Controls& ui = c.ui;
-  ui.BtnGoOn.visible = true;
-  ui.Label1.caption =
-      "With power off, put a jumper on the Bootstrap Enable header (JP1)"
-      " and a jumper on the Bootblock Unprotect header (JP2)";
-  ui.Label1.font.color = kRed;
-  ui.Label1.font.size_pt = 11;
-  ui.LblConvJP3.visible = c.v.ConverterEdition;
-  ui.LblConvJP3.font.color = kRed;
-  ui.LblConvJP3.font.size_pt = 11;
-  ui.Label16.caption = "Turn the Unit power on, then click on <Proceed>";
-  ui.Label16.font.color = kBlue;
-  ui.Label16.font.size_pt = 11;
+  c.Offer([](Offers& o) { o.go_on = true; });
+  // A converter has a third jumper, for RS-232.
+  c.display.Prompt(Flow::Factory, c.v.ConverterEdition ? OperatorPrompt::FitConverterJumpers : OperatorPrompt::FitJumpers);
   c.Serial1.SetBaudrate(19200);
-  ui.Label19.caption = "Factory Upload will take about 19 seconds";
-  ui.Label19.font.color = kBlue;
+  c.display.Status(StatusLine::FactoryTime, "Factory Upload will take about 19 seconds", Tone::Info);
 }
 
 bool PerformFactoryState(RunContext& c, State state) {

@@ -20,10 +20,9 @@ namespace {
 void ShowRefusal(RunContext& c, const std::string& message) {
   CloseRunFiles(c.v, RunFilesEnd::RunEnded);
   c.v.RunState = State::Idle;
-  c.ui.Label12.caption = message;
-  c.ui.Label12.font.color = kRed;
-  c.ui.Label8.caption.clear();
-  c.ui.BtnChooseFile.visible = true;
+  c.display.Status(StatusLine::Port, message, Tone::Alarm);
+  c.display.Status(StatusLine::File, "");
+  c.Offer([](Offers& o) { o.choose_file = true; });
 }
 
 [[noreturn]] void Refuse(RunContext& c, const std::string& message) {
@@ -54,9 +53,8 @@ void PrepareBinInput(RunContext& c) {
     v.BinFile.Reset();
     size = CheckBinInput(v.BinFile);
   });
-  c.ui.Label12.caption = "Preparing input file, please wait ...";
-  c.ui.Label12.font.color = kBlue;
-  c.ui.Label8.caption = BinInputText(size);
+  c.display.Status(StatusLine::Port, "Preparing input file, please wait ...", Tone::Info);
+  c.display.Status(StatusLine::File, BinInputText(size));
   v.RecordCount = kMainImageRecords;
   v.RunState = State::CreateBlockFile;
 }
@@ -68,24 +66,23 @@ void PrepareInputFile(RunContext& c) {
   // A run that ended early (a time-out, a halted upload) leaves its block file open; a new
   // choice starts from closed files, so that what is open later is this choice's own.
   ForgetRunFiles(v);
-  c.ui.Gauge.visible = false;
+  c.display.ProgressHidden();
   const InputFileParts parts = SplitInputFileName(v.InputFileName.str());
   v.FileExt = parts.ext;
   v.FileBaseName = parts.base;
 
   switch (ClassifyInput(v.FileExt.str())) {
     case InputKind::IntelHex:
-      c.ui.RunBox.visible = false;
+      c.ShowRunPanel(false);
       v.HelpTopic = 4;
       v.BlockFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".TVU";
       v.BinFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".BIN";
-      c.ui.Label12.caption = "Preparing input file, please wait ...";
-      c.ui.Label12.font.color = kBlue;
-      c.ui.Label8.caption = "Emptying binary file:  " + v.BinFileName.str() + " ...";
+      c.display.Status(StatusLine::Port, "Preparing input file, please wait ...", Tone::Info);
+      c.display.Status(StatusLine::File, "Emptying binary file:  " + v.BinFileName.str() + " ...");
       v.RunState = State::FillImage;
       break;
     case InputKind::BinaryImage:
-      c.ui.RunBox.visible = false;
+      c.ShowRunPanel(false);
       v.HelpTopic = 4;
       v.BinFileName = v.InputFileName;
       v.BlockFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".TVU";
@@ -115,15 +112,16 @@ void OpenBlockFile(RunContext& c) {
   // A trailer alone: the unit would be erased and given nothing.
   if (report.blocks == 0) Refuse(c, NothingToUploadText(path));
 
-  c.ui.Gauge.visible = false;
-  c.ui.Label10.visible = false;
-  c.ui.Label2.caption.clear();
-  c.ui.Label12.caption.clear();
-  c.ui.Label12.font.color = kBlack;
+  c.display.ProgressHidden();
+  c.display.PromptShown(Flow::Main, false);
+  c.display.Status(StatusLine::Progress, "");
+  c.display.Status(StatusLine::Port, "", Tone::Plain);
   RefusingOnError(c, [&] { v.BlockFile.Reset(); });
-  c.ui.BtnRepeatUpload.visible = false;
-  c.ui.RunBox.visible = true;
-  c.ui.BtnStartRun.visible = true;
+  c.Offer([](Offers& o) {
+    o.repeat_upload = false;
+    o.start_upload = true;
+  });
+  c.ShowRunPanel(true);
   v.HelpTopic = 4;
   std::int64_t size = 0;
   RefusingOnError(c, [&] { size = v.BlockFile.Size(); });

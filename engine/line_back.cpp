@@ -49,6 +49,7 @@ void GoOn(RunContext& c, double waited) {
   v.ReplyWaitTicks = 0;
   v.ResendWhy = ResendReason::LineBack;
   v.RunState = resume.next;
+  c.display.LineBack(waited);
   c.Events().LineBack(waited);
 }
 
@@ -91,6 +92,7 @@ bool AwaitLineBack(RunContext& c) {
   const int whole = static_cast<int>(waited);
   if (whole != v.LineWaitSecondsTold) {
     v.LineWaitSecondsTold = whole;
+    c.display.LineWait(whole, limit);
     c.Events().LineWaiting(whole, limit);
   }
   return true;

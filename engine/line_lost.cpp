@@ -1,6 +1,6 @@
 #include "engine/line_lost.h"
 
-#include "engine/engine.h"
+#include "engine/run_end.h"
 #include "engine/phases.h"
 
 namespace tvu {
@@ -56,7 +56,7 @@ bool EndRunIfLineLost(RunContext& c) {
   if (message.empty()) return false;
 
   // The run panel's progress line would say a block is being sent.
-  if (v.MainUpload) c.ui.Label2.caption.clear();
+  if (v.MainUpload) c.display.Status(StatusLine::Progress, "");
   EndRunWithError(c, message, RunEnd::PortLost);
   return true;
 }

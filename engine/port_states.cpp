@@ -4,7 +4,6 @@
 
 #include "base/file_error.h"
 #include "base/hex_text.h"
-#include "engine/engine.h"
 #include "engine/run_end.h"
 #include "engine/states.h"
 
@@ -14,7 +13,7 @@ namespace {
 // Ticks allowed for the port to open.
 constexpr int kPortOpenTicks = 20;
 
-// The whole number written in CommPortBox; anything else is an error the operator must see.
+// The whole number written in the port box; anything else is an error the operator must see.
 sPorts PortNumberFromBox(const std::string& text) {
   const std::optional<long> n = ParseDecimal(text);
   if (!n || *n < -128 || *n > 127) throw InputError("'" + text + "' is not a valid integer value for the COM port");
@@ -34,7 +33,7 @@ void State5(RunContext& c) {
     EndRunWithError(c, "Baudrate is not valid");
     return;
   }
-  c.Serial1.SetPort(PortNumberFromBox(c.ui.CommPortBox.text));
+  c.Serial1.SetPort(PortNumberFromBox(c.chosen_port));
   c.Serial1.SetOpen(true);
   c.Serial1.FlushRxQueue();
   c.Serial1.FlushTxQueue();
@@ -56,19 +55,21 @@ void State6(RunContext& c) {
 
 // A port that did not open leaves the way back to the opening panel, where another port can be
 // chosen; otherwise only Close would remain.
-void OfferAnotherPort(RunContext& c) { c.ui.BtnBackToStart.visible = true; }
+void OfferAnotherPort(RunContext& c) {
+  c.Offer([](Offers& o) { o.back_to_start = true; });
+}
 
 void State9(RunContext& c) {
   EndRun(c, RunEnd::PortNotOpened, "Com Port failed to open");
   OfferAnotherPort(c);
-  c.ui.FUpHist.Add("Com Port failed to open");
+  c.display.HistoryAdd("Com Port failed to open");
   c.v.RunState = State::Idle;
 }
 
 void State10(RunContext& c) {
   const bool open = c.Serial1.Open();
   if (open) {
-    c.ui.BtnChooseFile.visible = true;
+    c.Offer([](Offers& o) { o.choose_file = true; });
     if (c.SavePortSettings) c.SavePortSettings();
   }
   const std::string report = PortReport(c, open ? "Port is" : "Port did not");
@@ -76,15 +77,14 @@ void State10(RunContext& c) {
     EndRun(c, RunEnd::PortNotOpened, report);
     OfferAnotherPort(c);
   }
-  c.ui.Label12.caption = report;
-  c.ui.Label10.visible = false;
+  c.display.Status(StatusLine::Port, report);
+  c.display.PromptShown(Flow::Main, false);
   c.v.RunState = State::Idle;
 }
 
 void State541(RunContext& c) {
   const bool open = c.Serial1.Open();
   if (open) {
-    c.ui.BtnCaptureFile.visible = true;
     if (c.SavePortSettings) c.SavePortSettings();
     FactoryInstructions(c);
   }
@@ -94,24 +94,23 @@ void State541(RunContext& c) {
     OfferAnotherPort(c);
   }
   c.v.RunState = State::Idle;
-  c.ui.FUpHist.Add(report);
+  c.display.HistoryAdd(report);
 }
 
 void State99(RunContext& c) {
-  c.ui.BtnBackToStart.visible = true;
-  if (c.v.MainUpload) c.ui.BtnRepeatUpload.visible = true;
+  OfferAnotherGo(c);
   const std::string text = "Timed out " + c.v.WaitingFor.str();
   EndRunTimedOut(c, c.v.WaitingFor, text);
-  c.ui.FUpHist.Add(text);
-  c.ui.Label2.caption = text;
-  c.ui.Label10.caption.clear();
+  c.display.HistoryAdd(text);
+  c.display.Status(StatusLine::Progress, text);
+  c.display.Prompt(Flow::Main, OperatorPrompt::None);
   c.v.RunState = State::Idle;
 }
 
 // The chosen file cannot be used; the operator chooses another one.
 void Refused(RunContext& c, const std::string& text) {
   EndRun(c, RunEnd::Refused, text);
-  c.ui.Label12.caption = text;
+  c.display.Status(StatusLine::Port, text);
   c.v.RunState = State::Idle;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
-// What the states work with: the line (run variables, serial port, capture log, observer) and
-// the window's control models, which the states set as the form's own logic did, the clock and
-// the window operations the engine calls. The window (TForm1) owns them all. This is the one
-// place below the window logic that knows the control models; the link routines see only the
-// line.
+// What the states work with: the line (run variables, serial port, capture log, observer), the
+// display they tell what the operator should see, the clock and the window operations the engine
+// calls. The window logic (TForm1) owns them all; the link routines see only the line.
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,17 +10,45 @@
 #include "firmware/unit_images.h"
 #include "link/line.h"
 #include "session/run_limits.h"
-#include "ui/form1_controls.h"
+#include "session/run_display.h"
 
 namespace tvu {
 
 struct RunContext : Line {
-  RunContext(RunVars& vars, Form1Controls& controls, TSerial& serial, CaptureLog& log, Clock& run_clock,
+  RunContext(RunVars& vars, RunDisplay& run_display, TSerial& serial, CaptureLog& log, Clock& run_clock,
              std::function<void()> save_port_settings = {})
-      : Line{vars, serial, log}, ui(controls), clock(run_clock), SavePortSettings(std::move(save_port_settings)) {}
+      : Line{vars, serial, log}, display(run_display), clock(run_clock), SavePortSettings(std::move(save_port_settings)) {}
 
-  Form1Controls& ui;
+  RunDisplay& display;
   Clock& clock;
+  // The port the operator chose, as written in the port box (a COM number); read when the port
+  // is opened.
+  std::string chosen_port = "1";
+
+  // What the operator is offered, as the states and handlers left it (Start Upload as its button
+  // stands, whether or not the run panel is shown), and whether the run panel is shown.
+  Offers offers = [] {
+    Offers o;
+    o.start_upload = true;  // the window's design has the button up in the hidden run panel
+    return o;
+  }();
+  bool run_panel = false;
+  // Changes what is offered and tells the display.
+  template <typename Change>
+  void Offer(Change change) {
+    change(offers);
+    display.Offered(offers);
+  }
+  void ShowRunPanel(bool shown) {
+    run_panel = shown;
+    display.RunPanel(shown);
+  }
+  // What the operator can click now: Start Upload only in a shown run panel.
+  Offers Offered() const {
+    Offers o = offers;
+    o.start_upload = o.start_upload && run_panel;
+    return o;
+  }
   // Window operations the engine calls but that belong to the window (remembered port).
   std::function<void()> SavePortSettings;
   // How the port reports name the line: empty for "Com N" (the window's COM ports); the command

@@ -15,11 +15,7 @@ void EndRun(RunContext& c, RunEnd end, std::string_view message) {
   o.end_time = c.clock.TimeOfDay();
   if (!IsSuccess(end)) {
     // Nothing is under way any more: the warning set when the transfer started goes.
-    if (c.v.MainUpload) {
-      c.ui.Label10.caption.clear();
-    } else {
-      c.ui.Label16.caption.clear();
-    }
+    c.display.Prompt(c.v.MainUpload ? Flow::Main : Flow::Factory, OperatorPrompt::None);
   }
   c.Events().Finished(o);
 }
@@ -27,6 +23,18 @@ void EndRun(RunContext& c, RunEnd end, std::string_view message) {
 void EndRunTimedOut(RunContext& c, std::string_view waiting_for, std::string_view message) {
   c.v.Outcome.waiting_for = std::string(waiting_for);
   EndRun(c, RunEnd::TimedOut, message);
+}
+
+}  // namespace tvu
+
+namespace tvu {
+
+void OfferAnotherGo(RunContext& c) {
+  const bool main = c.v.MainUpload;
+  c.Offer([main](Offers& o) {
+    o.back_to_start = true;
+    if (main) o.repeat_upload = true;
+  });
 }
 
 }  // namespace tvu

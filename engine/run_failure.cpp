@@ -1,4 +1,3 @@
-#include "engine/engine.h"
 #include "engine/run_end.h"
 #include "engine/run_files.h"
 #include "engine/states.h"
@@ -12,21 +11,20 @@ void EndRunWithError(RunContext& c, const std::string& message, RunEnd end) {
   EndRun(c, end, message);
   v.RunState = State::Idle;
   if (v.MainUpload) {
-    c.ui.Label12.caption = message;
-    c.ui.Label12.font.color = kRed;
+    c.display.Status(StatusLine::Port, message, Tone::Alarm);
     // A file that failed to convert must not be offered for upload: the operator chooses again.
     if (converting) {
-      c.ui.Label8.caption.clear();
-      c.ui.BtnChooseFile.visible = true;
+      c.display.Status(StatusLine::File, "");
+      c.Offer([](Offers& o) { o.choose_file = true; });
     }
   } else {
-    c.ui.FUpHist.Add(message);
+    c.display.HistoryAdd(message);
   }
   if (!converting) {
     // Nothing runs any more: the warning and the gauge go, and the operator can start again.
-    c.ui.Label10.caption.clear();
-    c.ui.Gauge.visible = false;
-    c.ui.BtnBackToStart.visible = true;
+    c.display.Prompt(Flow::Main, OperatorPrompt::None);
+    c.display.ProgressHidden();
+    c.Offer([](Offers& o) { o.back_to_start = true; });
   }
 }
 

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "base/elapsed_time.h"
-#include "engine/progress_texts.h"
 #include "engine/run_end.h"
 #include "engine/states.h"
 #include "engine/transfer_time.h"
@@ -78,7 +77,7 @@ void State45(RunContext& c) {
   c.v.WaitingFor = "waiting for response";
   if (c.v.RxText.contains("READY")) {
     c.Events().ReplyReceived(c.v.RxText);
-    c.ui.Label10.visible = true;
+    c.display.PromptShown(Flow::Main, true);
     c.v.RunState = State::SendGo;
     return;
   }
@@ -89,9 +88,9 @@ void State45(RunContext& c) {
 
 void State54(RunContext& c) {
   c.v.BlockNumber = 0;
-  c.ui.FUpHist.Add("Got U,READY handshake");
-  c.ui.FUpHist.Add("Sending GO");
-  c.ui.Label2.caption = "Got READY, sending GO...";
+  c.display.HistoryAdd("Got U,READY handshake");
+  c.display.HistoryAdd("Sending GO");
+  c.display.Status(StatusLine::Progress, "Got READY, sending GO...");
   SendBareCommand(c, "GO");
   c.v.ReplyTimeoutTicks = kBootBlockReplyTicks;
   c.v.RunState = State::AwaitErasing;
@@ -100,8 +99,8 @@ void State54(RunContext& c) {
 // A line on the run panel. The factory run shares these states but shows the factory panel,
 // so there the line goes into the history too: a failure must not end unseen.
 void Report(RunContext& c, const std::string& text) {
-  c.ui.Label2.caption = text;
-  if (!c.v.MainUpload) c.ui.FUpHist.Add(text);
+  c.display.Status(StatusLine::Progress, text);
+  if (!c.v.MainUpload) c.display.HistoryAdd(text);
 }
 
 void Unexpected(RunContext& c) {
@@ -121,8 +120,8 @@ void State55(RunContext& c) {
 
 void State56(RunContext& c) {
   if (c.v.LastReply.contains("ERASING")) {
-    c.ui.FUpHist.Add("Erasing...");
-    c.ui.Label2.caption = "Erasing...";
+    c.display.HistoryAdd("Erasing...");
+    c.display.Status(StatusLine::Progress, "Erasing...");
     c.v.ReplyWaitTicks = 0;
     c.v.RunState = State::AwaitEraseLine;
   } else {
@@ -141,13 +140,13 @@ void State57(RunContext& c) {
 void State58(RunContext& c) {
   if (c.v.LastReply.contains("ERASE ERROR")) {
     ++c.v.Outcome.erase_errors;
-    c.ui.FUpHist.Add(c.v.LastReply);
-    c.ui.Label2.caption = c.v.LastReply;
+    c.display.HistoryAdd(c.v.LastReply.str());
+    c.display.Status(StatusLine::Progress, c.v.LastReply.str());
     c.v.ReplyWaitTicks = 0;
     c.v.RunState = State::AwaitEraseErrorLine;
   } else if (c.v.LastReply.contains("COMPLETE")) {
-    c.ui.FUpHist.Add("Erase complete");
-    c.ui.Label2.caption = "Erase complete...";
+    c.display.HistoryAdd("Erase complete");
+    c.display.Status(StatusLine::Progress, "Erase complete...");
     c.v.RunState = State::PrepareBlocks;
   } else {
     Unexpected(c);
@@ -162,8 +161,8 @@ void State59(RunContext& c) {
 }
 
 void State60(RunContext& c) {
-  c.ui.FUpHist.Add(c.v.LastReply);
-  c.ui.Label2.caption = c.v.LastReply;
+  c.display.HistoryAdd(c.v.LastReply.str());
+  c.display.Status(StatusLine::Progress, c.v.LastReply.str());
   c.v.ReplyWaitTicks = 0;
   c.v.RunState = State::AwaitEraseLine;
 }
@@ -173,11 +172,9 @@ void State66(RunContext& c) {
   c.v.LastHeardAt = c.clock.SteadySeconds();
   c.v.ResendsInARow = 0;
   c.v.BlockFile.Seek(0);
-  c.ui.Gauge.max_value = c.v.BlockTotal;
-  c.ui.Gauge.visible = true;
   c.v.ReplyWaitTicks = 0;
-  c.ui.FUpHist.Add("Sending FlashCode...");
-  c.ui.FUpHist.Add(std::string(kTransferPlaceholder));
+  c.display.HistoryAdd("Sending FlashCode...");
+  c.display.TransferBegins(Transfer::Blocks, c.v.BlockTotal);
   c.v.Outcome.blocks_total = c.v.BlockTotal;
   c.v.RunState = State::BlockDialogue;
 }
@@ -185,16 +182,15 @@ void State66(RunContext& c) {
 // A run limit ended the block transfer: the run ends as `end` with `text` on the panel, as a
 // time-out does (state 99).
 void GiveUp(RunContext& c, RunEnd end, const std::string& text) {
-  c.ui.BtnBackToStart.visible = true;
-  if (c.v.MainUpload) c.ui.BtnRepeatUpload.visible = true;
+  OfferAnotherGo(c);
   if (end == RunEnd::TimedOut) {
     EndRunTimedOut(c, c.v.WaitingFor, text);
   } else {
     EndRun(c, end, text);
   }
-  c.ui.FUpHist.Add(text);
-  c.ui.Label2.caption = text;
-  c.ui.Label10.caption.clear();
+  c.display.HistoryAdd(text);
+  c.display.Status(StatusLine::Progress, text);
+  c.display.Prompt(Flow::Main, OperatorPrompt::None);
   c.v.RunState = State::Idle;
 }
 
@@ -231,10 +227,7 @@ bool GaveUpOnResends(RunContext& c) {
 void SendBlock(RunContext& c) {
   c.v.ResendsInARow = 0;
   SendNextBlock(c);
-  c.ui.Gauge.progress = c.v.BlockNumber;
-  const std::string text = BlockProgressText(c.v.BlockNumber, c.v.BlockTotal);
-  c.ui.FUpHist.ReplaceLast(text);
-  c.ui.Label2.caption = text;
+  c.display.BlockProgress(c.v.BlockNumber, c.v.BlockTotal);
   c.v.Outcome.blocks_sent = c.v.BlockNumber;
   c.Events().BlockSent(c.v.BlockNumber, c.v.BlockTotal);
 }
@@ -294,7 +287,7 @@ void State67(RunContext& c) {
     }
   } else if (v.LastReply.contains("FAILED")) {
     Report(c, "Upload failed");
-    c.ui.Label4.caption.clear();
+    c.display.Status(StatusLine::Step, "");
     StopCapture(c);
     v.RunState = State::Halted;
   } else {
@@ -313,7 +306,7 @@ void State999(RunContext& c) {
 
 void State73(RunContext& c) {
   SendBareCommand(c, "UPLOAD DONE");
-  c.ui.Label15.caption = "Upload done...";
+  c.display.Status(StatusLine::Headline, "Upload done...");
   c.v.RunState = State::AwaitThankYou;
 }
 
@@ -331,18 +324,18 @@ void State75(RunContext& c) {
     v.RunState = State::FactoryComplete;
     return;
   }
-  c.ui.Label2.caption.clear();
-  c.ui.Gauge.visible = false;
+  c.display.Status(StatusLine::Progress, "");
+  c.display.ProgressHidden();
   ReadFileChecksum(c.v);
   v.Outcome.file_checksum = v.FileChecksum.str();
-  c.ui.Label15.caption = "Software Upload complete";
+  c.display.Status(StatusLine::Headline, "Software Upload complete");
   v.BlockFile.Close();
   if (v.BlockTotal < kChecksumQueryBlocks) {
     v.HelpTopic = 5;
     v.RunState = State::Complete;
     return;
   }
-  c.ui.Label4.caption = "Unit re-booting, wait ...";
+  c.display.Status(StatusLine::Step, "Unit re-booting, wait ...");
   v.HelpTopic = 5;
   v.RunState = State::AwaitReboot;
   v.RebootTicks = 0;
@@ -353,7 +346,7 @@ void State76(RunContext& c) {
   ++c.v.RebootTicks;
   if (c.v.RebootTicks >= kRebootTicks) {
     c.v.ReplyTimeoutTicks = kVersionReplyTicks;
-    c.ui.Label4.caption = "Querying unit memory checksum ...";
+    c.display.Status(StatusLine::Step, "Querying unit memory checksum ...");
     c.v.RunState = State::SendVersionQuery;
     c.v.TryCount = 0;
   }
@@ -410,15 +403,12 @@ void State81(RunContext& c) {
   const std::size_t from = p + 4;
   v.UnitChecksum = from < reply.size() ? reply.substr(from, 4) : std::string();
   v.Outcome.unit_checksum = v.UnitChecksum.str();
-  c.ui.Label12.caption = "Unit memory checksum: " + v.UnitChecksum.str();
-  c.ui.Label8.caption = "Upload file checksum: " + v.FileChecksum.str();
-  c.ui.Label8.font.color = kBlack;
+  c.display.Status(StatusLine::Port, "Unit memory checksum: " + v.UnitChecksum.str());
+  c.display.Status(StatusLine::File, "Upload file checksum: " + v.FileChecksum.str(), Tone::Plain);
   if (ChecksumsEqual(v.UnitChecksum, v.FileChecksum)) {
-    c.ui.Label15.caption = "Checksums match, Upload successful";
-    c.ui.Label15.font.color = kGreen;
+    c.display.Status(StatusLine::Headline, "Checksums match, Upload successful", Tone::Good);
   } else {
-    c.ui.Label15.caption = "Checksums different, Upload failed";
-    c.ui.Label15.font.color = kRed;
+    c.display.Status(StatusLine::Headline, "Checksums different, Upload failed", Tone::Alarm);
   }
   v.RunState = State::Complete;
 }
@@ -432,28 +422,29 @@ void State82(RunContext& c) {
   } else {
     EndRun(c, RunEnd::ChecksumsDifferent, "Checksums different, Upload failed");
   }
-  c.ui.BtnBackToStart.visible = true;
-  c.ui.BtnRepeatUpload.visible = true;
-  c.ui.Label10.font.size_pt = 12;
-  c.ui.Label10.font.color = kBlue;
-  c.ui.Label10.caption = "Program complete. <Go back to Start> or <Close>";
-  c.ui.Label4.caption = "Upload time was " + ElapsedMinutesText(v.StartTime, c.clock.TimeOfDay()) + " minutes";
-  c.ui.Label4.font.color = kBlack;
+  c.Offer([](Offers& o) {
+    o.back_to_start = true;
+    o.repeat_upload = true;
+  });
+  c.display.Prompt(Flow::Main, OperatorPrompt::ProgramComplete);
+  c.display.Status(StatusLine::Step, "Upload time was " + ElapsedMinutesText(v.StartTime, c.clock.TimeOfDay()) + " minutes",
+                   Tone::Plain);
   v.RunState = State::Idle;
 }
 
 void State83(RunContext& c) {
   // Reached when the boot block reported a failed upload (state 67).
   EndRun(c, RunEnd::UploadFailed, "Upload failed");
-  c.ui.Label15.caption = "Software upload halted";
-  if (!c.v.MainUpload) c.ui.FUpHist.Add("Software upload halted");
-  c.ui.Label10.font.size_pt = 12;
-  c.ui.Label10.font.color = kBlue;
-  c.ui.Label10.caption = "Click on <Close> button";
+  c.display.Status(StatusLine::Headline, "Software upload halted");
+  if (!c.v.MainUpload) c.display.HistoryAdd("Software upload halted");
+  c.display.Prompt(Flow::Main, OperatorPrompt::ClickClose);
   // As after a time-out, a factory run is not repeated from here: its block file belongs to the
   // bootstrap that has to be done again.
-  c.ui.BtnRepeatUpload.visible = c.v.MainUpload;
-  c.ui.BtnBackToStart.visible = true;
+  const bool main = c.v.MainUpload;
+  c.Offer([main](Offers& o) {
+    o.repeat_upload = main;
+    o.back_to_start = true;
+  });
   c.v.RunState = State::Idle;
 }
 

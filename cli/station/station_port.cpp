@@ -77,8 +77,8 @@ void StationPort::Start() {
   if (setup_.common.capture && !q_->op.Click(&TForm1::BtnCaptureFileClick)) {
     listener_.PortError(status_, "the capture log could not be started");
   }
-  f.ui.CommPortBox.SelectText(std::to_string(line_.port.number));
-  f.ui.BaudRateBox.SelectText(std::to_string(setup_.baud));
+  f.ChoosePort(line_.port.number);
+  f.ChooseBaudRate(setup_.baud);
   OpenPort();
 }
 
@@ -258,7 +258,7 @@ void StationPort::PortGone(const std::string& what) {
   retry_at_ = Clock::now() + kReopenPeriod;
   q_->op.Click(&TForm1::BtnBackToStartClick);
   // The window has no run now; the next attempt starts when the period is up.
-  q_->form.v.Outcome.end = RunEnd::PortLost;
+  q_->form.AbandonRun(RunEnd::PortLost);
 }
 
 void StationPort::FinishUnit(const RunOutcome& outcome) {

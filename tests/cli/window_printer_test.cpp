@@ -22,7 +22,7 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(WindowPrinter, PlainProgressFromBlockEvents) {
   std::ostringstream out;
   WindowPrinter p(out, /*terminal=*/false);
-  for (int n = 1; n <= 1200; ++n) p.BlockSent(n, 1200);
+  for (int n = 1; n <= 1200; ++n) p.BlockProgress(n, 1200);
   p.Finish();
   const auto lines = Lines(out.str());
   ASSERT_EQ(lines.size(), 4u) << out.str();
@@ -43,9 +43,9 @@ TEST(WindowPrinter, RateIsMeasuredOverTheLastSeconds) {
   auto t = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
   p.rate_clock = [&t] { return t; };
   int n = 1;
-  for (; n <= 100; ++n, t += std::chrono::milliseconds(50)) p.BlockSent(n, 1100);  // 20 blocks/s
+  for (; n <= 100; ++n, t += std::chrono::milliseconds(50)) p.BlockProgress(n, 1100);  // 20 blocks/s
   t += std::chrono::seconds(50);  // no answer to block 100: sent again after 50 s
-  for (; n <= 501; ++n, t += std::chrono::milliseconds(100)) p.BlockSent(n, 1100);  // 10 blocks/s
+  for (; n <= 501; ++n, t += std::chrono::milliseconds(100)) p.BlockProgress(n, 1100);  // 10 blocks/s
   const auto lines = Lines(out.str());
   ASSERT_EQ(lines.size(), 2u) << out.str();
   EXPECT_EQ(lines[1], "  block 501 of 1100 (10.0 blocks/s, 100.0 ms/block, 0:59 left)");
@@ -54,16 +54,14 @@ TEST(WindowPrinter, RateIsMeasuredOverTheLastSeconds) {
 TEST(WindowPrinter, TerminalBarAndWaitAreClearedByTheNextLine) {
   std::ostringstream out;
   WindowPrinter p(out, /*terminal=*/true);
-  Form1Controls ui;
-  p.Prime(ui);
-  p.BlockSent(3, 10);
+  p.BlockProgress(3, 10);
   EXPECT_NE(out.str().find("\r\033[K[#########"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("3/10 blocks"), std::string::npos);
   p.Waiting("waiting for SEND BLOCK message", 4, 50);
   EXPECT_NE(out.str().find("\r\033[K  no answer to block 3 for 4 s, sending it again in 46 s"), std::string::npos)
       << out.str();
-  ui.FUpHist.Add("Upload failed");
-  p.Update(ui);
+  p.HistoryAdd("Upload failed");
+  p.Flush();
   const std::string text = out.str();
   EXPECT_EQ(text.substr(text.size() - std::string("\r\033[K  Upload failed\n").size()), "\r\033[K  Upload failed\n");
 }
@@ -74,7 +72,7 @@ TEST(WindowPrinter, WaitsAndResendsArePrintedInAScript) {
   std::ostringstream out;
   WindowPrinter p(out, /*terminal=*/false);
   for (int s = 1; s <= 12; ++s) p.Waiting("waiting for Erase Complete/Timeout", s, 50);
-  p.BlockSent(119, 200);
+  p.BlockProgress(119, 200);
   for (int s = 1; s <= 49; ++s) p.Waiting("waiting for SEND BLOCK message", s, 50);
   p.BlockResent(119, 200, ResendReason::NoAnswer);
   p.BlockResent(119, 200, ResendReason::Requested);
@@ -93,48 +91,90 @@ TEST(WindowPrinter, WaitsAndResendsArePrintedInAScript) {
                               }));
 }
 
-// The command's own words stand in for the window's button captions; an empty one is dropped.
-TEST(WindowPrinter, OwnWordsReplaceButtonCaptions) {
+// The command's own words stand in for what the window asks of its operator; what the command
+// does itself is not printed.
+TEST(WindowPrinter, OwnWordsReplaceTheWindowsPrompts) {
   std::ostringstream out;
   WindowPrinter p(out, /*terminal=*/false);
-  Form1Controls ui;
-  p.Prime(ui);
-  p.SetWords({{"Click on <Start Upload> button", ""}, {"THE UNIT MUST BE OFF", "Keep the unit off"}});
-  ui.MainBox.visible = ui.RunBox.visible = true;
-  ui.Label15.caption = "THE UNIT MUST BE OFF";
-  ui.Label4.caption = "Click on <Start Upload> button";
-  ui.Label2.caption = "POWER UP THE UNIT, NOW";
-  p.Update(ui);
-  EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{"Keep the unit off", "POWER UP THE UNIT, NOW"}));
+  p.PanelShown(Panel::Main);
+  p.RunPanel(true);
+  p.Prompt(Flow::Main, OperatorPrompt::PowerOffThenStart);
+  p.Flush();
+  p.Prompt(Flow::Main, OperatorPrompt::PowerUpNow);
+  p.Flush();
+  p.PromptShown(Flow::Main, true);
+  p.Flush();
+  p.Prompt(Flow::Main, OperatorPrompt::ProgramComplete);
+  p.Flush();
+  p.SetFactoryWaitsForEnter(true);
+  p.PanelShown(Panel::Factory);
+  p.Prompt(Flow::Factory, OperatorPrompt::FitJumpers);
+  p.Flush();
+  EXPECT_EQ(Lines(out.str()),
+            (std::vector<std::string>{"POWER UP THE UNIT, NOW", "DO NOT INTERRUPT UPLOAD",
+                                      "With power off, put a jumper on the Bootstrap Enable header (JP1) and a "
+                                      "jumper on the Bootblock Unprotect header (JP2)",
+                                      "Turn the unit's power on, then press Enter"}));
+}
+
+// A status line is printed when it changes and its panel is shown, and not when it only repeats
+// the history line just printed or an error already reported.
+TEST(WindowPrinter, StatusLinesPrintOnceWhereShown) {
+  std::ostringstream out;
+  WindowPrinter p(out, /*terminal=*/false);
+  p.Status(StatusLine::Port, "Opening Com Port...");
+  p.Flush();  // the main panel is not shown yet
+  p.PanelShown(Panel::Main);
+  p.Flush();
+  p.Flush();
+  p.RunPanel(true);
+  p.HistoryAdd("Erase complete");
+  p.Status(StatusLine::Progress, "Erase complete...");
+  p.ErrorReported("file is gone");
+  p.Status(StatusLine::Port, "file is gone", Tone::Alarm);
+  p.Flush();
+  EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{"Opening Com Port...", "  Erase complete"}));
 }
 
 // The window's "Sending block n of m..." line is the progress line's business; the history
-// around it is printed as it comes.
+// around it is printed as it comes, and the last boot line counter once a line follows it.
 TEST(WindowPrinter, HistoryLeavesTheBlockCounterToTheProgressLine) {
   std::ostringstream out;
   WindowPrinter p(out, /*terminal=*/false);
-  Form1Controls ui;
-  p.Prime(ui);
-  ui.FUpHist.Add("Sending FlashCode...");
-  ui.FUpHist.Add("Sending Lines...");
-  p.Update(ui);
-  ui.FUpHist.ReplaceLast("Sending block 46 of 46...");
-  p.Update(ui);
-  ui.FUpHist.Add("FlashCode Upload complete");
-  p.Update(ui);
-  EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{"  Sending FlashCode...", "  FlashCode Upload complete"}));
+  p.HistoryAdd("Sending Bootstrap...");
+  p.TransferBegins(Transfer::BootLines, 0);
+  p.Flush();
+  for (int n = 1; n <= 3; ++n) {
+    p.LineProgress(n);
+    p.Flush();
+  }
+  p.HistoryAdd("Sending FlashCode...");
+  p.TransferBegins(Transfer::Blocks, 46);
+  p.Flush();
+  p.BlockProgress(46, 46);
+  p.Flush();
+  p.HistoryAdd("FlashCode Upload complete");
+  p.Flush();
+  const auto lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 5u) << out.str();
+  EXPECT_EQ(lines[0], "  Sending Bootstrap...");
+  EXPECT_EQ(lines[1], "  Sending line 3...");
+  EXPECT_EQ(lines[2], "  Sending FlashCode...");
+  EXPECT_EQ(lines[3].rfind("  block 46 of 46 (", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4], "  FlashCode Upload complete");
 }
 
 // The converter edition's JP3 hint is part of the factory panel the operator reads.
 TEST(WindowPrinter, FactoryPanelHintsArePrinted) {
   std::ostringstream out;
   WindowPrinter p(out, /*terminal=*/false);
-  Form1Controls ui;
-  p.Prime(ui);
-  ui.FactoryBox.visible = true;
-  ui.LblConvJP3.visible = true;
-  p.Update(ui);
-  EXPECT_EQ(Lines(out.str()), std::vector<std::string>{ui.LblConvJP3.caption});
+  p.PanelShown(Panel::Factory);
+  p.Prompt(Flow::Factory, OperatorPrompt::FitConverterJumpers);
+  p.Flush();
+  const auto lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 3u) << out.str();
+  EXPECT_EQ(lines[1], "(If you want to force RS232, attach a jumper to JP3)");
+  EXPECT_EQ(lines[2], "Turn the unit's power on now");
 }
 
 }  // namespace

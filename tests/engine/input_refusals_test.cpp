@@ -32,7 +32,7 @@ struct Chosen {
     f.OpenPort(38400);
     f.v.UploadBaud = 38400;
     f.ui.MainBox.visible = true;
-    f.ui.BtnStartRun.visible = false;  // as the window shows it before a file is ready
+    f.c.Offer([](Offers& o) { o.start_upload = false; });  // as the window shows it before a file is ready
   }
   // Chooses the file and runs the conversion to its end; returns the error the run ended with
   // ("" when the file is ready for upload).

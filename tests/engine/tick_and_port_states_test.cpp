@@ -15,7 +15,7 @@ using testing::TempDir;
 
 TEST(PortStates, OpenPortIsReportedOnFirstTickOfState6) {
   RunFixture f;
-  f.ui.CommPortBox.SelectText("1");
+  f.c.chosen_port = "1";
   f.v.UploadBaud = 38400;
   f.v.RunState = State::OpenPort;
   f.Tick();  // 5: opens
@@ -46,7 +46,7 @@ TEST_P(PortFails, ReportedOnTheTwentiethTickOfState6) {
   RunFixture f;
   f.v.MainUpload = GetParam().main_upload;
   f.driver.open_failures["COM3"] = IE_HARDWARE;
-  f.ui.CommPortBox.SelectText("3");
+  f.c.chosen_port = "3";
   f.v.UploadBaud = GetParam().main_upload ? 57600 : 19200;
   f.v.RunState = State::OpenPort;
   f.Tick();
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Flows, PortFails,
 
 TEST(PortStates, RefusedRateEndsTheRunOnTheMainPanel) {
   RunFixture f;
-  f.ui.CommPortBox.SelectText("1");
+  f.c.chosen_port = "1";
   f.v.UploadBaud = 2000;
   f.v.RunState = State::OpenPort;
   f.Tick();
@@ -96,7 +96,7 @@ TEST(PortStates, RefusedRateEndsTheRunOnTheMainPanel) {
 
 TEST(PortStates, PortBoxThatIsNotANumberEndsTheRunOnce) {
   RunFixture f;
-  f.ui.CommPortBox.text = "x";
+  f.c.chosen_port = "x";
   f.v.UploadBaud = 38400;
   f.v.RunState = State::OpenPort;
   f.Tick();
@@ -113,7 +113,7 @@ TEST(PortStates, PortBoxThatIsNotANumberEndsTheRunOnce) {
 TEST(PortStates, FactoryFailureOfAStepGoesToTheHistory) {
   RunFixture f;
   f.v.MainUpload = false;
-  f.ui.CommPortBox.text = "";
+  f.c.chosen_port = "";
   f.v.UploadBaud = 19200;
   f.v.RunState = State::OpenPort;
   f.Tick();

@@ -39,7 +39,7 @@ struct Chosen {
   void Choose(const std::string& name, const std::string& content) {
     d.Write(name, content);
     f.v.InputFileName = d.File(name);
-    f.ui.BtnChooseFile.visible = false;  // as BtnChooseFileClick leaves it once a conversion starts
+    f.c.Offer([](Offers& o) { o.choose_file = false; });  // as BtnChooseFileClick leaves it once a conversion starts
     PrepareInputFile(f.c);
   }
 };

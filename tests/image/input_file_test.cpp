@@ -103,7 +103,7 @@ TEST(PrepareInputFile, LowerCaseBlockFileIsCheckedCountedAndOpened) {
   f.v.UploadBaud = 57600;
   f.ui.Label12.caption = "Port is open on Com 1 at 38400 baud";
   f.ui.Label10.visible = true;
-  f.ui.BtnRepeatUpload.visible = true;
+  f.c.Offer([](Offers& o) { o.repeat_upload = true; });
   PrepareInputFile(f.c);
   EXPECT_EQ(f.v.RunState, State::ReadyToUpload);
   EXPECT_EQ(f.v.BlockTotal, 200);
@@ -126,7 +126,7 @@ TEST(PrepareInputFile, DamagedBlockFileIsRefusedWithTheBlockNumber) {
   s[3 * 135 + 20] ^= 0x01;  // a data byte of block 4
   d.Write("MAIN.TVU", s);
   f.v.InputFileName = d.File("MAIN.TVU");
-  f.ui.BtnChooseFile.visible = false;
+  f.c.Offer([](Offers& o) { o.choose_file = false; });
   EXPECT_THROW(PrepareInputFile(f.c), InputError);
   EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_NE(f.ui.Label12.caption.find("block 4: block checksum"), std::string::npos) << f.ui.Label12.caption;

@@ -67,7 +67,7 @@ std::vector<std::string> RecordingEvents::With(const std::string& prefix) const 
 RunFixture::RunFixture()
     : serial(driver, [this](const std::string& m) { boxes.push_back(m); }),
       capture(clock),
-      c{v, ui, serial, capture, clock, [this] { ++save_port_calls; }},
+      c{v, presenter, serial, capture, clock, [this] { ++save_port_calls; }},
       engine(c) {
   c.flash_code = &flash_code;
   serial.SetDataBits(d8bit);

@@ -1,11 +1,12 @@
 #pragma once
-// A run context over the test driver: the window's controls, the run variables, Serial1 on a
+// A run context over the test driver: the window's controls and their presenter, the run variables, Serial1 on a
 // TestCommDriver, the capture log on a manual clock, and an engine whose tick first delivers
 // the driver's pending notifications (the window's process-messages step).
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/window_presenter.h"
 #include "base/clock.h"
 #include "capture/capture_log.h"
 #include "engine/conversion_steps.h"
@@ -89,6 +90,7 @@ struct RunFixture {
   TestCommDriver driver;
   ManualClock clock;
   Form1Controls ui;
+  WindowPresenter presenter{ui};
   RunVars v;
   TSerial serial;
   CaptureLog capture;

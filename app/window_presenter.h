@@ -1,0 +1,57 @@
+#pragma once
+// The window's presenter: the one writer of the main window's control models. It turns what the
+// engine and the handlers tell the display into the captions, colours, sizes and buttons the
+// window has always shown; the views only draw the models.
+#include "session/run_display.h"
+#include "ui/form1_controls.h"
+
+namespace tvu {
+
+class WindowPresenter : public RunDisplay {
+ public:
+  explicit WindowPresenter(Form1Controls& ui) : ui_(ui) {}
+
+  void Status(StatusLine line, std::string_view text, Tone tone = Tone::Same) override;
+  void Tint(StatusLine line, Tone tone) override;
+  void PanelShown(Panel panel) override;
+  void RunPanel(bool shown) override;
+  void Prompt(Flow flow, OperatorPrompt prompt) override;
+  void PromptShown(Flow flow, bool shown) override;
+  void HistoryAdd(std::string_view line) override;
+  void HistoryClear() override;
+  void TransferBegins(Transfer what, std::int32_t total) override;
+  void BlockProgress(std::int32_t number, std::int32_t total) override;
+  void LineProgress(std::int32_t number) override;
+  void ProgressHidden() override;
+  void Offered(const Offers& offers) override;
+  void LineWait(int seconds, int limit) override;
+  void LineBack(double seconds) override;
+
+  // The window as it first becomes active: the edition in the title, the status lines empty,
+  // the opening panel alone.
+  void Activated(bool converter_edition);
+  // The font colours the start-up gives the status labels; every run starts with them.
+  void StartUpColours();
+  // The cable's wiring shown or hidden.
+  void CableShown(bool shown);
+  bool CableIsShown() const { return ui_.MemoCable.visible; }
+  // The capture log's button and label as the log is on or off.
+  void CaptureState(bool on);
+
+  // The wait for a lost line, for a view that shows it beside the run panel.
+  struct LineWaitShown {
+    bool waiting = false;
+    int seconds = 0;
+    int limit = 0;
+  };
+  const LineWaitShown& line_wait() const { return line_wait_; }
+  // The run is over or goes on: no wait is shown.
+  void LineWaitOver() { line_wait_.waiting = false; }
+
+ private:
+  TLabel& LabelOf(StatusLine line);
+  Form1Controls& ui_;
+  LineWaitShown line_wait_;
+};
+
+}  // namespace tvu
