@@ -10,7 +10,8 @@ namespace {
 enum class Stage {
   NotTalking,   // the port is being opened, a file converted, a result shown
   BeforeErase,  // the handshake: the unit still has its firmware
-  Erased,       // from "GO" to "THANK YOU", or any part of a factory run: no working firmware
+  Erased,       // from "GO" to the last block, or any part of a factory run: no working firmware
+  AllTaken,     // "UPLOAD DONE" sent: every block was taken, the unit's own check not yet told
   Uploaded,     // after "THANK YOU": the flash is written, the unit's checksum not yet asked
 };
 
@@ -23,6 +24,7 @@ Stage StageOf(const RunVars& v) {
     return v.MainUpload ? Stage::BeforeErase : Stage::Erased;
   }
   if (s == State::EndBlocks) return v.MainUpload ? Stage::Uploaded : Stage::NotTalking;
+  if (s == State::SendUploadDone || s == State::AwaitThankYou) return Stage::AllTaken;
   if (WritesFlash(s)) return Stage::Erased;
   if (PhaseOf(s) == Phase::Querying && v.MainUpload) return Stage::Uploaded;
   return Stage::NotTalking;
@@ -43,6 +45,9 @@ std::string LineLostMessage(const RunContext& c) {
       if (InBootstrap(v.RunState)) return port + " during the bootstrap: the unit has no working firmware";
       return port + " at block " + std::to_string(v.BlockNumber) + " of " + std::to_string(v.BlockTotal) +
              ": the unit has no working firmware";
+    case Stage::AllTaken:
+      return port + " after the last block: the unit took all " + std::to_string(v.BlockTotal) +
+             " blocks, but its own check of the upload did not report";
     case Stage::Uploaded:
       return port + " after the upload: the unit's memory checksum was not checked";
   }

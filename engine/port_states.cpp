@@ -34,6 +34,8 @@ void State5(RunContext& c) {
     return;
   }
   c.Serial1.SetPort(PortNumberFromBox(c.chosen_port));
+  // A device an earlier run lost is not looked for: this run opens what the port names now.
+  c.Serial1.ForgetLostLine();
   c.Serial1.SetOpen(true);
   c.Serial1.FlushRxQueue();
   c.Serial1.FlushTxQueue();

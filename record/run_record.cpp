@@ -65,7 +65,12 @@ std::string ResultLine(const RunOutcome& o, std::string_view kind) {
   } else {
     line += ": ";
   }
-  return line + ResultMessage(o, kind);
+  line += ResultMessage(o, kind);
+  if (o.reconnects > 0) {
+    line += o.reconnects == 1 ? "; resumed after the line was lost once"
+                              : "; resumed after the line was lost " + std::to_string(o.reconnects) + " times";
+  }
+  return line;
 }
 
 std::string IsoLocalTime(std::chrono::system_clock::time_point t) {
@@ -102,6 +107,8 @@ nlohmann::ordered_json RunRecord(const RecordSetup& s, const RunOutcome& o, cons
   r["resends"] = o.resends;
   r["erase_errors"] = o.erase_errors;
   r["reconnects"] = o.reconnects;
+  // A run that went on after its line came back: its end says whether the unit is whole.
+  r["resumed"] = o.reconnects > 0;
   r["started"] = IsoLocalTime(times.started);
   r["ended"] = IsoLocalTime(times.ended);
   const double seconds = std::chrono::duration<double>(times.ended - times.started).count();

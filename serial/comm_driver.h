@@ -97,6 +97,11 @@ class CommDriver {
   // Why the last OpenComm failed, in lines the operator can act on (the device tried, the
   // system's reason, what to do); empty when the driver cannot tell.
   virtual std::vector<std::string> OpenProblemLines() const { return {}; }
+  // After a lost line: why the device that went can never be told to be back (a bare
+  // pseudo-terminal, a device without a stable name); empty while it may come back.
+  virtual std::string LostLineNeverBack() const { return {}; }
+  // A new run opens the port afresh: a device lost by an earlier run is not looked for.
+  virtual void ForgetLostLine() {}
   // Port identifier (0 or more) or a negative IE_ code. `name` is "COM1" .. "COM9".
   virtual std::int16_t OpenComm(const std::string& name, std::uint16_t rx_queue, std::uint16_t tx_queue) = 0;
   virtual std::int16_t SetCommState(const Dcb& dcb) = 0;

@@ -78,6 +78,9 @@ class TSerial {
   // True once the driver reported that the device went away on this opening (USB adapter
   // unplugged, the other side of a pseudo-terminal closed); false again after the next open.
   bool LineLost() const { return line_lost_; }
+  // Why a lost line can never be taken back (the driver's word); empty while it may come back.
+  std::string LostLineNeverBack() const { return driver_.LostLineNeverBack(); }
+  void ForgetLostLine() { driver_.ForgetLostLine(); }
 
   TNotifyEvent OnRxData;
   TNotifyEvent OnTxEmpty;

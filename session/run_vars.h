@@ -95,6 +95,11 @@ struct RunVars {
   double LineLostAt = 0;
   double LineTriedAt = 0;  // the last attempt to open it again
   std::int32_t LineWaitSecondsTold = -1;
+  // Once it is back, the wait for a quiet line before anything is sent: under way, since when it
+  // began and since when nothing new arrived.
+  bool AwaitingQuiet = false;
+  double QuietWaitFrom = 0;
+  double QuietSince = 0;
 };
 
 }  // namespace tvu

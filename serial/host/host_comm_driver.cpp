@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "serial/ports/port_map.h"
-#include "serial/ports/serial_identity.h"
 
 namespace tvu {
 namespace {
@@ -20,6 +19,9 @@ void HostCommDriver::CloseIfOpen() {
 }
 
 void HostCommDriver::SetPortOverride(int n, std::string device) {
+  // The program itself names the port's device anew (its own virtual unit came back on another
+  // terminal): that is the port's device now, whatever the lost one was.
+  if (!lost_name_.empty() && ComPortNumber(lost_name_) == n) ForgetLostLine();
   if (device.empty()) {
     overrides_.erase(n);
   } else {
@@ -30,6 +32,12 @@ void HostCommDriver::SetPortOverride(int n, std::string device) {
 std::string HostCommDriver::DeviceFor(int n) const {
   if (const auto it = overrides_.find(n); it != overrides_.end()) return it->second;
   return ResolveComPort(n).device;
+}
+
+void HostCommDriver::ForgetLostLine() {
+  lost_name_.clear();
+  lost_trace_ = {};
+  never_back_.clear();
 }
 
 PortProblem HostCommDriver::DescribeOpenFailure(const std::string&, std::int16_t) { return {}; }
@@ -47,19 +55,26 @@ std::int16_t HostCommDriver::OpenComm(const std::string& name, std::uint16_t rx_
   };
   const auto number = ComPortNumber(name);
   if (!number) return refuse(IE_HARDWARE, {});
-  std::string device = DeviceFor(*number);
-  // A port lost with a stable name is the adapter of that name, wherever it came back: the old
-  // path may be another adapter's by now.
-  const bool same_adapter = name == lost_name_ && !lost_identity_.empty();
-  if (same_adapter) device = DeviceOfIdentity(lost_identity_);
+  const std::string given = DeviceFor(*number);
+  std::string device = given;
+  // A lost port is opened again only on the device that went, wherever it came back: the old
+  // path may be another adapter's or another program's terminal by now. A port that names
+  // another path now (the user's or the program's new choice) is opened as named.
+  const bool returning = name == lost_name_ && given == lost_trace_.given;
+  if (returning) {
+    const LineReturn back = FindReturnedDevice(lost_trace_);
+    never_back_ = back.never ? back.why_not : std::string();
+    device = back.device;
+  }
   if (device.empty()) return refuse(IE_HARDWARE, {});
   if (const std::int16_t refused = OpenSystemDevice(device, rx_queue, tx_queue); refused < 0) {
     return refuse(refused, device);
   }
-  identity_ = same_adapter ? lost_identity_ : SerialIdentityOf(device);
+  trace_ = returning ? RetraceReturned(lost_trace_, device) : TraceDevice(given, device);
   open_name_ = name;
   lost_name_.clear();
-  lost_identity_.clear();
+  lost_trace_ = {};
+  never_back_.clear();
   open_ = true;
   lost_ = false;
   lost_notice_ = false;
@@ -187,7 +202,7 @@ void HostCommDriver::LoseLine() {
   if (lost_) return;
   lost_ = true;
   lost_name_ = open_name_;
-  lost_identity_ = identity_;
+  lost_trace_ = trace_;
   lost_notice_ = true;
   error_word_ |= CE_IOE;
   out_.clear();

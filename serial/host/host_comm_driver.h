@@ -13,8 +13,8 @@
 // the device has taken everything and sent it, EV_TXEMPTY is raised. When the device goes away
 // (adapter unplugged, the far side of a pseudo-terminal closed) the driver closes it at once and
 // reports CE_IOE, as the host driver over QSerialPort does. A port opened again after such a
-// loss is the same adapter: when its device had a /dev/serial/by-id name, the device that name
-// leads to now (serial/ports/serial_identity.h), else the same path.
+// loss is the same device or none (serial/ports/line_return.h): the adapter of the same
+// /dev/serial/by-id identity or USB slot, or what a link of the user's own leads to anew.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -25,6 +25,7 @@
 #include "serial/comm_driver.h"
 #include "serial/comm_queues.h"
 #include "serial/notification_source.h"
+#include "serial/ports/line_return.h"
 #include "serial/ports/port_problem.h"
 
 namespace tvu {
@@ -60,6 +61,8 @@ class HostCommDriver : public CommDriver, public NotificationSource {
 
   // Why the last OpenComm failed, in the report's words (none when the platform half cannot tell).
   std::vector<std::string> OpenProblemLines() const override { return PortProblemLines(problem_); }
+  std::string LostLineNeverBack() const override { return never_back_; }
+  void ForgetLostLine() override;
   const PortProblem& LastOpenProblem() const { return problem_; }
 
   void DeliverNotifications() override;
@@ -117,10 +120,11 @@ class HostCommDriver : public CommDriver, public NotificationSource {
   CommNotifySink sink_;
   std::string open_device_;
   std::map<int, std::string> overrides_;
-  // The open port's name and its device's /dev/serial/by-id name (empty: none); after a loss,
-  // those of the lost port, which the next opening of that name looks for.
-  std::string open_name_, identity_;
-  std::string lost_name_, lost_identity_;
+  // The open port's name and what identifies its device; after a loss, those of the lost port,
+  // which the next opening of that name looks for.
+  std::string open_name_, lost_name_;
+  DeviceTrace trace_, lost_trace_;
+  std::string never_back_;  // why the lost device can never be told to be back
 };
 
 }  // namespace tvu

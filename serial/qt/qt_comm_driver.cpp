@@ -60,6 +60,9 @@ QtCommDriver::~QtCommDriver() {
 }
 
 void QtCommDriver::SetPortOverride(int n, std::string device) {
+  // The program itself names the port's device anew (its own virtual unit came back on another
+  // terminal): that is the port's device now, whatever the lost one was.
+  if (!lost_name_.empty() && ComPortNumber(lost_name_) == n) ForgetLostLine();
   if (device.empty()) {
     overrides_.erase(n);
   } else {
@@ -107,8 +110,16 @@ void QtCommDriver::OnPortError(int error) {
   if (e == QSerialPort::ReadError) error_word_ |= CE_FRAME;
 }
 
+void QtCommDriver::ForgetLostLine() {
+  lost_name_.clear();
+  lost_trace_ = {};
+  never_back_.clear();
+}
+
 void QtCommDriver::LoseLine() {
   lost_ = true;
+  lost_name_ = open_name_;
+  lost_trace_ = trace_;
   error_word_ |= CE_IOE;
   // What arrived before the line went can still be read.
   Enqueue(port_->readAll());
@@ -146,7 +157,16 @@ std::int16_t QtCommDriver::OpenComm(const std::string& name, std::uint16_t rx_qu
   problem_ = {};
   const auto number = ComPortNumber(name);
   if (!number) return Refuse(IE_HARDWARE, name, NoDevice());
-  const std::string device = DeviceFor(*number);
+  const std::string given = DeviceFor(*number);
+  std::string device = given;
+  // A lost port is opened again only on the device that went, wherever it came back; a port that
+  // names another path now is opened as named.
+  const bool returning = name == lost_name_ && given == lost_trace_.given;
+  if (returning) {
+    const LineReturn back = FindReturnedDevice(lost_trace_);
+    never_back_ = back.never ? back.why_not : std::string();
+    device = back.device;
+  }
   if (device.empty()) return Refuse(IE_HARDWARE, name, NoDevice());
   if (const std::int16_t refused = CheckDeviceBeforeOpen(device); refused < 0) {
     return Refuse(refused, name, DiagnoseOpenFailure(device, Attempt(false, false, {})));
@@ -166,6 +186,9 @@ std::int16_t QtCommDriver::OpenComm(const std::string& name, std::uint16_t rx_qu
   }
   open_ = true;
   open_device_ = device;
+  trace_ = returning ? RetraceReturned(lost_trace_, device) : TraceDevice(given, device);
+  open_name_ = name;
+  ForgetLostLine();
   id_ = next_id_;
   next_id_ = static_cast<std::int16_t>((next_id_ + 1) & 0x7FFF);
   events_.Reset();

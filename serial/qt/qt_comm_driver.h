@@ -23,6 +23,7 @@
 
 #include "serial/comm_driver.h"
 #include "serial/comm_queues.h"
+#include "serial/ports/line_return.h"
 #include "serial/ports/port_problem.h"
 
 class QByteArray;
@@ -48,6 +49,8 @@ class QtCommDriver final : public CommDriver {
   // Why the last OpenComm failed (kind None after one that worked).
   const PortProblem& LastOpenProblem() const { return problem_; }
   std::vector<std::string> OpenProblemLines() const override { return PortProblemLines(problem_); }
+  std::string LostLineNeverBack() const override { return never_back_; }
+  void ForgetLostLine() override;
   // True after the device of the open port went away (until CloseComm).
   bool LineLost() const { return lost_; }
   // Bytes lost on this opening because the receive queue was full.
@@ -87,6 +90,11 @@ class QtCommDriver final : public CommDriver {
   std::size_t overrun_bytes_ = 0;
   CommNotifySink sink_;
   std::string open_device_;
+  // The open port's name and what identifies its device; after a loss, those of the lost port,
+  // which the next opening of that name looks for (serial/ports/line_return.h).
+  std::string open_name_, lost_name_;
+  DeviceTrace trace_, lost_trace_;
+  std::string never_back_;
   PortProblem problem_;
   std::map<int, std::string> overrides_;
 };

@@ -9,7 +9,12 @@
 #            the image, exit 0, one reconnect each
 #   late     the line down for 4 s with --reconnect-within 2: port-lost as without the wait, exit 1
 #   zero     --reconnect-within 0: the run ends at once as it always did
-# Usage: reconnect_over_pty.sh upload|station|late|zero TVUFLASH TVUFLASH_SIM FIRMWARE.h86
+#   taken-pty   the port given as the unit's /dev/pts/N; once the line drops, another process
+#               takes the freed number: the run ends port-lost without opening it, and the
+#               process reads nothing
+#   taken-link  the same through the user's own link to /dev/pts/N, a link not made anew: the
+#               wait runs out, nothing is written to the other process's terminal
+# Usage: reconnect_over_pty.sh upload|station|late|zero|taken-pty|taken-link TVUFLASH TVUFLASH_SIM FIRMWARE.h86
 set -uo pipefail
 case_name=$1 tvuflash=$2 sim=$3 firmware=$4
 work=$(mktemp -d)
@@ -55,8 +60,12 @@ upload)
   [ "$(field "$work/units.jsonl" 1 verified)" = true ] || fail "the record is not verified"
   grep -Eq "\[line\]lost at block 1000 of 2112; waiting up to 30 s for it to come back" "$work/Capture.txt" ||
     fail "the capture log does not mark the loss"
-  grep -Eq "\[line\]back after [0-9.]+ s: block 1000 again" "$work/Capture.txt" ||
+  grep -Eq "\[line\]back after [0-9.]+ s: waiting for a quiet line" "$work/Capture.txt" ||
     fail "the capture log does not mark the return"
+  grep -Eq "\[line\](quiet for [0-9.]+ s: block 1000 again|the unit asked: answering the unit's request)" \
+    "$work/Capture.txt" || fail "the capture log does not mark the end of the quiet wait"
+  [ "$(field "$work/units.jsonl" 1 resumed)" = true ] || fail "the record does not say it was resumed"
+  grep -q "; resumed after the line was lost once$" "$work/out.txt" || fail "the result line does not say it was resumed"
   ;;
 station)
   start_sim portA --relink-after-block 500 --relink-gap 2
@@ -102,6 +111,64 @@ late|zero)
     grep -q "waiting for it to come back" "$work/out.txt" && fail "waited with --reconnect-within 0"
   fi
   echo "ended after ${took_ms} ms"
+  ;;
+taken-pty|taken-link)
+  start_sim unit --relink-after-block 300 --relink-gap 60
+  pts=$(readlink -f "$work/unit")
+  if [ "$case_name" = taken-pty ]; then
+    port=$pts
+  else
+    ln -s "$pts" "$work/mylink"
+    port=$work/mylink
+  fi
+  # The other process: takes the number as soon as it is free, then counts what arrives on it.
+  python3 - "$pts" "$work" <<'PY' &
+import os, select, sys, time
+target, work = sys.argv[1], sys.argv[2]
+held, master = [], None
+deadline = time.time() + 60
+while master is None and time.time() < deadline:
+    if os.path.exists(target):
+        time.sleep(0.002)
+        continue
+    m, s = os.openpty()
+    if os.ttyname(s) == target:
+        master = m
+    else:
+        held.append((m, s))  # a lower number: keep it, so the next one comes closer
+for m, s in held:
+    os.close(m); os.close(s)
+if master is None:
+    open(work + "/got", "w").write("never taken\n")
+    sys.exit(0)
+open(work + "/taken", "w").close()
+got = 0
+while not os.path.exists(work + "/stop") and time.time() < deadline:
+    ready, _, _ = select.select([master], [], [], 0.1)
+    if ready:
+        try:
+            got += len(os.read(master, 4096))
+        except OSError:
+            break
+open(work + "/got", "w").write("%d\n" % got)
+PY
+  taker=$!
+  "$tvuflash" upload "$work/fw.h86" --port "$port" --fast --reconnect-within 5 --capture --data-dir "$work" \
+    --record "$work/units.jsonl" > "$work/out.txt" 2>&1
+  rc=$?
+  touch "$work/stop"
+  wait "$taker"
+  [ -f "$work/taken" ] || fail "the other process never got $pts: $(cat "$work/got" 2>/dev/null)"
+  [ "$(cat "$work/got")" = 0 ] || fail "$(cat "$work/got") bytes were written into the other process's terminal"
+  [ "$rc" -eq 1 ] || fail "exit status $rc, expected 1"
+  grep -Eq "^Port lost on .* at block 300 of 2112: the unit has no working firmware$" "$work/out.txt" ||
+    fail "no lost-port message"
+  [ "$(field "$work/units.jsonl" 1 result)" = '"port-lost"' ] || fail "the record is no port-lost"
+  [ "$(field "$work/units.jsonl" 1 reconnects)" = 0 ] || fail "the record counts a reconnect"
+  if [ "$case_name" = taken-pty ]; then
+    grep -Eq "\[line\]not taken back: $pts is a pseudo-terminal" "$work/Capture.txt" ||
+      fail "the capture log does not say why the line was not taken back"
+  fi
   ;;
 *)
   fail "unknown case $case_name"

@@ -96,8 +96,11 @@ class LineBack : public ::testing::Test {
   WaitEvents events;
 };
 
-TEST_F(LineBack, TheRunWaitsThenSendsTheLastBlockAgainAtTheSameSpeed) {
-  StartUpload(10);
+// Long enough for the run to end with the unit's checksum, the only uploads that are resumed.
+constexpr int kLong = 2100;
+
+TEST_F(LineBack, TheRunWaitsThenSendsTheLastBlockAgainOnceTheLineIsQuiet) {
+  StartUpload(kLong);
   NextBlock();
   NextBlock();
   const std::string third = NextBlock();
@@ -115,27 +118,101 @@ TEST_F(LineBack, TheRunWaitsThenSendsTheLastBlockAgainAtTheSameSpeed) {
   EXPECT_TRUE(f.serial.Open());
   EXPECT_FALSE(f.serial.LineLost());
   EXPECT_EQ(f.driver.CurrentBaud(), 57600u);
-  EXPECT_EQ(f.TakeWritten(), third);  // the unit may not have had it whole
+  EXPECT_EQ(events.With("line back").size(), 1u);
+  // The unit may still hold the part of the block the loss cut off: nothing goes out until the
+  // line has been quiet for 2 s, so the resend cannot be taken as that block's rest.
+  std::string sent;
+  int waited = 3;
+  for (; sent.empty() && waited < 100; ++waited) {
+    f.Tick();
+    sent = f.TakeWritten();
+  }
+  EXPECT_GE(waited, 39);
+  EXPECT_LE(waited, 43);
+  EXPECT_EQ(sent, third);
+  EXPECT_EQ(f.driver.CurrentBaud(), 57600u);
   EXPECT_EQ(f.v.Outcome.reconnects, 1);
   EXPECT_EQ(f.v.Outcome.resends, 1);
-  EXPECT_EQ(events.With("line back").size(), 1u);
-  EXPECT_EQ(events.With("resent"), std::vector<std::string>{"resent 3/10 line-back"});
+  EXPECT_EQ(events.With("resent"), std::vector<std::string>{"resent 3/2100 line-back"});
 
-  // The unit takes it and the transfer goes on to its end.
-  for (int n = 4; n <= 10; ++n) NextBlock();
-  EXPECT_EQ(f.v.BlockNumber, 10);
-  f.Receive("SEND BLOCK\r");
+  // The unit takes it and the transfer goes on.
+  NextBlock();
+  EXPECT_EQ(f.v.BlockNumber, 4);
+  EXPECT_FALSE(f.v.Outcome.ended());
+}
+
+TEST_F(LineBack, BytesFromTheUnitPutOffTheResend) {
+  StartUpload(kLong);
+  NextBlock();
+  const std::string second = NextBlock();
+  Lose();
+  f.Ticks(5);
+  Back();
+  f.Ticks(2);
+  // A byte every second for five seconds: the line is never quiet for two.
+  for (int s = 0; s < 5; ++s) {
+    f.Receive("~");
+    f.Ticks(20);
+    EXPECT_EQ(f.TakeWritten(), "") << "second " << s;
+  }
+  f.Ticks(18);  // 1.9 s since the last byte
+  EXPECT_EQ(f.TakeWritten(), "");
+  f.Ticks(4);
+  EXPECT_EQ(f.TakeWritten(), second);
+}
+
+struct AskedCase {
+  const char* name;
+  const char* request;
+  int block;    // the block the answer carries
+  int resends;
+};
+
+class LineBackAsked : public LineBack, public ::testing::WithParamInterface<AskedCase> {};
+
+// A unit that dropped its part block asks by itself, before the 2 s are up: it is answered.
+TEST_P(LineBackAsked, AWholeRequestDuringTheQuietWaitIsAnswered) {
+  const AskedCase& p = GetParam();
+  StartUpload(kLong);
+  NextBlock();
+  NextBlock();
+  Lose();
+  f.Ticks(5);
+  Back();
+  f.Ticks(10);
+  EXPECT_EQ(f.TakeWritten(), "");
+  f.Receive(p.request);
   f.Tick();
-  f.Tick();
-  EXPECT_EQ(f.TakeWritten(), "UPLOAD DONE\r");
-  f.Receive("THANK YOU\r");
-  f.TickUntil(State::Idle);
-  EXPECT_EQ(f.v.Outcome.end, RunEnd::Completed);
+  EXPECT_FALSE(f.TakeWritten().empty());
+  EXPECT_EQ(f.v.BlockNumber, p.block);
+  EXPECT_EQ(f.v.Outcome.resends, p.resends);
   EXPECT_EQ(f.v.Outcome.reconnects, 1);
 }
 
+INSTANTIATE_TEST_SUITE_P(Table, LineBackAsked,
+                         ::testing::Values(AskedCase{"Resend", "RESEND BLOCK\r", 2, 1},
+                                           AskedCase{"Next", "SEND BLOCK\r", 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineBack, ALineThatNeverGoesQuietEndsTheRun) {
+  StartUpload(kLong);
+  NextBlock();
+  NextBlock();
+  Lose();
+  f.Ticks(5);
+  Back();
+  for (int i = 0; i < 20 * 20 + 5 && !f.v.Outcome.ended(); ++i) {
+    f.Receive("\x7f");
+    f.Tick();
+  }
+  EXPECT_EQ(f.TakeWritten(), "");
+  EXPECT_EQ(f.v.Outcome.end, RunEnd::UnexpectedResponse);
+  EXPECT_EQ(f.v.Outcome.message,
+            "The line on Com 1 came back but did not go quiet at block 2 of 2100: the unit has no working firmware");
+}
+
 TEST_F(LineBack, ARequestThatCameBeforeTheLossIsAnswered) {
-  StartUpload(10);
+  StartUpload(kLong);
   NextBlock();
   f.TakeWritten();
   f.driver.InjectRx("SEND BLOCK\r");
@@ -149,7 +226,7 @@ TEST_F(LineBack, ARequestThatCameBeforeTheLossIsAnswered) {
 }
 
 TEST_F(LineBack, TheWaitRunsOutAsALostLine) {
-  StartUpload(10);
+  StartUpload(kLong);
   NextBlock();
   NextBlock();
   Lose();
@@ -158,7 +235,7 @@ TEST_F(LineBack, TheWaitRunsOutAsALostLine) {
   f.Ticks(3);
   EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.v.Outcome.end, RunEnd::PortLost);
-  EXPECT_EQ(f.v.Outcome.message, "Port lost on Com 1 at block 2 of 10: the unit has no working firmware");
+  EXPECT_EQ(f.v.Outcome.message, "Port lost on Com 1 at block 2 of 2100: the unit has no working firmware");
   EXPECT_EQ(f.v.Outcome.reconnects, 0);
   // A device that comes back later is not opened by the ended run.
   Back();
@@ -168,7 +245,7 @@ TEST_F(LineBack, TheWaitRunsOutAsALostLine) {
 }
 
 TEST_F(LineBack, TheOperatorStopsTheWait) {
-  StartUpload(10);
+  StartUpload(kLong);
   NextBlock();
   Lose();
   f.Ticks(10);
@@ -181,9 +258,26 @@ TEST_F(LineBack, TheOperatorStopsTheWait) {
   EXPECT_FALSE(f.serial.Open());
 }
 
+// Under 2000 blocks nothing at the end asks the unit for its checksum, so nothing could tell
+// whether the line came back on the same unit: such a run ends as a lost line, as it always did.
+TEST_F(LineBack, AShortUploadIsNotWaitedFor) {
+  StartUpload(300);
+  NextBlock();
+  NextBlock();
+  Lose();
+  f.Tick();
+  EXPECT_EQ(f.v.Outcome.end, RunEnd::PortLost);
+  EXPECT_EQ(f.v.Outcome.message, "Port lost on Com 1 at block 2 of 300: the unit has no working firmware");
+  EXPECT_TRUE(events.With("line waiting").empty());
+  Back();
+  f.Ticks(10);
+  EXPECT_TRUE(f.serial.LineLost());  // not opened again
+  EXPECT_EQ(f.TakeWritten(), "");
+}
+
 TEST_F(LineBack, NoWaitWithoutALimit) {
   f.c.limits.reconnect_within_seconds = 0;
-  StartUpload(10);
+  StartUpload(kLong);
   NextBlock();
   Lose();
   f.Tick();
@@ -192,9 +286,8 @@ TEST_F(LineBack, NoWaitWithoutALimit) {
 }
 
 TEST_F(LineBack, NoWaitOutsideTheBlockTransfer) {
-  StartUpload(2);
-  NextBlock();
-  NextBlock();
+  StartUpload(kLong);
+  for (int n = 1; n <= kLong; ++n) NextBlock();
   f.Receive("SEND BLOCK\r");
   f.Tick();
   f.Tick();
@@ -202,6 +295,10 @@ TEST_F(LineBack, NoWaitOutsideTheBlockTransfer) {
   Lose();
   f.Tick();
   EXPECT_EQ(f.v.Outcome.end, RunEnd::PortLost);
+  // Every block was taken: the flash may well be whole, but the unit's own check never reported.
+  EXPECT_EQ(f.v.Outcome.message,
+            "Port lost on Com 1 after the last block: the unit took all 2100 blocks, but its own check of the upload "
+            "did not report");
   EXPECT_TRUE(events.With("line waiting").empty());
 }
 

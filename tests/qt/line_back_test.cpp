@@ -48,7 +48,7 @@ class LineBackTest : public QObject {
     GuiFixture f(false, /*fast=*/true);
     f.UseReconnect(30);
     f.program().DropVirtualLine(40, 1.0);
-    const QString started = StartUpload(f, 300);
+    const QString started = StartUpload(f, 2100);
     QVERIFY2(started.isEmpty(), qPrintable(started));
     QLabel* wait = f.window().LineWaitLabel();
     QTRY_VERIFY_WITH_TIMEOUT(wait->isVisible(), 20000);
@@ -57,7 +57,8 @@ class LineBackTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(f.form().v.RunState == State::Idle, 30000);
     QVERIFY(!wait->isVisible());
     QVERIFY(!f.window().LineStopButton()->isVisible());
-    QVERIFY(f.form().v.Outcome.end == RunEnd::Completed);
+    // A resumed upload proves itself: the unit is asked for its checksum.
+    QVERIFY2(f.form().v.Outcome.end == RunEnd::ChecksumsMatch, f.form().v.Outcome.message.c_str());
     QCOMPARE(f.form().v.Outcome.reconnects, 1);
     QVERIFY2(f.errors.empty(), f.errors.empty() ? "" : f.errors.front().c_str());
   }
@@ -66,7 +67,7 @@ class LineBackTest : public QObject {
     GuiFixture f;
     f.UseReconnect(30);
     f.program().DropVirtualLine(40, 600.0);
-    const QString started = StartUpload(f, 300);
+    const QString started = StartUpload(f, 2100);
     QVERIFY2(started.isEmpty(), qPrintable(started));
     QTRY_VERIFY_WITH_TIMEOUT(f.window().LineStopButton()->isVisible(), 20000);
     QTest::mouseClick(f.window().LineStopButton(), Qt::LeftButton);
@@ -74,7 +75,7 @@ class LineBackTest : public QObject {
     QVERIFY(f.form().v.Outcome.end == RunEnd::PortLost);
     QCOMPARE(f.form().v.Outcome.reconnects, 0);
     const QString text = f.Label("Label12")->text();
-    QVERIFY2(text.startsWith("Port lost on Com 1 at block ") && text.endsWith(" of 300: the unit has no working firmware"),
+    QVERIFY2(text.startsWith("Port lost on Com 1 at block ") && text.endsWith(" of 2100: the unit has no working firmware"),
              qPrintable(text));
     QVERIFY(!f.window().LineWaitLabel()->isVisible());
     QVERIFY(!f.window().LineStopButton()->isVisible());

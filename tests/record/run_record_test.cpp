@@ -49,7 +49,7 @@ TEST(RunRecord, HoldsEveryFieldInOrderFromTheOutcome) {
   EXPECT_EQ(keys, (std::vector<std::string>{"program", "host", "port", "device", "port_path", "usb_serial", "baud", "kind", "input",
                                             "input_sha256", "blocks", "file_checksum", "unit_checksum",
                                             "unit_version", "verified", "result", "message", "resends",
-                                            "erase_errors", "reconnects", "started", "ended", "seconds"}));
+                                            "erase_errors", "reconnects", "resumed", "started", "ended", "seconds"}));
   EXPECT_EQ(r["program"], "tvuflash 3.0");
   EXPECT_EQ(r["baud"], 57600);
   EXPECT_EQ(r["blocks"], 2112);
@@ -61,6 +61,7 @@ TEST(RunRecord, HoldsEveryFieldInOrderFromTheOutcome) {
   EXPECT_EQ(r["resends"], 3);
   EXPECT_EQ(r["erase_errors"], 1);
   EXPECT_EQ(r["reconnects"], 2);
+  EXPECT_EQ(r["resumed"], true);
   EXPECT_DOUBLE_EQ(r["seconds"].template get<double>(), 111.3);
   const std::regex iso(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
   EXPECT_TRUE(std::regex_match(r["started"].template get<std::string>(), iso)) << r["started"];
@@ -83,6 +84,20 @@ TEST(RunRecord, UncheckedUploadIsASuccessThatIsNotVerified) {
   EXPECT_TRUE(r["unit_version"].is_null());
   EXPECT_NE(r["message"].template get<std::string>().find("not verified"), std::string::npos);
   EXPECT_EQ(ResultLine(o, "main").rfind("Result: success, not verified: ", 0), 0u) << ResultLine(o, "main");
+}
+
+// A run that went on after its line came back says so, in the record and in the result line.
+TEST(RunRecord, AResumedRunSaysSo) {
+  RunOutcome o;
+  o.end = RunEnd::ChecksumsMatch;
+  o.blocks_total = 2112;
+  EXPECT_EQ(RunRecord(BenchSetup(), o, Times(1))["resumed"], false);
+  EXPECT_EQ(ResultLine(o, "main").find("resumed"), std::string::npos);
+  o.reconnects = 1;
+  EXPECT_EQ(RunRecord(BenchSetup(), o, Times(1))["resumed"], true);
+  EXPECT_EQ(ResultLine(o, "main"), "Result: success, verified: Checksums match, Upload successful; resumed after the line was lost once");
+  o.reconnects = 3;
+  EXPECT_NE(ResultLine(o, "main").find("; resumed after the line was lost 3 times"), std::string::npos);
 }
 
 struct EndCase {

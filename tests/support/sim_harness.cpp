@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "sim/unit_block.h"
+
 namespace tvu::testing {
 namespace {
 
@@ -95,6 +97,7 @@ SimulatedRun::SimulatedRun(sim::UnitOptions unit_options, bool connect_unit, Sim
   setup.program_path = "/nonexistent/tvuflash";
   setup.data_dir_override = dir.path();
   setup.settings_dir = dir.path();
+  setup.limits.reconnect_within_seconds = mode.reconnect_within_seconds;
   form = std::make_unique<TForm1>(setup);
   form->ShowError = [this](const std::string& m) { errors.push_back(m); };
   form->ProcessMessages = [this] { Deliver(); };
@@ -104,16 +107,54 @@ SimulatedRun::SimulatedRun(sim::UnitOptions unit_options, bool connect_unit, Sim
     form->Form2->BtnOKClick();
   };
   if (connect_unit_) {
-    driver.on_write = [this](const std::uint8_t* data, std::size_t n) {
-      unit.Receive(data, n, driver.CurrentBaud());
-    };
+    driver.on_write = [this](const std::uint8_t* data, std::size_t n) { Write(data, n); };
   }
   form->FormActivate();
 }
 
+void SimulatedRun::DropLine(LineDrop drop) { drop_ = std::move(drop); }
+
+void SimulatedRun::Write(const std::uint8_t* data, std::size_t n) {
+  if (line_down_) return;
+  if (!drop_ || dropped_) {
+    far_end_->Receive(data, n, driver.CurrentBaud());
+    return;
+  }
+  // The program writes a block byte by byte from its block buffer: a write of that buffer's first
+  // byte, an address digit, begins one.
+  const auto& block = form->v.BlockBuffer;
+  for (std::size_t i = 0; i < n && !line_down_; ++i) {
+    if (block_pos_ == 0 && sim::IsBlockHexDigit(data[i]) && data[i] == block[0]) {
+      block_pos_ = 1;
+      cut_at_ = drop_->cut(++block_writes_, block.data());
+    } else if (block_pos_ > 0) {
+      ++block_pos_;
+    }
+    if (block_pos_ > 0 && cut_at_ && block_pos_ - 1 == *cut_at_) {
+      dropped_ = true;
+      line_down_ = true;
+      bytes_before_drop_ = *cut_at_;
+      back_at_ = clock.SteadySeconds() + drop_->gap_ms / 1000.0;
+      driver.LoseLine();
+      driver.open_failures["COM1"] = IE_HARDWARE;
+      return;
+    }
+    far_end_->Receive(&data[i], 1, driver.CurrentBaud());
+    if (block_pos_ == sim::kBlockSize) block_pos_ = 0;
+  }
+}
+
 void SimulatedRun::Pass(double ms) {
   clock.AdvanceSeconds(ms / 1000.0);
-  const auto bytes = unit.Advance(ms, driver.CurrentBaud());
+  if (line_down_ && clock.SteadySeconds() >= back_at_) {
+    line_down_ = false;
+    driver.open_failures.erase("COM1");
+    if (drop_->back_on != nullptr) far_end_ = drop_->back_on;
+  }
+  // While the line is down the units' clocks go on, and what they send is lost.
+  auto bytes = far_end_->Advance(ms, driver.CurrentBaud());
+  if (far_end_ != &unit) unit.Advance(ms, driver.CurrentBaud());
+  if (line_down_) bytes.clear();
   if (connect_unit_ && !bytes.empty() && driver.is_open) driver.InjectRx(bytes);
   driver.DeliverPending();
   if (unit.stats().uploads_done > 0) {

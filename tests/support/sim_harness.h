@@ -5,7 +5,9 @@
 // CPU allows. Delivered every millisecond instead, what reaches the program comes between ticks
 // too, as a real port's notifications do; fast transfer acts on it there.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +38,16 @@ struct SimMode {
   bool fast_transfer = false;  // the window's fast transfer (implies every_ms)
   bool every_ms = false;       // deliver what arrived every millisecond, not once per tick
   double tick_ms = 50;         // the timer's period (the station's --tick-ms); whole milliseconds
+  int reconnect_within_seconds = 0;  // --reconnect-within: how long a lost line is waited for
+};
+
+// A line that goes away while a block is on it and comes back, as a USB adapter that drops off
+// the bus and returns. `cut` is asked for each block the program writes: a count of bytes that
+// still reach the unit before the line goes, or nothing to leave that block whole.
+struct LineDrop {
+  std::function<std::optional<std::size_t>(int block_write, const std::uint8_t* block)> cut;
+  double gap_ms = 30;
+  sim::VirtualUnit* back_on = nullptr;  // another unit behind the line when it is back; null: the same
 };
 
 class SimulatedRun {
@@ -56,6 +68,12 @@ class SimulatedRun {
   // "&Proceed" and ticks until the run ends (or `tick_limit`). Returns the ticks taken.
   int Factory(int tick_limit = 200'000);
 
+  // Drops the line once, as `drop` says.
+  void DropLine(LineDrop drop);
+  // Whether the line dropped, and how many bytes of the cut block reached the unit.
+  bool line_dropped() const { return dropped_; }
+  std::size_t bytes_before_drop() const { return bytes_before_drop_; }
+
   // The run's outcome says the unit holds the firmware.
   bool Succeeded() const;
   // The run ended in a failure, and the outcome's failure text is on the screen.
@@ -73,7 +91,17 @@ class SimulatedRun {
   // Moves the unit's and the window's clocks on by `ms` and delivers what reached the program.
   void Pass(double ms);
   void Deliver();
+  void Write(const std::uint8_t* data, std::size_t n);
   std::string choice_;
+  sim::VirtualUnit* far_end_ = &unit;  // the unit the line leads to
+  std::optional<LineDrop> drop_;
+  int block_writes_ = 0;
+  std::size_t block_pos_ = 0;              // bytes of the block being written, 0 between blocks
+  std::optional<std::size_t> cut_at_;      // where the block being written is cut
+  bool dropped_ = false;
+  bool line_down_ = false;
+  double back_at_ = 0;  // virtual seconds
+  std::size_t bytes_before_drop_ = 0;
   bool connect_unit_;
   bool every_ms_;
   double tick_ms_;
