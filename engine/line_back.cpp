@@ -131,7 +131,8 @@ bool AwaitLineBack(RunContext& c) {
   if (v.AwaitingQuiet && (v.RunState == State::Idle || c.Serial1.LineLost())) v.AwaitingQuiet = false;
   if (v.AwaitingQuiet) {
     AwaitQuietLine(c);
-    return true;
+    // Once the wait is over, the block dialogue goes on in this same tick.
+    return v.AwaitingQuiet || v.Outcome.ended();
   }
   if (!v.AwaitingLine) {
     if (limit <= 0 || v.RunState == State::Idle || !c.Serial1.LineLost()) return false;
