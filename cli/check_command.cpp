@@ -14,7 +14,8 @@
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
-#include "cli/unit_query.h"
+#include "link/unit_query.h"
+#include "link/unit_replies.h"
 #include "image/block_file_check.h"
 
 namespace tvu {
@@ -91,9 +92,10 @@ int RunCheckCommand(const UnitCheckOptions& o) {
   result.unit_checksum = query.checksum();
   if (!query.answered()) {
     result.end = RunEnd::TimedOut;
+    result.waited_for = query.waited_for();
     result.waiting_for = query.waiting_for();
     result.message = "No answer from the unit's application to " +
-                     std::string(query.waiting_for() == "FCS" ? "FCS?" : "SWR?") +
+                     std::string(query.waited_for() == Wait::Checksum ? "FCS?" : "SWR?") +
                      " at 9600 baud: is the unit on and running its application?";
   } else {
     std::cout << "Unit software version: " << result.unit_software << std::endl;

@@ -163,14 +163,14 @@ void WindowPrinter::Flush() {
   }
 }
 
-void WindowPrinter::Waiting(std::string_view waiting_for, int seconds, int limit) {
+void WindowPrinter::Waiting(Wait what, int seconds, int limit) {
   std::string text;
-  if (waiting_for == "waiting for SEND BLOCK message" && last_block_ > 0) {
+  if (what == Wait::BlockRequest && last_block_ > 0) {
     // The boot block's silence after a block: it goes again when the wait runs out.
     text = "  no answer to block " + std::to_string(last_block_) + " for " + std::to_string(seconds) +
            " s, sending it again in " + std::to_string(limit - seconds) + " s";
   } else {
-    text = "  " + std::string(waiting_for) + " (" + std::to_string(seconds) + " s of " + std::to_string(limit) + " s)";
+    text = "  " + std::string(WaitText(what)) + " (" + std::to_string(seconds) + " s of " + std::to_string(limit) + " s)";
   }
   // On a terminal the line counts up in place; piped, the first second and every tenth are told.
   if (terminal_) {

@@ -50,7 +50,7 @@ class WindowPrinter : public RunDisplay {
   void LineBack(double seconds) override;
 
   // The run's events (also through events()).
-  void Waiting(std::string_view waiting_for, int seconds, int limit);
+  void Waiting(Wait what, int seconds, int limit);
   void BlockResent(std::int32_t number, std::int32_t total, ResendReason why);
 
  private:
@@ -73,8 +73,8 @@ class WindowPrinter : public RunDisplay {
   };
   struct EventsPart : RunEvents {
     explicit EventsPart(WindowPrinter& p) : printer(p) {}
-    void Waiting(std::string_view waiting_for, int seconds, int limit) override {
-      printer.Waiting(waiting_for, seconds, limit);
+    void Waiting(Wait what, int seconds, int limit) override {
+      printer.Waiting(what, seconds, limit);
     }
     void BlockResent(std::int32_t number, std::int32_t total, ResendReason why) override {
       printer.BlockResent(number, total, why);

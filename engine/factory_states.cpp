@@ -55,8 +55,8 @@ void Stop(RunContext& c, const std::string& message) {
 }
 
 // No answer came in time: "Timed out " + what was awaited, in the history.
-void StopTimedOut(RunContext& c, const std::string& waiting_for) {
-  const std::string message = "Timed out " + waiting_for;
+void StopTimedOut(RunContext& c, Wait waiting_for) {
+  const std::string message = "Timed out " + std::string(WaitText(waiting_for));
   EndRunTimedOut(c, waiting_for, message);
   c.display.HistoryAdd(message);
   c.v.RunState = State::Idle;
@@ -65,7 +65,7 @@ void StopTimedOut(RunContext& c, const std::string& waiting_for) {
 // A wait for the chip's or a loader's answer bytes, one tick. While nothing has come, the tick
 // is counted in TryCount (a whole second of that is reported) and true is returned; an answer
 // is passed on to the observer.
-bool NoAnswerYet(RunContext& c, const char* waiting_for, int limit_ticks) {
+bool NoAnswerYet(RunContext& c, Wait waiting_for, int limit_ticks) {
   if (!c.v.RxText.empty()) {
     c.Events().ReplyReceived(c.v.RxText);
     return false;
@@ -84,7 +84,7 @@ void State544(RunContext& c) {
 
 void State545(RunContext& c) {
   RunVars& v = c.v;
-  const char* const waiting_for = "waiting for response to initial character";
+  const Wait waiting_for = Wait::ChipAnswer;
   if (NoAnswerYet(c, waiting_for, kZeroByteTicks)) {
     if (v.TryCount > kZeroByteTicks) {
       StopTimedOut(c, waiting_for);
@@ -112,7 +112,7 @@ void State546(RunContext& c) {
 
 void State548(RunContext& c) {
   RunVars& v = c.v;
-  const char* const waiting_for = "waiting for response to Loader 1";
+  const Wait waiting_for = Wait::Loader1;
   if (NoAnswerYet(c, waiting_for, kLoader1Ticks)) {
     if (v.TryCount > kLoader1Ticks) StopTimedOut(c, waiting_for);
     return;
@@ -144,7 +144,7 @@ void SendNextLine(RunContext& c) {
 
 void State552(RunContext& c) {
   RunVars& v = c.v;
-  const char* const waiting_for = "waiting for response to Loader 2";
+  const Wait waiting_for = Wait::Loader2;
   if (NoAnswerYet(c, waiting_for, kLoader2Ticks)) {
     if (v.TryCount > kLoader2Ticks) StopTimedOut(c, waiting_for);
     return;
@@ -171,7 +171,7 @@ void State568(RunContext& c) {
     v.RunState = State::FactoryBaud38400;
     return;
   }
-  const char* const waiting_for = "waiting for response to Bootstrap line";
+  const Wait waiting_for = Wait::BootLine;
   if (NoAnswerYet(c, waiting_for, kLineTicks)) {
     if (v.TryCount > kLineTicks) StopTimedOut(c, waiting_for);
     return;

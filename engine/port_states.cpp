@@ -101,7 +101,7 @@ void State541(RunContext& c) {
 
 void State99(RunContext& c) {
   OfferAnotherGo(c);
-  const std::string text = "Timed out " + c.v.WaitingFor.str();
+  const std::string text = "Timed out " + std::string(WaitText(c.v.WaitingFor));
   EndRunTimedOut(c, c.v.WaitingFor, text);
   c.display.HistoryAdd(text);
   c.display.Status(StatusLine::Progress, text);

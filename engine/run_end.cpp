@@ -20,8 +20,9 @@ void EndRun(RunContext& c, RunEnd end, std::string_view message) {
   c.Events().Finished(o);
 }
 
-void EndRunTimedOut(RunContext& c, std::string_view waiting_for, std::string_view message) {
-  c.v.Outcome.waiting_for = std::string(waiting_for);
+void EndRunTimedOut(RunContext& c, Wait waiting_for, std::string_view message) {
+  c.v.Outcome.waited_for = waiting_for;
+  c.v.Outcome.waiting_for = std::string(WaitText(waiting_for));
   EndRun(c, RunEnd::TimedOut, message);
 }
 

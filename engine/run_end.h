@@ -17,7 +17,7 @@ void BeginRun(RunContext& c);
 // the next state (0) itself.
 void EndRun(RunContext& c, RunEnd end, std::string_view message = {});
 // The same for a wait that ran out: `waiting_for` names what the run waited for.
-void EndRunTimedOut(RunContext& c, std::string_view waiting_for, std::string_view message);
+void EndRunTimedOut(RunContext& c, Wait waiting_for, std::string_view message);
 
 // Ends a run whose step failed: closes what the run opened, RunState 0, and shows the error on
 // the panel in use (the port line in the main flow, the history in the factory flow). The outcome

@@ -1,7 +1,6 @@
 // The main software upload: handshake, erase, the block dialogue, the closing words, the
 // reboot wait and the checksum queries, completion. The factory run joins at 44 and leaves at 75.
 #include <exception>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +11,7 @@
 #include "engine/conversion_steps.h"
 #include "link/blocks.h"
 #include "link/commands.h"
+#include "link/unit_replies.h"
 
 namespace tvu {
 namespace {
@@ -26,39 +26,13 @@ constexpr int kChecksumReplyTicks = 200;    // the "FCS?" query
 // failed upload.
 constexpr std::string_view kBlockRequestWord = "LO";
 
-// The block file's trailer and the unit's reply hold the checksum as four hexadecimal digits,
-// in either case; anything else is no checksum.
-std::optional<unsigned> FourHexDigits(std::string_view text) {
-  if (text.size() != 4) return std::nullopt;
-  unsigned value = 0;
-  for (const char ch : text) {
-    unsigned digit = 0;
-    if (ch >= '0' && ch <= '9') {
-      digit = static_cast<unsigned>(ch - '0');
-    } else if (ch >= 'A' && ch <= 'F') {
-      digit = static_cast<unsigned>(ch - 'A' + 10);
-    } else if (ch >= 'a' && ch <= 'f') {
-      digit = static_cast<unsigned>(ch - 'a' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
-bool ChecksumsEqual(std::string_view unit, std::string_view file) {
-  const std::optional<unsigned> a = FourHexDigits(unit), b = FourHexDigits(file);
-  return a && b && *a == *b;
-}
-
 // One tick of a wait for a boot block or remote-control line: WaitingFor names it for the
 // time-out report, the reply goes into LastReply, and a second without an answer is reported.
-WaitStatus AwaitLine(RunContext& c, const char* waiting_for, std::string_view word, bool lf = false) {
-  c.v.WaitingFor = waiting_for;
+WaitStatus AwaitLine(RunContext& c, Wait what, std::string_view word, bool lf = false) {
+  c.v.WaitingFor = what;
   const AwaitResult r = lf ? AwaitReplyLF(c, word) : AwaitReply(c, word);
   c.v.LastReply = r.reply;
-  if (r.status == WaitStatus::Waiting) ReportWaiting(c, waiting_for, c.v.ReplyWaitTicks, c.v.ReplyTimeoutTicks);
+  if (r.status == WaitStatus::Waiting) ReportWaiting(c, what, c.v.ReplyWaitTicks, c.v.ReplyTimeoutTicks);
   return r.status;
 }
 
@@ -74,7 +48,7 @@ void State44(RunContext& c) {
 }
 
 void State45(RunContext& c) {
-  c.v.WaitingFor = "waiting for response";
+  c.v.WaitingFor = Wait::Ready;
   if (c.v.RxText.contains("READY")) {
     c.Events().ReplyReceived(c.v.RxText);
     c.display.PromptShown(Flow::Main, true);
@@ -111,7 +85,7 @@ void Unexpected(RunContext& c) {
 }
 
 void State55(RunContext& c) {
-  switch (AwaitLine(c, "waiting for Erasing message", "ERASING")) {
+  switch (AwaitLine(c, Wait::Erasing, "ERASING")) {
     case WaitStatus::Received: c.v.RunState = State::CheckErasing; break;
     case WaitStatus::TimedOut: c.v.RunState = State::TimedOut; break;
     case WaitStatus::Waiting: break;
@@ -130,7 +104,7 @@ void State56(RunContext& c) {
 }
 
 void State57(RunContext& c) {
-  switch (AwaitLine(c, "waiting for Erase Complete/Timeout", "ERASE")) {
+  switch (AwaitLine(c, Wait::EraseEnd, "ERASE")) {
     case WaitStatus::Received: c.v.RunState = State::JudgeEraseLine; break;
     case WaitStatus::TimedOut: c.v.RunState = State::TimedOut; break;
     case WaitStatus::Waiting: break;
@@ -154,7 +128,7 @@ void State58(RunContext& c) {
 }
 
 void State59(RunContext& c) {
-  const WaitStatus w = AwaitLine(c, "waiting for Error Block", "BLOCK");
+  const WaitStatus w = AwaitLine(c, Wait::ErrorBlock, "BLOCK");
   c.CaptureWrite(c.v.LastReply, "[in]");
   if (w == WaitStatus::Received) c.v.RunState = State::ShowEraseErrorLine;
   if (w == WaitStatus::TimedOut) c.v.RunState = State::TimedOut;
@@ -266,7 +240,7 @@ void StopCapture(RunContext& c) {
 void State67(RunContext& c) {
   RunVars& v = c.v;
   if (GaveUpOnSilence(c)) return;
-  const WaitStatus w = AwaitLine(c, "waiting for SEND BLOCK message", kBlockRequestWord);
+  const WaitStatus w = AwaitLine(c, Wait::BlockRequest, kBlockRequestWord);
   if (w == WaitStatus::Waiting) return;
   if (w == WaitStatus::TimedOut) {
     v.ResendWhy = ResendReason::NoAnswer;
@@ -311,7 +285,7 @@ void State73(RunContext& c) {
 }
 
 void State74(RunContext& c) {
-  switch (AwaitLine(c, "waiting for Thank You", "THANK YOU")) {
+  switch (AwaitLine(c, Wait::ThankYou, "THANK YOU")) {
     case WaitStatus::Received: c.v.RunState = State::EndBlocks; break;
     case WaitStatus::TimedOut: c.v.RunState = State::TimedOut; break;
     case WaitStatus::Waiting: break;
@@ -358,21 +332,11 @@ void State77(RunContext& c) {
   c.v.RunState = State::AwaitVersion;
 }
 
-// The value of a remote-control reply (">0000/SWR=1.01" CR LF gives "1.01").
-std::string ReplyValue(const ShortText& reply, std::string_view name) {
-  const std::string& r = reply.str();
-  const std::size_t at = r.find(name);
-  if (at == std::string::npos) return {};
-  std::string value = r.substr(at + name.size());
-  while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
-  return value;
-}
-
 void State78(RunContext& c) {
-  switch (AwaitLine(c, "waiting for SWR=", "SWR=", /*lf=*/true)) {
+  switch (AwaitLine(c, Wait::Version, "SWR=", /*lf=*/true)) {
     case WaitStatus::Received:
       // Only shows that the unit's application runs; kept for the record.
-      c.v.Outcome.unit_software = ReplyValue(c.v.LastReply, "SWR=");
+      c.v.Outcome.unit_software = ReplyValue(c.v.LastReply.str(), "SWR=");
       c.v.RunState = State::SendChecksumQuery;
       break;
     case WaitStatus::TimedOut: c.v.RunState = c.v.TryCount == kVersionQueries ? State::TimedOut : State::SendVersionQuery; break;
@@ -387,7 +351,7 @@ void State79(RunContext& c) {
 }
 
 void State80(RunContext& c) {
-  switch (AwaitLine(c, "waiting for FCS", "FCS", /*lf=*/true)) {
+  switch (AwaitLine(c, Wait::Checksum, "FCS", /*lf=*/true)) {
     case WaitStatus::Received: c.v.RunState = State::CompareChecksums; break;
     case WaitStatus::TimedOut: c.v.RunState = State::TimedOut; break;
     case WaitStatus::Waiting: break;
@@ -396,16 +360,11 @@ void State80(RunContext& c) {
 
 void State81(RunContext& c) {
   RunVars& v = c.v;
-  const std::string& reply = v.LastReply.str();
-  const std::size_t found = reply.find("Main");
-  const std::size_t p = found == std::string::npos ? 0 : found + 1;  // 1-based, 0 when absent
-  // The four characters from position p + 5 (1-based), i.e. just behind "Main:".
-  const std::size_t from = p + 4;
-  v.UnitChecksum = from < reply.size() ? reply.substr(from, 4) : std::string();
+  v.UnitChecksum = UnitChecksumInReply(v.LastReply.str());
   v.Outcome.unit_checksum = v.UnitChecksum.str();
   c.display.Status(StatusLine::Port, "Unit memory checksum: " + v.UnitChecksum.str());
   c.display.Status(StatusLine::File, "Upload file checksum: " + v.FileChecksum.str(), Tone::Plain);
-  if (ChecksumsEqual(v.UnitChecksum, v.FileChecksum)) {
+  if (SameChecksum(v.UnitChecksum.str(), v.FileChecksum.str())) {
     c.display.Status(StatusLine::Headline, "Checksums match, Upload successful", Tone::Good);
   } else {
     c.display.Status(StatusLine::Headline, "Checksums different, Upload failed", Tone::Alarm);
@@ -417,7 +376,7 @@ void State82(RunContext& c) {
   RunVars& v = c.v;
   if (v.BlockTotal < kChecksumQueryBlocks) {
     EndRun(c, RunEnd::Completed);
-  } else if (ChecksumsEqual(v.UnitChecksum, v.FileChecksum)) {
+  } else if (SameChecksum(v.UnitChecksum.str(), v.FileChecksum.str())) {
     EndRun(c, RunEnd::ChecksumsMatch);
   } else {
     EndRun(c, RunEnd::ChecksumsDifferent, "Checksums different, Upload failed");

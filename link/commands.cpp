@@ -67,9 +67,9 @@ bool ReplyLineWaiting(const Line& c, std::string_view expected) {
   return ReplyLineEnd(c.v.RxText.str(), expected, '\r') != std::string::npos;
 }
 
-void ReportWaiting(Line& c, std::string_view waiting_for, int ticks, int limit_ticks) {
+void ReportWaiting(Line& c, Wait what, int ticks, int limit_ticks) {
   if (ticks <= 0 || ticks % kTicksPerSecond != 0) return;
-  c.Events().Waiting(waiting_for, ticks / kTicksPerSecond, limit_ticks / kTicksPerSecond);
+  c.Events().Waiting(what, ticks / kTicksPerSecond, limit_ticks / kTicksPerSecond);
 }
 
 }  // namespace tvu

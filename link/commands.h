@@ -40,6 +40,6 @@ AwaitResult AwaitReplyLF(Line& c, std::string_view expected);
 
 // Tells the observer, once a whole second of a wait has passed with no answer, what the run
 // waits for and for how long it has waited (`ticks` of `limit_ticks`).
-void ReportWaiting(Line& c, std::string_view waiting_for, int ticks, int limit_ticks);
+void ReportWaiting(Line& c, Wait what, int ticks, int limit_ticks);
 
 }  // namespace tvu

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "session/run_outcome.h"
+#include "session/waits.h"
 
 namespace tvu {
 
@@ -29,7 +30,7 @@ class RunEvents {
   // A reply line the current state was waiting for came.
   virtual void ReplyReceived(std::string_view /*reply*/) {}
   // A whole second passed in a wait with no answer (`seconds` so far, out of `limit`).
-  virtual void Waiting(std::string_view /*waiting_for*/, int /*seconds*/, int /*limit*/) {}
+  virtual void Waiting(Wait /*what*/, int /*seconds*/, int /*limit*/) {}
   // The line was lost in the block transfer and the run waits for it to come back: once as the
   // wait begins (`seconds` 0) and once each whole second after, out of `limit`.
   virtual void LineWaiting(int /*seconds*/, int /*limit*/) {}

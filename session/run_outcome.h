@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "session/run_state.h"
+#include "session/waits.h"
 
 namespace tvu {
 
@@ -16,7 +17,7 @@ enum class RunEnd : std::uint8_t {
   ChecksumsDifferent, // the unit answered with another checksum
   UploadFailed,       // the boot block said "FAILED"
   Halted,             // the upload was halted (after "FAILED", or by the operator)
-  TimedOut,           // a wait ran out; RunOutcome::waiting_for says which
+  TimedOut,           // a wait ran out; RunOutcome::waited_for says which
   UnexpectedResponse, // the unit answered something the state did not expect
   PortNotOpened,      // the port did not open
   PortLost,           // the device went away during the run (adapter unplugged, line closed)
@@ -37,7 +38,8 @@ std::string_view ResultWord(RunEnd end);
 struct RunOutcome {
   RunEnd end = RunEnd::None;
   State state = State::Idle;       // the state that ended the run
-  std::string waiting_for;         // for TimedOut: what the run was waiting for
+  Wait waited_for = Wait::None;    // for TimedOut: what the run was waiting for
+  std::string waiting_for;         // the same as the record says it
   std::string message;             // the failure text shown to the operator (empty on success)
   std::string file_checksum;       // four hex digits from the block file's trailer, when read
   std::string unit_checksum;       // four hex digits from the unit's "FCS" reply, when asked

@@ -14,6 +14,7 @@
 #include "session/run_events.h"
 #include "session/run_outcome.h"
 #include "session/run_state.h"
+#include "session/waits.h"
 
 namespace tvu {
 
@@ -45,11 +46,12 @@ struct RunVars {
   // Texts and characters.
   ShortText RxText;
   ShortText LastReply;
-  ShortText WaitingFor;
   ShortText FileChecksum;
   ShortText UnitChecksum;
   ShortText LoaderText;
   std::uint8_t LineCheckChar = 0;
+  // What the current wait is for (its text in the time-out report).
+  Wait WaitingFor = Wait::None;
   bool HexEndSeen = false;
   bool HexEof = false;
   std::uint16_t SegmentBase = 0;

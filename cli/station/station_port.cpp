@@ -16,7 +16,7 @@ constexpr auto kReopenPeriod = std::chrono::seconds(1);
 constexpr std::int32_t kPlainProgressBlocks = 500;
 
 // The handshake ran out with no unit on the line: not a failed unit, the port is still waiting.
-bool NoUnitYet(const RunOutcome& o) { return o.end == RunEnd::TimedOut && o.waiting_for == "waiting for response"; }
+bool NoUnitYet(const RunOutcome& o) { return o.end == RunEnd::TimedOut && o.waited_for == Wait::Ready; }
 
 PortPhase PhaseOfState(State s, PortPhase now) {
   switch (PhaseOf(s)) {

@@ -57,7 +57,7 @@ TEST(WindowPrinter, TerminalBarAndWaitAreClearedByTheNextLine) {
   p.BlockProgress(3, 10);
   EXPECT_NE(out.str().find("\r\033[K[#########"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("3/10 blocks"), std::string::npos);
-  p.Waiting("waiting for SEND BLOCK message", 4, 50);
+  p.Waiting(Wait::BlockRequest, 4, 50);
   EXPECT_NE(out.str().find("\r\033[K  no answer to block 3 for 4 s, sending it again in 46 s"), std::string::npos)
       << out.str();
   p.HistoryAdd("Upload failed");
@@ -71,9 +71,9 @@ TEST(WindowPrinter, TerminalBarAndWaitAreClearedByTheNextLine) {
 TEST(WindowPrinter, WaitsAndResendsArePrintedInAScript) {
   std::ostringstream out;
   WindowPrinter p(out, /*terminal=*/false);
-  for (int s = 1; s <= 12; ++s) p.Waiting("waiting for Erase Complete/Timeout", s, 50);
+  for (int s = 1; s <= 12; ++s) p.Waiting(Wait::EraseEnd, s, 50);
   p.BlockProgress(119, 200);
-  for (int s = 1; s <= 49; ++s) p.Waiting("waiting for SEND BLOCK message", s, 50);
+  for (int s = 1; s <= 49; ++s) p.Waiting(Wait::BlockRequest, s, 50);
   p.BlockResent(119, 200, ResendReason::NoAnswer);
   p.BlockResent(119, 200, ResendReason::Requested);
   p.Finish();

@@ -126,7 +126,7 @@ TEST(States, TimeOutReportShowsWhatWasAwaited) {
   for (bool main : {true, false}) {
     RunFixture f;
     f.v.MainUpload = main;
-    f.v.WaitingFor = "waiting for Thank You";
+    f.v.WaitingFor = Wait::ThankYou;
     f.ui.Label10.caption = "DO NOT INTERRUPT UPLOAD";
     f.v.RunState = State::TimedOut;
     f.Tick();

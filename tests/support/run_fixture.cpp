@@ -47,8 +47,8 @@ void RecordingEvents::BlockResent(std::int32_t number, std::int32_t total, Resen
 
 void RecordingEvents::ReplyReceived(std::string_view reply) { events.push_back("reply " + std::string(reply)); }
 
-void RecordingEvents::Waiting(std::string_view waiting_for, int seconds, int limit) {
-  events.push_back("waiting " + std::string(waiting_for) + " " + std::to_string(seconds) + "/" + std::to_string(limit));
+void RecordingEvents::Waiting(Wait what, int seconds, int limit) {
+  events.push_back("waiting " + std::string(WaitText(what)) + " " + std::to_string(seconds) + "/" + std::to_string(limit));
 }
 
 void RecordingEvents::Finished(const RunOutcome& outcome) {

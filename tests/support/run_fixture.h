@@ -44,7 +44,7 @@ class RecordingEvents : public RunEvents {
   void BlockSent(std::int32_t number, std::int32_t total) override;
   void BlockResent(std::int32_t number, std::int32_t total, ResendReason why) override;
   void ReplyReceived(std::string_view reply) override;
-  void Waiting(std::string_view waiting_for, int seconds, int limit) override;
+  void Waiting(Wait what, int seconds, int limit) override;
   void Finished(const RunOutcome& outcome) override;
 
   // The events whose text starts with `prefix`.

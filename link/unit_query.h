@@ -17,7 +17,8 @@ class UnitQuery {
   const std::string& version() const { return version_; }
   // The four characters behind "Main:" in the "FCS" reply.
   const std::string& checksum() const { return checksum_; }
-  // For a wait that ran out: what was asked.
+  // For a wait that ran out: what was asked, and the reply's word it waited for ("SWR=", "FCS").
+  Wait waited_for() const { return waited_for_; }
   const std::string& waiting_for() const { return waiting_for_; }
 
  private:
@@ -25,14 +26,8 @@ class UnitQuery {
   Line& line_;
   Phase phase_ = Phase::AskVersion;
   int version_tries_ = 0;
+  Wait waited_for_ = Wait::None;
   std::string version_, checksum_, waiting_for_;
 };
-
-// The value behind `name` in a remote-control reply, without its line end (">0000/SWR=1.01" CR LF
-// and "SWR=" give "1.01").
-std::string ReplyValueOf(const std::string& reply, const std::string& name);
-
-// Whether the two are the same four hexadecimal digits (in either case).
-bool SameChecksum(const std::string& unit, const std::string& file);
 
 }  // namespace tvu

@@ -1,8 +1,7 @@
-#include "cli/unit_query.h"
-
-#include <cctype>
+#include "link/unit_query.h"
 
 #include "link/commands.h"
+#include "link/unit_replies.h"
 
 namespace tvu {
 namespace {
@@ -14,25 +13,6 @@ constexpr int kVersionTries = 3;
 constexpr int kChecksumReplyTicks = 200;
 
 }  // namespace
-
-std::string ReplyValueOf(const std::string& reply, const std::string& name) {
-  const std::size_t at = reply.find(name);
-  if (at == std::string::npos) return {};
-  std::string value = reply.substr(at + name.size());
-  while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
-  return value;
-}
-
-bool SameChecksum(const std::string& unit, const std::string& file) {
-  if (unit.size() != 4 || file.size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (!std::isxdigit(static_cast<unsigned char>(unit[i])) || !std::isxdigit(static_cast<unsigned char>(file[i])) ||
-        std::toupper(static_cast<unsigned char>(unit[i])) != std::toupper(static_cast<unsigned char>(file[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool UnitQuery::Step() {
   RunVars& v = line_.v;
@@ -46,13 +26,14 @@ bool UnitQuery::Step() {
     case Phase::AwaitVersion: {
       const AwaitResult r = AwaitReplyLF(line_, "SWR=");
       if (r.status == WaitStatus::Received) {
-        version_ = ReplyValueOf(r.reply.str(), "SWR=");
+        version_ = ReplyValue(r.reply.str(), "SWR=");
         phase_ = Phase::AskChecksum;
       } else if (r.status == WaitStatus::TimedOut) {
+        waited_for_ = Wait::Version;
         waiting_for_ = "SWR=";
         phase_ = version_tries_ < kVersionTries ? Phase::AskVersion : Phase::NoAnswer;
       } else {
-        ReportWaiting(line_, "waiting for SWR=", v.ReplyWaitTicks, v.ReplyTimeoutTicks);
+        ReportWaiting(line_, Wait::Version, v.ReplyWaitTicks, v.ReplyTimeoutTicks);
       }
       return phase_ != Phase::NoAnswer;
     }
@@ -64,18 +45,17 @@ bool UnitQuery::Step() {
     case Phase::AwaitChecksum: {
       const AwaitResult r = AwaitReplyLF(line_, "FCS");
       if (r.status == WaitStatus::Received) {
-        const std::string& reply = r.reply.str();
-        const std::size_t at = reply.find("Main:");
-        checksum_ = at == std::string::npos ? std::string() : reply.substr(at + 5, 4);
+        checksum_ = UnitChecksumInReply(r.reply.str());
         phase_ = Phase::Done;
         return false;
       }
       if (r.status == WaitStatus::TimedOut) {
+        waited_for_ = Wait::Checksum;
         waiting_for_ = "FCS";
         phase_ = Phase::NoAnswer;
         return false;
       }
-      ReportWaiting(line_, "waiting for FCS", v.ReplyWaitTicks, v.ReplyTimeoutTicks);
+      ReportWaiting(line_, Wait::Checksum, v.ReplyWaitTicks, v.ReplyTimeoutTicks);
       return true;
     }
     case Phase::Done:
