@@ -25,18 +25,14 @@ void BuildFromImage(RunVars& v) {
 
 void Convert(RunVars& v, ConversionResult& r) {
   const std::string path = v.InputFileName.str();
-  switch (ClassifyInput(v.FileExt.str())) {
+  switch (NameConversion(v)) {
     case InputKind::IntelHex:
-      v.BinFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".BIN";
-      v.BlockFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".TVU";
       CreateEmptyImage(v);
       ConvertHexToImage(v, FlashCode{{}, {}});
       BuildFromImage(v);
       r.image_file = v.BinFileName.str();
       break;
     case InputKind::BinaryImage:
-      v.BinFileName = v.InputFileName;
-      v.BlockFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".TVU";
       v.BinFile.Assign(v.BinFileName);
       try {
         v.BinFile.Reset();
@@ -52,7 +48,6 @@ void Convert(RunVars& v, ConversionResult& r) {
       if (!report.sound) throw InputError(BlockFileRefusal(path, report));
       // A trailer alone: the unit would be erased and given nothing.
       if (report.blocks == 0) throw InputError(NothingToUploadText(path));
-      v.BlockFileName = v.InputFileName;
       v.BlockTotal = report.blocks;
       v.LastReply = report.trailer;
       break;
@@ -82,9 +77,6 @@ ConversionResult ConvertInput(const std::string& path, unsigned baud, bool fast_
   v.MainUpload = true;
   v.UploadBaud = static_cast<std::uint16_t>(baud);
   v.InputFileName = path;
-  const InputFileParts parts = SplitInputFileName(path);
-  v.FileExt = parts.ext;
-  v.FileBaseName = parts.base;
   ConversionResult r;
   try {
     Convert(v, r);

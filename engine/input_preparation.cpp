@@ -67,16 +67,10 @@ void PrepareInputFile(RunContext& c) {
   // choice starts from closed files, so that what is open later is this choice's own.
   ForgetRunFiles(v);
   c.display.ProgressHidden();
-  const InputFileParts parts = SplitInputFileName(v.InputFileName.str());
-  v.FileExt = parts.ext;
-  v.FileBaseName = parts.base;
-
-  switch (ClassifyInput(v.FileExt.str())) {
+  switch (NameConversion(v)) {
     case InputKind::IntelHex:
       c.ShowRunPanel(false);
       v.HelpTopic = 4;
-      v.BlockFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".TVU";
-      v.BinFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".BIN";
       c.display.Status(StatusLine::Port, "Preparing input file, please wait ...", Tone::Info);
       c.display.Status(StatusLine::File, "Emptying binary file:  " + v.BinFileName.str() + " ...");
       v.RunState = State::FillImage;
@@ -84,12 +78,9 @@ void PrepareInputFile(RunContext& c) {
     case InputKind::BinaryImage:
       c.ShowRunPanel(false);
       v.HelpTopic = 4;
-      v.BinFileName = v.InputFileName;
-      v.BlockFileName = ConvertedBaseName(v.FileBaseName.str(), v.OutputDir) + ".TVU";
       PrepareBinInput(c);
       break;
     case InputKind::BlockFile:
-      v.BlockFileName = v.InputFileName;
       v.BlockFile.Assign(v.BlockFileName);
       OpenBlockFile(c);
       break;
