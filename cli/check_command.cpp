@@ -14,6 +14,7 @@
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
+#include "engine/convert_input.h"
 #include "link/unit_query.h"
 #include "link/unit_replies.h"
 #include "image/block_file_check.h"
@@ -66,17 +67,22 @@ int RunCheckCommand(const UnitCheckOptions& o) {
     return finish(ExitStatusFor(form.v.Outcome), form.v.Outcome);
   }
   if (!form.ReadyForInput()) return finish(kExitRunFailed, form.v.Outcome);
-  // The file is converted as for an upload: its block file's trailer is the checksum the unit's
-  // flash has when it holds this firmware.
-  form.v.OutputDir = output.dir;
+  // The file is converted as for an upload, its lines shown as the window shows them: its block
+  // file's trailer is the checksum the unit's flash has when it holds this firmware.
   if (const std::string text = OutputDirLine(output); !text.empty()) std::cout << text << std::endl;
-  op.ChooseFile(input);
-  op.StepUntilIdle();
-  if (form.v.Outcome.ended()) return finish(ExitStatusFor(form.v.Outcome), form.v.Outcome);
-  if (!form.ReadyToStart()) return finish(kExitUsage, form.v.Outcome);
-  const BlockFileReport file = InspectBlockFile(form.v.BlockFileName.str());
-  result.blocks_total = static_cast<std::int32_t>(file.blocks);
-  result.file_checksum = file.trailer;
+  const ConversionResult conversion =
+      ConvertInput(input, form.v.UploadBaud, form.FastTransfer(), output.dir,
+                   ConversionView{&session.printer, [&session] { session.printer.Flush(); }});
+  if (!conversion.ready()) {
+    // Reported as the window reports a file it cannot use.
+    form.ShowError(conversion.message);
+    RunOutcome refused;
+    refused.end = conversion.end;
+    refused.message = conversion.message;
+    return finish(ExitStatusFor(refused), refused);
+  }
+  result.blocks_total = conversion.blocks;
+  result.file_checksum = conversion.checksum;
 
   report.Started();
   std::cout << "Asking the unit's application at 9600 baud for its version and flash checksum ..." << std::endl;

@@ -1,11 +1,12 @@
-// tvuflash convert: prepares and converts a file exactly as the window does, without a unit.
+// tvuflash convert: converts a file as the window does, showing the window's lines, without a port.
 #include <iostream>
 
 #include "base/byte_file.h"
 #include "cli/commands.h"
-#include "cli/null_comm_driver.h"
 #include "cli/output_dir.h"
 #include "cli/operator_session.h"
+#include "cli/window_printer.h"
+#include "engine/convert_input.h"
 #include "cli/input_check.h"
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
@@ -32,50 +33,39 @@ int RunConvertCommand(const ConvertOptions& o) {
     std::cerr << "error: " << output.error << std::endl;
     return kExitUsage;
   }
-  NullCommDriver driver;
   RecordSetup record = CommandLineRecordSetup();
   record.baud = o.baud;
   record.kind = "main";
   record.input = input;
   const auto started = std::chrono::system_clock::now();
-  OperatorSession session(driver, o.common, false);
-  TForm1& form = session.form;
-  session.Start(false);
-  // The main panel as "&Software Upload" shows it, without opening a port: the rate the operator
-  // chose sets the estimate.
-  form.ShowMainPanelWithoutPort(static_cast<std::uint16_t>(o.baud));
-  form.v.OutputDir = output.dir;
   if (const std::string line = OutputDirLine(output); !line.empty()) std::cout << line << std::endl;
-  session.op.ChooseFile(input);
-  session.op.StepUntilIdle();
-  const bool ready = form.ReadyToStart() && session.op.errors_reported() == 0;
+  // The main panel's lines as the window shows them while it converts.
+  WindowPrinter printer(std::cout, false);
+  printer.PanelShown(Panel::Main);
+  const ConversionResult conversion = ConvertInput(input, static_cast<unsigned>(o.baud), o.common.fast_transfer, output.dir,
+                                                   ConversionView{&printer, [&printer] { printer.Flush(); }});
+  printer.Finish();
+  const bool ready = conversion.ready();
+  if (!ready) std::cerr << "error: " << conversion.message << std::endl;
   // After the form's estimate, the time this program's transfer takes, without and with --fast.
-  if (ready) std::cout << ExpectedTimeLine(form.v.BlockTotal, {static_cast<unsigned>(o.baud)}) << std::endl;
-  // A refused input is an input error; an output that could not be written fails (1).
-  const int status = form.v.Outcome.ended() ? ExitStatusFor(form.v.Outcome) : kExitUsage;
-  session.Finish(kExitOk);
+  if (ready) std::cout << ExpectedTimeLine(conversion.blocks, {static_cast<unsigned>(o.baud)}) << std::endl;
   // The result, for --json: the conversion's checksum and blocks, how it ended.
-  RunOutcome result = form.v.Outcome;
+  RunOutcome result;
+  result.end = conversion.end;
   if (ready) {
-    result.end = RunEnd::Completed;
-    result.blocks_total = form.v.BlockTotal;
-    result.file_checksum = form.v.LastReply.str();
-    result.message = "Block file: " + form.v.BlockFileName.str();
+    result.blocks_total = conversion.blocks;
+    result.file_checksum = conversion.checksum;
+    result.message = "Block file: " + conversion.block_file;
   } else {
-    if (!result.ended()) result.end = RunEnd::Error;
-    if (result.message.empty()) result.message = session.op.errors_reported() > 0 ? session.op.last_error() : form.v.Outcome.message;
+    result.message = conversion.message;
   }
   if (o.common.json) {
     if (FileExists(input)) record.input_sha256 = FileSha256(input);
     out.result() << JsonText(RunRecord(record, result, RecordTimes{started, std::chrono::system_clock::now()})) << std::endl;
   }
-  if (!ready) {
-    if (session.op.errors_reported() == 0) {
-      std::cerr << "error: " << o.input << ": " << form.v.Outcome.message << std::endl;
-    }
-    return status == kExitOk ? kExitUsage : status;
-  }
-  if (!o.common.json) out.result() << "Block file: " << form.v.BlockFileName.str() << std::endl;
+  // A refused input is an input error; an output that could not be written fails (1).
+  if (!ready) return ExitStatusFor(result);
+  if (!o.common.json) out.result() << "Block file: " << conversion.block_file << std::endl;
   return kExitOk;
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/conversion_display.h"
 #include "engine/conversion_steps.h"
 #include "engine/run_files.h"
 #include "engine/states.h"
@@ -19,13 +20,13 @@ void DiscardConversion(RunContext& c) { CloseRunFiles(c.v, RunFilesEnd::Conversi
 
 void State104(RunContext& c) {
   CreateEmptyImage(c.v);
-  c.display.Status(StatusLine::File, "Processing .H86 input file to .BIN binary file ...");
+  ShowHexToImage(c.display);
   c.v.RunState = State::ConvertHex;
 }
 
 void State112(RunContext& c) {
   ConvertHexToImage(c.v, FlashCode{c.FlashCodeLines(), {}});
-  c.display.Status(StatusLine::File, "Processing .BIN file to .TVU format ...");
+  ShowImageToBlocks(c.display);
   c.v.RunState = State::CreateBlockFile;
 }
 
@@ -37,7 +38,7 @@ void State123(RunContext& c) {
 
 void State124(RunContext& c) {
   BuildBlockFile(c.v);
-  c.display.Status(StatusLine::Port, "Data file conversion complete, chksum=" + c.v.LastReply.str(), Tone::Plain);
+  ShowConverted(c.display, c.v.LastReply.str());
   c.ShowRunPanel(true);
   c.v.RunState = State::ReadyToUpload;
 }
@@ -50,7 +51,7 @@ void State42(RunContext& c) {
   const std::int32_t blocks = c.v.BlockTotal;
   const unsigned baud = c.Serial1.Baudrate();
   const std::string estimate = c.fast_transfer ? FastUploadTimeText(blocks, baud) : UploadTimeText(blocks, baud);
-  c.display.Status(StatusLine::File, "Upload will be " + std::to_string(blocks) + " blocks," + estimate, Tone::Info);
+  ShowUploadSize(c.display, blocks, estimate);
   c.v.RunState = State::Idle;
 }
 

@@ -3,6 +3,7 @@
 #include "base/block_layout.h"
 #include "engine/converted_files.h"
 #include "base/file_error.h"
+#include "engine/conversion_display.h"
 #include "engine/conversion_steps.h"
 #include "engine/run_files.h"
 #include "image/block_file.h"
@@ -23,26 +24,49 @@ void BuildFromImage(RunVars& v) {
   BuildBlockFile(v);
 }
 
-void Convert(RunVars& v, ConversionResult& r) {
+// Tells the display (if any) what the window shows at this step; the step is over.
+class Steps {
+ public:
+  explicit Steps(const ConversionView& view) : view_(view) {}
+  template <typename Tell>
+  void Show(Tell tell) {
+    if (view_.display == nullptr) return;
+    tell(*view_.display);
+    if (view_.step_done) view_.step_done();
+  }
+
+ private:
+  const ConversionView& view_;
+};
+
+void Convert(RunVars& v, ConversionResult& r, Steps& steps, bool fast_transfer) {
   const std::string path = v.InputFileName.str();
   switch (NameConversion(v)) {
     case InputKind::IntelHex:
+      steps.Show([&v](RunDisplay& d) { ShowPreparingHex(d, v.BinFileName.str()); });
       CreateEmptyImage(v);
+      steps.Show([](RunDisplay& d) { ShowHexToImage(d); });
       ConvertHexToImage(v, FlashCode{{}, {}});
+      steps.Show([](RunDisplay& d) { ShowImageToBlocks(d); });
       BuildFromImage(v);
+      steps.Show([&v](RunDisplay& d) { ShowConverted(d, v.LastReply.str()); });
       r.image_file = v.BinFileName.str();
       break;
-    case InputKind::BinaryImage:
+    case InputKind::BinaryImage: {
       v.BinFile.Assign(v.BinFileName);
+      std::int64_t size = 0;
       try {
         v.BinFile.Reset();
-        CheckBinInput(v.BinFile);
+        size = CheckBinInput(v.BinFile);
       } catch (const FileError& e) {
         throw InputError(e.what());  // an image that cannot be read is refused, as the window does
       }
+      steps.Show([size](RunDisplay& d) { ShowPreparingImage(d, size); });
       v.RecordCount = kMainImageRecords;
       BuildFromImage(v);
+      steps.Show([&v](RunDisplay& d) { ShowConverted(d, v.LastReply.str()); });
       break;
+    }
     case InputKind::BlockFile: {
       const BlockFileReport report = InspectBlockFile(path);
       if (!report.sound) throw InputError(BlockFileRefusal(path, report));
@@ -53,11 +77,15 @@ void Convert(RunVars& v, ConversionResult& r) {
       break;
     }
     case InputKind::Other:
-      throw InputError(path + ": Unexpected file extension (" + v.FileExt.str() + "), choose another file");
+      steps.Show([&v](RunDisplay& d) { ShowUnknownExtension(d, v.FileExt.str()); });
+      throw InputError(path + ": " + UnknownExtensionText(v.FileExt.str()));
   }
   r.block_file = v.BlockFileName.str();
   r.blocks = v.BlockTotal;
   r.checksum = v.LastReply.str();
+  const unsigned baud = v.UploadBaud;
+  r.estimate = fast_transfer ? FastUploadTimeText(r.blocks, baud) : UploadTimeText(r.blocks, baud);
+  steps.Show([&r](RunDisplay& d) { ShowUploadSize(d, r.blocks, r.estimate); });
 }
 
 // Nothing of a failed conversion may look usable: what it made is removed.
@@ -71,15 +99,17 @@ ConversionResult Failed(RunVars& v, RunEnd end, const std::string& message) {
 
 }  // namespace
 
-ConversionResult ConvertInput(const std::string& path, unsigned baud, bool fast_transfer, const std::string& output_dir) {
+ConversionResult ConvertInput(const std::string& path, unsigned baud, bool fast_transfer, const std::string& output_dir,
+                              const ConversionView& view) {
   RunVars v;
   v.OutputDir = output_dir;
   v.MainUpload = true;
   v.UploadBaud = static_cast<std::uint16_t>(baud);
   v.InputFileName = path;
   ConversionResult r;
+  Steps steps(view);
   try {
-    Convert(v, r);
+    Convert(v, r, steps, fast_transfer);
   } catch (const InputError& e) {
     return Failed(v, RunEnd::Refused, e.what());
   } catch (const FileError& e) {
@@ -87,7 +117,6 @@ ConversionResult ConvertInput(const std::string& path, unsigned baud, bool fast_
   }
   CloseRunFiles(v, RunFilesEnd::RunEnded);
   r.end = RunEnd::Completed;
-  r.estimate = fast_transfer ? FastUploadTimeText(r.blocks, baud) : UploadTimeText(r.blocks, baud);
   return r;
 }
 

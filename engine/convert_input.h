@@ -3,8 +3,10 @@
 // steps, the same checks, the same files), without a window or a port: for the commands and
 // the station that need the result, not the panel.
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "session/run_display.h"
 #include "session/run_outcome.h"
 
 namespace tvu {
@@ -23,10 +25,18 @@ struct ConversionResult {
   bool ready() const { return end == RunEnd::Completed; }
 };
 
+// Who follows a conversion: `display` is told the lines the window shows at each step (none: nobody
+// is), and `step_done` is called after each step, where the window would draw.
+struct ConversionView {
+  RunDisplay* display = nullptr;
+  std::function<void()> step_done;
+};
+
 // Converts `path` (.h86/.mcs, .bin or .tvu) for an upload at `baud`; `fast_transfer` chooses the
 // estimate of the fast transfer. The converted files go beside the input, or into `output_dir`
-// (ending in the separator) when it is given.
+// (ending in the separator) when it is given. A refusal or error is not shown on the display: it
+// is the result's message.
 ConversionResult ConvertInput(const std::string& path, unsigned baud, bool fast_transfer = false,
-                              const std::string& output_dir = {});
+                              const std::string& output_dir = {}, const ConversionView& view = {});
 
 }  // namespace tvu

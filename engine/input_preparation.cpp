@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/block_layout.h"
+#include "engine/conversion_display.h"
 #include "engine/converted_files.h"
 #include "base/file_error.h"
 #include "engine/phases.h"
@@ -53,8 +54,7 @@ void PrepareBinInput(RunContext& c) {
     v.BinFile.Reset();
     size = CheckBinInput(v.BinFile);
   });
-  c.display.Status(StatusLine::Port, "Preparing input file, please wait ...", Tone::Info);
-  c.display.Status(StatusLine::File, BinInputText(size));
+  ShowPreparingImage(c.display, size);
   v.RecordCount = kMainImageRecords;
   v.RunState = State::CreateBlockFile;
 }
@@ -71,8 +71,7 @@ void PrepareInputFile(RunContext& c) {
     case InputKind::IntelHex:
       c.ShowRunPanel(false);
       v.HelpTopic = 4;
-      c.display.Status(StatusLine::Port, "Preparing input file, please wait ...", Tone::Info);
-      c.display.Status(StatusLine::File, "Emptying binary file:  " + v.BinFileName.str() + " ...");
+      ShowPreparingHex(c.display, v.BinFileName.str());
       v.RunState = State::FillImage;
       break;
     case InputKind::BinaryImage:

@@ -4,6 +4,7 @@
 
 #include "base/file_error.h"
 #include "base/hex_text.h"
+#include "engine/conversion_display.h"
 #include "engine/run_end.h"
 #include "engine/states.h"
 
@@ -127,7 +128,7 @@ bool PerformPortState(RunContext& c, State state) {
     case State::FactoryInstructions: State541(c); return true;
     case State::TimedOut: State99(c); return true;
     case State::NoSuchFile: Refused(c, "File does not exist, choose another file"); return true;
-    case State::UnknownExtension: Refused(c, "Unexpected file extension (" + c.v.FileExt.str() + "), choose another file"); return true;
+    case State::UnknownExtension: Refused(c, UnknownExtensionText(c.v.FileExt.str())); return true;
     default: return false;
   }
 }
