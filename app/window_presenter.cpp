@@ -194,8 +194,4 @@ void WindowPresenter::Offered(const Offers& offers) {
   ui_.BtnBackToStart.visible = offers.back_to_start;
 }
 
-void WindowPresenter::LineWait(int seconds, int limit) { line_wait_ = {true, seconds, limit}; }
-
-void WindowPresenter::LineBack(double /*seconds*/) { line_wait_.waiting = false; }
-
 }  // namespace tvu

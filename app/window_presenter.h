@@ -24,8 +24,10 @@ class WindowPresenter : public RunDisplay {
   void LineProgress(std::int32_t number) override;
   void ProgressHidden() override;
   void Offered(const Offers& offers) override;
-  void LineWait(int seconds, int limit) override;
-  void LineBack(double seconds) override;
+  // The window draws the wait for a lost line beside the run panel from the run variables; no
+  // control model shows it.
+  void LineWait(int, int) override {}
+  void LineBack(double) override {}
 
   // The window as it first becomes active: the edition in the title, the status lines empty,
   // the opening panel alone.
@@ -38,20 +40,9 @@ class WindowPresenter : public RunDisplay {
   // The capture log's button and label as the log is on or off.
   void CaptureState(bool on);
 
-  // The wait for a lost line, for a view that shows it beside the run panel.
-  struct LineWaitShown {
-    bool waiting = false;
-    int seconds = 0;
-    int limit = 0;
-  };
-  const LineWaitShown& line_wait() const { return line_wait_; }
-  // The run is over or goes on: no wait is shown.
-  void LineWaitOver() { line_wait_.waiting = false; }
-
  private:
   TLabel& LabelOf(StatusLine line);
   Form1Controls& ui_;
-  LineWaitShown line_wait_;
 };
 
 }  // namespace tvu

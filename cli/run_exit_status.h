@@ -1,5 +1,5 @@
 #pragma once
-// The command line's exit status for a run, from its outcome alone (never from a caption).
+// The command line's exit status for a run, from its outcome alone (never from what a window shows).
 #include "cli/commands.h"
 #include "session/run_outcome.h"
 

@@ -72,8 +72,8 @@ std::string ReportHtml(const Figures& f, const std::string& title) {
     s += "<div class=\"sub\">Units started from " + EscapeXml(f.first_started) + " to " + EscapeXml(f.last_started) +
          "</div>\n";
   }
-  auto figure = [](const std::string& value, const std::string& caption) {
-    return "<div class=\"figure\"><b>" + EscapeXml(value) + "</b><span>" + EscapeXml(caption) + "</span></div>";
+  auto figure = [](const std::string& value, const std::string& legend) {
+    return "<div class=\"figure\"><b>" + EscapeXml(value) + "</b><span>" + EscapeXml(legend) + "</span></div>";
   };
   s += "<div class=\"figures\">" + figure(std::to_string(f.all.units), "units") +
        figure(std::to_string(f.all.successes), "successes") + figure(Percent(f.all.yield()), "yield") +

@@ -52,7 +52,7 @@ std::string EscapeXml(std::string_view text) {
   return out;
 }
 
-std::string ColumnChart(const std::vector<Bar>& bars, const std::string& title, const std::string& y_caption) {
+std::string ColumnChart(const std::vector<Bar>& bars, const std::string& title, const std::string& y_title) {
   const double width = 760, height = 280, left = 70, right = 16, top = 36, bottom = 56;
   const double plot_w = width - left - right, plot_h = height - top - bottom;
   double max = 0;
@@ -68,7 +68,7 @@ std::string ColumnChart(const std::vector<Bar>& bars, const std::string& title, 
     const double tick = top_value * i / 4;
     s += Text(left - 6, y + 4, tick == std::floor(tick) ? std::to_string(static_cast<long long>(tick)) : Num(tick), "end");
   }
-  s += Text(12, top + plot_h / 2, y_caption, "middle", (" transform=\"rotate(-90 12 " + Num(top + plot_h / 2) + ")\"").c_str());
+  s += Text(12, top + plot_h / 2, y_title, "middle", (" transform=\"rotate(-90 12 " + Num(top + plot_h / 2) + ")\"").c_str());
   if (!bars.empty()) {
     const double step = plot_w / static_cast<double>(bars.size());
     const double bar_w = std::max(1.0, step * 0.8);

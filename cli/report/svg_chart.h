@@ -18,7 +18,7 @@ struct Bar {
 std::string EscapeXml(std::string_view text);
 
 // Bars standing side by side over a time axis; every few labels are shown so that none overlap.
-std::string ColumnChart(const std::vector<Bar>& bars, const std::string& title, const std::string& y_caption);
+std::string ColumnChart(const std::vector<Bar>& bars, const std::string& title, const std::string& y_title);
 // One row per bar, each with its label at the left; `max` is the length of a full row.
 std::string RowChart(const std::vector<Bar>& bars, double max, const std::string& title);
 

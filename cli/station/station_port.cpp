@@ -55,6 +55,7 @@ StationPort::StationPort(StationPortSetup setup, LineChoice& line, StationListen
   status_.label = setup_.label;
   TForm1& f = q_->form;
   f.ShowError = [this](const std::string& m) {
+    last_error_ = m;
     if (!errors_quiet_) listener_.PortError(status_, m);
   };
   f.ShowWarning = [this](const std::string& m) { listener_.PortError(status_, "warning: " + m); };
@@ -163,10 +164,11 @@ void StationPort::ChooseBlockFile() {
     Event("port open again", true);
   }
   // The block file the station made: OpenBlockFile counts it and the window is ready to start.
+  last_error_.clear();
   q_->op.ChooseFile(setup_.block_file);
   status_.phase = PortPhase::Opening;
   if (f.Idle() && !f.Offered().start_upload) {
-    listener_.PortError(status_, "the block file could not be opened: " + f.ui.Label12.caption);
+    listener_.PortError(status_, "the block file could not be opened: " + last_error_);
     FinishUnit(f.v.Outcome);
     Finish();
   }

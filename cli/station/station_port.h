@@ -144,6 +144,8 @@ class StationPort : public RunEvents {
   std::int64_t transfer_blocks_ = 0;
   std::chrono::system_clock::time_point unit_started_{};
   std::string open_problem_;
+  // The last error the window logic reported (a block file it refused says why).
+  std::string last_error_;
 };
 
 }  // namespace tvu

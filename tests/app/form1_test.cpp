@@ -240,5 +240,38 @@ TEST_F(Form1, CaptureThatCannotBeWrittenIsSwitchedOffAndSaysSo) {
   EXPECT_EQ(form->ui.Label11.caption, "Disabled");
 }
 
+// What the front ends follow is what the engine and the handlers offered, not the buttons' own
+// flags: Start Upload stands in the design's run panel from the start, but is offered only once
+// a block file is ready and the run panel shows it.
+TEST_F(Form1, OffersAreWhatWasOfferedNotTheButtons) {
+  Start();
+  ASSERT_TRUE(form->ui.BtnStartRun.visible);
+  EXPECT_FALSE(form->Offered().start_upload);
+  OpenMainPanel();
+  EXPECT_TRUE(form->Offered().choose_file);
+  EXPECT_FALSE(form->Offered().start_upload);
+  EXPECT_FALSE(form->ReadyToStart());
+  form->BtnBackToStartClick();
+  EXPECT_EQ(form->Offered(), Offers{});
+}
+
+// A front end that gives up on a run (its line gone for good, the program ending) ends it
+// through the form: no state runs any more, and the outcome says why unless told to keep it.
+TEST_F(Form1, AbandonedRunStopsAndSaysWhy) {
+  Start();
+  form->Btn2UploadClick();
+  form->Timer1Timer();  // the run has begun: the port is being opened
+  ASSERT_NE(form->v.RunState, State::Idle);
+  const State at = form->v.RunState;
+  form->AbandonRun(RunEnd::PortLost);
+  EXPECT_TRUE(form->Idle());
+  EXPECT_EQ(form->v.Outcome.end, RunEnd::PortLost);
+  EXPECT_EQ(form->v.Outcome.state, at);
+  for (int i = 0; i < 5; ++i) form->Timer1Timer();
+  EXPECT_TRUE(form->Idle());
+  form->AbandonRun(RunEnd::None);
+  EXPECT_EQ(form->v.Outcome.end, RunEnd::PortLost);
+}
+
 }  // namespace
 }  // namespace tvu
