@@ -12,18 +12,18 @@ namespace tvu {
 //
 // A file that is refused — a .bin that cannot be opened, is empty, or holds data past 4 MiB; a
 // .tvu that cannot be read, fails the block file check or holds no block — leaves RunState 0,
-// the files closed, the reason on Label12 in red and BtnChooseFile visible, and then the error is
+// the files closed, the reason on the port line as an alarm and Choose File offered, and then the error is
 // THROWN (FileError or InputError) so the caller's rest is skipped and the front end reports it
 // as well.
 //
 // A .bin shorter than 4 MiB is accepted: the missing tail counts as erased flash (0xFF); a longer
-// one only when everything past 4 MiB is 0xFF. Label8 tells the file's size.
+// one only when everything past 4 MiB is 0xFF. The file line tells the file's size.
 void PrepareInputFile(RunContext& c);
 
 // Checks the block file that BlockFile is bound to, opens it for reading at its start, counts
 // its blocks into BlockTotal, shows the run panel, sets Serial1 to UploadBaud and stores 42.
 // Called for .tvu input and by BtnRepeatUploadClick. A file that fails the check is refused as
-// described for PrepareInputFile (thrown after setting up the window).
+// described for PrepareInputFile (thrown after telling the display).
 void OpenBlockFile(RunContext& c);
 
 }  // namespace tvu

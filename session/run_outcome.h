@@ -1,5 +1,5 @@
 #pragma once
-// How a run ended, as data. The engine sets it where it sets the end captions; the command
+// How a run ended, as data. The engine sets it where it tells the display the end; the command
 // line's exit status, the simulation harness, records and the station read it, never a caption.
 #include <cstdint>
 #include <string>
