@@ -50,6 +50,9 @@ class PtyLine {
   // pty closes, `relinked` with the new device once it is there (the host moves its link name).
   struct Relink {
     int after_block = 0;  // 0: the line never drops
+    // With cut_bytes, the line drops in the middle of the next block instead, once this many of
+    // its bytes have reached the unit (the rest is lost with the line).
+    std::size_t cut_bytes = 0;
     double gap_ms = 2000;
     std::function<void()> dropped;
     std::function<void(const std::string& device)> relinked;
@@ -94,6 +97,7 @@ class PtyLine {
   AdapterLatency adapter_;  // between the unit and the pty, as a USB adapter would be
   Relink relink_;
   bool relinked_ = false;  // the line has dropped (once)
+  std::size_t cut_seen_ = 0;  // bytes of the block being cut that reached the unit
   std::chrono::steady_clock::time_point relink_at_{};
   std::uint32_t last_baud_ = 0;  // the program's speed before the line dropped
 };

@@ -1,5 +1,7 @@
 #include "sim/pty_line.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -75,6 +77,7 @@ void PtyLine::RelinkIfDue(std::chrono::steady_clock::time_point now) {
   if (relink_.after_block <= 0 || far_end_ != nullptr) return;
   if (!relinked_) {
     if (unit_.stats().blocks_received < relink_.after_block) return;
+    if (relink_.cut_bytes > 0 && cut_seen_ < relink_.cut_bytes) return;
     relinked_ = true;
     last_baud_ = ProgramBaud();
     // The name goes first, so that nobody opens the old device through it while it closes.
@@ -147,7 +150,15 @@ void PtyLine::ReadMaster() {
   for (;;) {
     const ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
     if (n > 0) {
-      end().Receive(buffer, static_cast<std::size_t>(n), ProgramBaud());
+      std::size_t take = static_cast<std::size_t>(n);
+      const bool cutting = relink_.after_block > 0 && relink_.cut_bytes > 0 && !relinked_ &&
+                           unit_.stats().blocks_received >= relink_.after_block;
+      if (cutting) {
+        take = std::min(take, relink_.cut_bytes - cut_seen_);
+        cut_seen_ += take;
+      }
+      end().Receive(buffer, take, ProgramBaud());
+      if (cutting && cut_seen_ == relink_.cut_bytes) break;  // the line goes now
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
   int replay_session = 0;
   int relink_after_block = 0;
   double relink_gap = 2;
+  std::size_t relink_cut = 0;
   bool ident_b5 = false, no_pacing = false;
 
   CLI::App cli{"A virtual unit on a pseudo-terminal: boot block, application and bootstrap loader", "tvuflash-sim"};
@@ -136,6 +137,10 @@ int main(int argc, char** argv) {
                  "Close the pty when this block (1-based) has arrived and link a new one under --link after "
                  "--relink-gap (a USB adapter dropping off the bus); the unit keeps its state")
       ->check(CLI::NonNegativeNumber);
+  cli.add_option("--relink-cut", relink_cut,
+                 "With --relink-after-block: the line drops in the middle of the next block, after this many of "
+                 "its bytes")
+      ->check(CLI::Range(0, 134));
   cli.add_option("--relink-gap", relink_gap, "Seconds the line stays down for --relink-after-block")
       ->capture_default_str()
       ->check(CLI::Range(0.0, 3600.0));
@@ -204,11 +209,14 @@ int main(int argc, char** argv) {
   if (relink_after_block > 0) {
     tvu::sim::PtyLine::Relink relink;
     relink.after_block = relink_after_block;
+    relink.cut_bytes = relink_cut;
     relink.gap_ms = relink_gap * 1000;
-    relink.dropped = [&link, relink_gap, relink_after_block] {
+    relink.dropped = [&link, relink_gap, relink_after_block, relink_cut] {
       std::error_code ec;
       if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec))) std::filesystem::remove(link, ec);
-      std::cerr << "[unit] block " << relink_after_block << " arrived: the line drops for " << relink_gap << " s"
+      std::cerr << "[unit] block " << relink_after_block << " arrived"
+                << (relink_cut > 0 ? " and " + std::to_string(relink_cut) + " bytes of the next" : std::string())
+                << ": the line drops for " << relink_gap << " s"
                 << std::endl;
     };
     relink.relinked = [&link](const std::string& device) {
