@@ -1,6 +1,6 @@
 #include "win32/gui_program.h"
 
-#include "qt/run_record_writer.h"
+#include "app/window/run_record_writer.h"
 #include "win32/form1_window.h"
 #include "win32/help.h"
 
@@ -67,7 +67,7 @@ GuiProgram::GuiProgram(const GuiOptions& options) {
   form_ = std::make_unique<TForm1>(setup);
   if (record_file_) {
     // The Win32 window has no --on-record hook (yet): records only.
-    record_writer_ = std::make_unique<gui::RunRecordWriter>(*form_, record_file_.get(), nullptr,
+    record_writer_ = std::make_unique<RunRecordWriter>(*form_, record_file_.get(), nullptr,
                                                             [this](int n) { return driver_.DeviceFor(n); });
     form_->ctx->events = record_writer_.get();
   }

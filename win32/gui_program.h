@@ -11,7 +11,7 @@
 #include "record/record_file.h"
 #include "serial/win/win_comm_driver.h"
 
-namespace tvu::gui {
+namespace tvu {
 class RunRecordWriter;
 }
 
@@ -49,7 +49,7 @@ class GuiProgram {
   SystemClock clock_;
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<RecordFile> record_file_;
-  std::unique_ptr<gui::RunRecordWriter> record_writer_;
+  std::unique_ptr<RunRecordWriter> record_writer_;
   std::unique_ptr<Form1Window> window_;
 };
 
