@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <deque>
 #include <filesystem>
@@ -168,6 +171,11 @@ bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
   return done();
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string NewDirectory(const char* name) {
   char temp[MAX_PATH];
   ::GetTempPathA(MAX_PATH, temp);
@@ -179,7 +187,8 @@ std::string NewDirectory(const char* name) {
 
 class WindowTest : public ::testing::Test {
  protected:
-  void Open(const char* name) {
+  // `more` adds to the options before the program starts.
+  void Open(const char* name, const std::function<void(GuiOptions&)>& more = {}) {
     GuiOptions options;
     options.data_dir = NewDirectory(name);
     options.settings_dir = options.data_dir;
@@ -187,6 +196,7 @@ class WindowTest : public ::testing::Test {
     char exe[MAX_PATH];
     ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
     options.program_path = exe;
+    if (more) more(options);
     program = std::make_unique<GuiProgram>(options);
     window().quit_on_destroy = false;
     op.chooser = &window().file_chooser();
@@ -244,7 +254,14 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, UploadsTheFirmwareUntilTheChecksumsMatch) {
   const std::string port = Env("TVU_TEST_UNIT_COM"), firmware = Env("TVU_TEST_FIRMWARE");
   if (port.empty() || firmware.empty()) GTEST_SKIP() << "TVU_TEST_UNIT_COM and TVU_TEST_FIRMWARE not set";
-  Open("upload");
+  // Each unit's record goes to the record file, then to the --on-record command (cmd.exe's),
+  // which gets the record's fields in its environment.
+  std::string data_dir;
+  Open("upload", [&data_dir](GuiOptions& o) {
+    data_dir = o.data_dir;
+    o.record = data_dir + "\\units.jsonl";
+    o.on_record = "echo %TVUFLASH_RESULT% %TVUFLASH_PORT%> \"" + data_dir + "\\hook.txt\"";
+  });
   EXPECT_EQ(Text(window().hwnd()), form().ui.Caption);
   EXPECT_EQ(Text(Control("Btn2Upload")), "&Software Upload");
   EXPECT_EQ(Text(Control("Title1")), form().ui.Title1.caption);
@@ -279,6 +296,14 @@ TEST_F(WindowTest, UploadsTheFirmwareUntilTheChecksumsMatch) {
   EXPECT_TRUE(Shown("BtnRepeatUpload"));
   EXPECT_TRUE(op.boxes.empty()) << op.boxes.front();
   Picture(window().hwnd(), "upload-complete");
+
+  const std::filesystem::path hook_said = std::filesystem::path(data_dir) / "hook.txt";
+  ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(hook_said) && std::filesystem::file_size(hook_said) > 0; },
+                       20000));
+  EXPECT_EQ(ReadFile(hook_said).substr(0, 12), "success COM" + port);
+  const std::string records = ReadFile(std::filesystem::path(data_dir) / "units.jsonl");
+  EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1) << records;
+  EXPECT_NE(records.find("\"result\":\"success\""), std::string::npos) << records;
 }
 
 TEST_F(WindowTest, ClosingDuringAnUploadAsksFirstAndNoLetsItGoOn) {
