@@ -183,8 +183,9 @@ std::vector<std::unique_ptr<StationPort>> MakePorts(const StationOptions& o, con
     setup.common.data_dir = data + PortFolderName(labels[i]);
     // A port reached by its device path has no COM number the window could offer again.
     setup.common.remember_port = lines[i]->port.device.empty();
-    // ... and is named by that path in its port reports.
-    if (o.simulate <= 0) setup.common.port_name = lines[i]->port.device;
+    // ... and is named by that path in its port reports; a virtual unit by its own name (sim1),
+    // not by the COM number the driver gives its pseudo-terminal.
+    setup.common.port_name = o.simulate > 0 ? labels[i] : lines[i]->port.device;
     setup.block_file = input.block_file;
     setup.baud = o.baud;
     setup.count = o.count;
