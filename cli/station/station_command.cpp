@@ -12,14 +12,13 @@
 #include "app/data_dir.h"
 #include "base/byte_file.h"
 #include "base/file_error.h"
-#include "base/own_file.h"
-#include "base/utf8_path.h"
 #include "cli/event_loop.h"
 #include "cli/input_check.h"
 #include "cli/operator_session.h"
 #include "cli/script_output.h"
 #include "cli/scripted_operator.h"
 #include "cli/station/descriptor_budget.h"
+#include "cli/station/make_port_folder.h"
 #include "cli/station/port_folder.h"
 #include "cli/station/port_labels.h"
 #include "cli/station/station_display.h"
@@ -137,15 +136,7 @@ bool CheckOptions(const StationOptions& o) {
 // what is wrong, or nothing.
 std::string PreparePortFolders(const std::string& data, const std::vector<std::string>& labels) {
   for (const std::string& label : labels) {
-    std::error_code ec;
-    std::filesystem::create_directories(Utf8Path(data + PortFolderName(label)), ec);
-    if (ec) return data + PortFolderName(label) + ": " + ec.message();
-    try {
-      CheckOwnFolder(data);
-      CheckOwnFolder(data + PortFolderName(label));
-    } catch (const FileError& e) {
-      return e.what();
-    }
+    if (std::string problem = MakePortFolder(data, label); !problem.empty()) return problem;
   }
   return {};
 }
