@@ -106,6 +106,11 @@ int main(int argc, char** argv) {
                  "A USB adapter's latency timer: the unit's bytes are held this long, or until 62 collect")
       ->capture_default_str()
       ->check(CLI::Range(0.0, 255.0));
+  // For tests whose program runs a shorter timer: the quiet time scaled down with it. Not in the
+  // help: a unit's own time is no setting an operator meets.
+  cli.add_option("--frame-gap-ms", o.frame_gap_ms, "Line idle time after which the boot block drops a partial block")
+      ->check(CLI::Range(1.0, 60000.0))
+      ->group("");
   cli.add_option("--version-text", o.software_version, "Software version the application reports")
       ->capture_default_str();
   cli.add_option("--seed", o.seed, "Seed of the fault injection")->capture_default_str();

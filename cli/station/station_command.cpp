@@ -12,14 +12,13 @@
 #include "app/data_dir.h"
 #include "base/byte_file.h"
 #include "base/file_error.h"
-#include "base/own_file.h"
-#include "base/utf8_path.h"
 #include "cli/event_loop.h"
 #include "cli/input_check.h"
 #include "cli/operator_session.h"
 #include "cli/script_output.h"
 #include "cli/scripted_operator.h"
 #include "cli/station/descriptor_budget.h"
+#include "cli/station/make_port_folder.h"
 #include "cli/station/port_folder.h"
 #include "cli/station/port_labels.h"
 #include "cli/station/station_display.h"
@@ -137,15 +136,7 @@ bool CheckOptions(const StationOptions& o) {
 // what is wrong, or nothing.
 std::string PreparePortFolders(const std::string& data, const std::vector<std::string>& labels) {
   for (const std::string& label : labels) {
-    std::error_code ec;
-    std::filesystem::create_directories(Utf8Path(data + PortFolderName(label)), ec);
-    if (ec) return data + PortFolderName(label) + ": " + ec.message();
-    try {
-      CheckOwnFolder(data);
-      CheckOwnFolder(data + PortFolderName(label));
-    } catch (const FileError& e) {
-      return e.what();
-    }
+    if (std::string problem = MakePortFolder(data, label); !problem.empty()) return problem;
   }
   return {};
 }
@@ -183,8 +174,9 @@ std::vector<std::unique_ptr<StationPort>> MakePorts(const StationOptions& o, con
     setup.common.data_dir = data + PortFolderName(labels[i]);
     // A port reached by its device path has no COM number the window could offer again.
     setup.common.remember_port = lines[i]->port.device.empty();
-    // ... and is named by that path in its port reports.
-    if (o.simulate <= 0) setup.common.port_name = lines[i]->port.device;
+    // ... and is named by that path in its port reports; a virtual unit by its own name (sim1),
+    // not by the COM number the driver gives its pseudo-terminal.
+    setup.common.port_name = o.simulate > 0 ? labels[i] : lines[i]->port.device;
     setup.block_file = input.block_file;
     setup.baud = o.baud;
     setup.count = o.count;

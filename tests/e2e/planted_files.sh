@@ -3,8 +3,8 @@
 # directory is a folder others share (TVUFLASH_DATA_DIR in a sticky folder all may write in):
 # 1. a link planted as Capture.txt: the capture is refused and the file it names left alone;
 # 2. a link planted as commsUP.txt: the port is not remembered through it, the upload succeeds;
-# 3. a station whose per-port folder another user made first, or whose data directory all may
-#    write in without the sticky bit: refused before any unit (status 2);
+# 3. a station whose per-port folder another user made first, or a file holds its place, or whose
+#    data directory all may write in without the sticky bit: refused before any unit (status 2);
 # 4. a factory upload in a data directory all may write in: its reserved files are never made.
 # Another user's folder needs root (it is given to nobody); without root that case is skipped.
 # Usage: planted_files.sh TVUFLASH TVUFLASH_SIM
@@ -61,6 +61,12 @@ if [ "$(id -u)" -eq 0 ] && id nobody > /dev/null 2>&1; then
 else
   echo "SKIP: another user's folder needs root and the user nobody"
 fi
+# A file where a port's folder would be: the folder and what is in its way are named.
+mkdir "$work/taken" && : > "$work/taken/sim1"
+run_named station_file "$tvuflash" station small.h86 --simulate 1 --sim-no-pacing --data-dir "$work/taken"
+[ "$rc" -eq 2 ] || { cat "$work/station_file.out"; fail "station with a file in its port folder's place: exit status $rc"; }
+grep -qF "error: cannot keep the port's state in $work/taken/sim1: a file of that name is in the way" \
+  "$work/station_file.out" || { cat "$work/station_file.out"; fail "station: the file in the way is not named"; }
 mkdir -m 777 "$work/open" && chmod 777 "$work/open"
 run_named station_open "$tvuflash" station small.h86 --simulate 1 --sim-no-pacing --data-dir "$work/open"
 [ "$rc" -eq 2 ] || { cat "$work/station_open.out"; fail "station in a folder all may write in: exit status $rc"; }
