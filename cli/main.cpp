@@ -262,7 +262,7 @@ int TvuflashMain(int argc, char** argv) {
     // A device path (and the virtual unit's pty) is reached through COM1 of the port map: it
     // names no COM port the window could offer again, so commsUP.txt is left alone.
     up.common.remember_port = !up.simulate && ParsePortArgument(up.port).device.empty();
-    if (!up.simulate) up.common.port_name = ParsePortArgument(up.port).device;
+    up.common.port_name = up.simulate ? std::string("sim1") : ParsePortArgument(up.port).device;
     up.sim_pacing = !up_no_pacing;
     EventLoopOwner loop(argc, argv);
     return RunUploadCommand(up);
@@ -287,7 +287,7 @@ int TvuflashMain(int argc, char** argv) {
     }
     fa.common.program_path = common.program_path;
     fa.common.remember_port = !fa.simulate && ParsePortArgument(fa.port).device.empty();
-    if (!fa.simulate) fa.common.port_name = ParsePortArgument(fa.port).device;
+    fa.common.port_name = fa.simulate ? std::string("sim1") : ParsePortArgument(fa.port).device;
     fa.sim_pacing = !fa_no_pacing;
     EventLoopOwner loop(argc, argv);
     return RunFactoryCommand(fa);

@@ -38,6 +38,12 @@ grep -q "^sim1 unit 1: Result: port-lost: Port lost on sim1 at block 3 of 5" "$w
 jq -e '.port == "sim1" and (.message | startswith("Port lost on sim1 at block 3 of 5"))' "$work/lost.jsonl" \
   > /dev/null || show_fail "$work/lost.jsonl" "the station's record does not name sim1 as the port lost"
 
+# The same for a single upload.
+"$tvuflash" upload "$work/fw.h86" --simulate --sim-no-pacing --sim-relink-after-block 3 --reconnect-within 0 \
+  --data-dir "$work/lost1" --record "$work/lost1.jsonl" > "$work/lost1.out" 2>&1
+grep -q "^Port lost on sim1 at block 3 of 5" "$work/lost1.out" \
+  || show_fail "$work/lost1.out" "the upload does not name sim1 as the port lost"
+
 # A port given by a link to the device, as udev's by-id and by-path names are.
 "$sim" --link "$work/by-id-unit" --no-pacing > "$work/sim.out" 2>&1 &
 sim_pid=$!
