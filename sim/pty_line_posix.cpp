@@ -1,10 +1,12 @@
 #include "sim/pty_line.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -68,30 +70,61 @@ void PtyLine::ClosePty() {
   if (master_fd_ >= 0) ::close(master_fd_);
   if (slave_fd_ >= 0) ::close(slave_fd_);
   master_fd_ = slave_fd_ = -1;
+  awaiting_open_ = false;
 }
 
-// The unit's side of a line that dropped: its clock goes on, nothing reaches it or leaves it.
+std::optional<double> PtyLine::DropDue() {
+  if (far_end_ != nullptr) return far_end_->TakeLineDrop();
+  if (relink_.after_block <= 0 || relinked_ || unit_.stats().blocks_received < relink_.after_block) {
+    return std::nullopt;
+  }
+  relinked_ = true;
+  return relink_.gap_ms;
+}
+
+// The far end's side of a line that dropped: its clock goes on, nothing reaches it or leaves it.
 void PtyLine::RelinkIfDue(std::chrono::steady_clock::time_point now) {
-  if (relink_.after_block <= 0 || far_end_ != nullptr) return;
-  if (!relinked_) {
-    if (unit_.stats().blocks_received < relink_.after_block) return;
-    relinked_ = true;
+  if (master_fd_ >= 0) {
+    const std::optional<double> gap = DropDue();
+    if (!gap) return;
     last_baud_ = ProgramBaud();
     // The name goes first, so that nobody opens the old device through it while it closes.
     if (relink_.dropped) relink_.dropped();
+    // A replayed session's text before the drop reached the program; the virtual unit's answer
+    // to the block that arrived as the line dropped is lost, as it would be.
+    if (far_end_ != nullptr) Flush();
     ClosePty();
     pending_.clear();
-    relink_at_ = now + std::chrono::microseconds(static_cast<long long>(relink_.gap_ms * 1000));
+    relink_at_ = std::isinf(*gap) ? std::chrono::steady_clock::time_point::max()
+                                  : now + std::chrono::microseconds(static_cast<long long>(*gap * 1000));
     return;
   }
-  if (master_fd_ >= 0 || now < relink_at_) return;
+  if (now < relink_at_) return;
   try {
     OpenPty();
   } catch (const std::runtime_error&) {
     relink_at_ = now + std::chrono::milliseconds(100);  // no pty free yet: a moment later
     return;
   }
+  if (far_end_ != nullptr) AwaitProgramOpen(now);
   if (relink_.relinked) relink_.relinked(slave_path_);
+}
+
+// In packet mode the master reads a flag byte before each piece: the program's opening of its
+// port flushes the line (TIOCPKT_FLUSHREAD, TIOCPKT_FLUSHWRITE), and a piece of data (TIOCPKT_DATA)
+// shows it open as well.
+void PtyLine::AwaitProgramOpen(std::chrono::steady_clock::time_point now) {
+  int on = 1;
+  awaiting_open_ = ::ioctl(master_fd_, TIOCPKT, &on) == 0;
+  open_at_latest_ = now + std::chrono::milliseconds(kProgramOpenWaitMs);
+  if (!awaiting_open_) end().LineReopened();
+}
+
+void PtyLine::ProgramOpened() {
+  int off = 0;
+  ::ioctl(master_fd_, TIOCPKT, &off);
+  awaiting_open_ = false;
+  end().LineReopened();
 }
 
 timespec PtyLine::TickIn() const {
@@ -130,6 +163,8 @@ void PtyLine::PowerCycle() {
 
 void PtyLine::Pump() {
   const auto clock_now = std::chrono::steady_clock::now();
+  // A program that neither flushes nor sends on opening: its port is taken as open after a while.
+  if (awaiting_open_ && clock_now >= open_at_latest_) ProgramOpened();
   const double now = std::chrono::duration<double, std::milli>(clock_now - start_).count();
   const std::vector<std::uint8_t> out = adapter_.Pass(end().Advance(now - last_ms_, ProgramBaud()), now);
   last_ms_ = now;
@@ -146,6 +181,12 @@ void PtyLine::ReadMaster() {
   std::uint8_t buffer[4096];
   for (;;) {
     const ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
+    if (n > 0 && awaiting_open_) {
+      const bool data = buffer[0] == TIOCPKT_DATA && n > 1;
+      if (data || (buffer[0] & (TIOCPKT_FLUSHREAD | TIOCPKT_FLUSHWRITE)) != 0) ProgramOpened();
+      if (data) end().Receive(buffer + 1, static_cast<std::size_t>(n - 1), ProgramBaud());
+      continue;
+    }
     if (n > 0) {
       end().Receive(buffer, static_cast<std::size_t>(n), ProgramBaud());
       continue;
