@@ -36,15 +36,23 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
+// Each column after the first is a blank and the figure right-aligned, so that a figure wider
+// than its column (a unit's billion resends) still stands apart from the one before it.
 void TallyTable(std::ostream& out, const char* heading, const std::map<std::string, Tally>& rows) {
   std::size_t width = std::string(heading).size();
   for (const auto& [name, t] : rows) width = std::max(width, Shown(name).size());
-  out << std::left << std::setw(static_cast<int>(width)) << heading << std::right << std::setw(7) << "units"
-      << std::setw(7) << "ok" << std::setw(9) << "yield" << std::setw(11) << "resends/u" << "\n";
+  const auto column = [&out](int w, const auto& value) -> std::ostream& { return out << ' ' << std::setw(w - 1) << value; };
+  out << std::left << std::setw(static_cast<int>(width)) << heading << std::right;
+  column(7, "units");
+  column(7, "ok");
+  column(9, "yield");
+  column(11, "resends/u") << "\n";
   for (const auto& [name, t] : rows) {
-    out << std::left << std::setw(static_cast<int>(width)) << Shown(name) << std::right << std::setw(7) << t.units
-        << std::setw(7) << t.successes << std::setw(9) << Percent(t.yield()) << std::setw(11)
-        << Fixed(t.units > 0 ? static_cast<double>(t.resends) / t.units : 0, 1) << "\n";
+    out << std::left << std::setw(static_cast<int>(width)) << Shown(name) << std::right;
+    column(7, t.units);
+    column(7, t.successes);
+    column(9, Percent(t.yield()));
+    column(11, Fixed(t.units > 0 ? static_cast<double>(t.resends) / t.units : 0, 1)) << "\n";
   }
 }
 
