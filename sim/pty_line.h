@@ -104,6 +104,10 @@ class PtyLine {
   std::uint32_t last_baud_ = 0;  // the program's speed before the line dropped
   // After a replayed drop: the program has not opened the new device yet (packet mode is on).
   static constexpr int kProgramOpenWaitMs = 1000;
+  // A replayed drop that is due: the line goes once the program has read what came before it.
+  static constexpr int kProgramReadWaitMs = 1000;
+  std::optional<double> drop_gap_;
+  std::chrono::steady_clock::time_point drop_due_at_{};
   bool awaiting_open_ = false;
   std::chrono::steady_clock::time_point open_at_latest_{};
 };

@@ -85,14 +85,31 @@ std::optional<double> PtyLine::DropDue() {
 // The far end's side of a line that dropped: its clock goes on, nothing reaches it or leaves it.
 void PtyLine::RelinkIfDue(std::chrono::steady_clock::time_point now) {
   if (master_fd_ >= 0) {
-    const std::optional<double> gap = DropDue();
-    if (!gap) return;
+    if (!drop_gap_) {
+      drop_gap_ = DropDue();
+      if (!drop_gap_) return;
+      drop_due_at_ = now;
+    }
+    // A replayed session's text before the drop reached the program (the log has it): the line
+    // drops once the program has read it, as a closing pty throws away what is unread. The
+    // virtual unit's answer to the block that arrived as the line dropped is lost, as it would be.
+    if (far_end_ != nullptr) {
+      Flush();
+      // Bytes written to the master reach the slave's queue a moment later, from the kernel's
+      // work queue: the queue is looked at only after a few ticks.
+      int unread = 0;
+      const auto waited = now - drop_due_at_;
+      if (waited < std::chrono::milliseconds(kProgramReadWaitMs) &&
+          (waited < std::chrono::milliseconds(5 * kTickMs) || !pending_.empty() ||
+           (::ioctl(slave_fd_, FIONREAD, &unread) == 0 && unread > 0))) {
+        return;
+      }
+    }
+    const std::optional<double> gap = drop_gap_;
+    drop_gap_.reset();
     last_baud_ = ProgramBaud();
     // The name goes first, so that nobody opens the old device through it while it closes.
     if (relink_.dropped) relink_.dropped();
-    // A replayed session's text before the drop reached the program; the virtual unit's answer
-    // to the block that arrived as the line dropped is lost, as it would be.
-    if (far_end_ != nullptr) Flush();
     ClosePty();
     pending_.clear();
     relink_at_ = std::isinf(*gap) ? std::chrono::steady_clock::time_point::max()
