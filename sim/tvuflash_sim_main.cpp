@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "sim/capture_file.h"
 #include "sim/capture_script.h"
 #include "sim/pty_line.h"
 #include "sim/replay_unit.h"
@@ -27,9 +28,12 @@
 namespace {
 
 int g_signal_pipe[2] = {-1, -1};
+// Set by SIGINT and SIGTERM: the capture log's reading looks at it, the loop reads the pipe.
+volatile std::sig_atomic_t g_end_asked = 0;
 
 void OnSignal(int signal_number) {
   const int saved = errno;
+  if (signal_number == SIGINT || signal_number == SIGTERM) g_end_asked = 1;
   const auto byte = static_cast<unsigned char>(signal_number);
   [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
   errno = saved;
@@ -186,12 +190,22 @@ int main(int argc, char** argv) {
   std::unique_ptr<tvu::sim::ReplayUnit> replayed;
   if (!replay.empty()) {
     try {
-      replayed = std::make_unique<tvu::sim::ReplayUnit>(tvu::sim::ReadCaptureScript(replay, replay_session));
+      replayed = std::make_unique<tvu::sim::ReplayUnit>(
+          tvu::sim::ReadCaptureScript(replay, replay_session, [] { return g_end_asked != 0; }));
+    } catch (const tvu::sim::CaptureReadStopped&) {
+      std::cerr << "[replay] stopped while reading " << replay << std::endl;
+      return 0;
     } catch (const std::exception& e) {
       std::cerr << "error: " << e.what() << std::endl;
       return 2;
     }
     replayed->SetReport([](const std::string& text) { std::cerr << "[replay] " << text << std::endl; });
+    // The program finds the line that comes back by its name only.
+    if (replayed->first_drop_line() > 0 && link.empty()) {
+      std::cerr << "error: the capture's line was lost (line " << replayed->first_drop_line()
+                << "): its replay needs --link, the name under which the program finds the line again" << std::endl;
+      return 2;
+    }
   }
   std::unique_ptr<tvu::sim::PtyLine> unit;
   try {
@@ -211,7 +225,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (relink_after_block > 0) {
+  if (relink_after_block > 0 || (replayed && !link.empty())) {
     tvu::sim::PtyLine::Relink relink;
     relink.after_block = relink_after_block;
     relink.cut_bytes = relink_cut;
@@ -219,6 +233,8 @@ int main(int argc, char** argv) {
     relink.dropped = [&link, relink_gap, relink_after_block, relink_cut] {
       std::error_code ec;
       if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec))) std::filesystem::remove(link, ec);
+      // A replay tells its drops itself.
+      if (relink_after_block == 0) return;
       std::cerr << "[unit] block " << relink_after_block << " arrived"
                 << (relink_cut > 0 ? " and " + std::to_string(relink_cut) + " bytes of the next" : std::string())
                 << ": the line drops for " << relink_gap << " s"
