@@ -78,8 +78,22 @@ run timeout --silent-from-block 3 -- upload "$work/fw.h86" --give-up-after 2
 run unexpected-line --unknown-line-at-block 2 -- upload "$work/fw.h86"
 run resend --corrupt-block 2 -- upload "$work/fw.h86"
 run factory --jumpers -- factory --yes
-# The line drops for 1 s at block 3: the replay drops it where the capture lost it, for as long.
-run line-drop --relink-after-block 3 --relink-gap 1 -- upload "$work/fw.h86"
+# The line drops for 1 s at block 1000: the replay drops it where the capture lost it, for as long.
+# Only an upload whose end asks the unit for its checksum waits for a lost line: 2000 blocks.
+python3 - "$work/large.h86" <<'PY'
+import sys
+def rec(t, a, data):
+    b = bytes([len(data), (a >> 8) & 255, a & 255, t]) + data
+    return ":" + b.hex().upper() + "%02X" % (-sum(b) & 255) + "\r\n"
+out = []
+for a in range(0, 2000 * 128, 16):
+    if a % 0x10000 == 0:
+        out.append(rec(4, 0, bytes([0, a >> 16])))
+    out.append(rec(0, a & 0xFFFF, bytes((a + i) & 255 for i in range(16))))
+out.append(rec(1, 0, b""))
+open(sys.argv[1], "w", newline="").write("".join(out))
+PY
+run line-drop --relink-after-block 1000 --relink-gap 1 -- upload "$work/large.h86" --fast
 grep -q "^  line back after [0-9.]* s, the upload goes on$" "$work/line-drop/replayed.out" ||
   show_fail "$work/line-drop/replayed.out" "line-drop: the replayed line did not drop and come back"
 ! grep -q "no answer to block" "$work/line-drop/replayed.out" ||
