@@ -11,7 +11,9 @@
 namespace tvu {
 
 // Before a driver opens `device`: 0 when it may try, else the driver's code for a device that
-// is not there (IE_HARDWARE) or that the user may not use (IE_DEFAULT).
+// is not there (IE_HARDWARE) or that the user may not use (IE_DEFAULT), which is also the code
+// for a path through a link another user could have planted (CheckLinksToDevice in
+// base/own_file.h). Every driver asks, the window's and the command line's, at every opening.
 std::int16_t CheckDeviceBeforeOpen(const std::string& device);
 
 // How an opening of `device` went wrong.

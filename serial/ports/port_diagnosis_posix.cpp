@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/file_error.h"
+#include "base/own_file.h"
 #include "serial/comm_driver.h"
 #include "serial/ports/serial_services.h"
 
@@ -108,8 +110,25 @@ std::vector<std::string> DeviceHolders(const std::string& device) {
   return Holders(st.st_rdev);
 }
 
+namespace {
+
+// Why the links on the way to the device are not followed (base/own_file.h); empty when they
+// may be: a link another user planted, or could replace, leads wherever that user wants, and the
+// program would write firmware into it.
+std::string LinkRefusal(const std::string& path) {
+  try {
+    CheckLinksToDevice(path);
+  } catch (const FileError& e) {
+    return e.path() == path ? std::string(e.what()).substr(path.size() + 2) : std::string(e.what());
+  }
+  return {};
+}
+
+}  // namespace
+
 std::int16_t CheckDeviceBeforeOpen(const std::string& device) {
   const std::string path = SystemPath(device);
+  if (!LinkRefusal(path).empty()) return IE_DEFAULT;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return IE_HARDWARE;
   // A device the user may not use is not "already open".
@@ -126,6 +145,13 @@ PortProblem DiagnoseDevice(const std::string& device, const OpenAttempt& attempt
 // A service that takes serial ports is named with every failure it can explain: a busy device,
 // one that went away (brltty takes it), one that did not answer as a terminal should.
 PortProblem DiagnoseOpenFailure(const std::string& device, const OpenAttempt& attempt) {
+  if (std::string refusal = LinkRefusal(SystemPath(device)); !refusal.empty()) {
+    PortProblem p;
+    p.kind = PortProblemKind::Other;
+    p.device = SystemPath(device);
+    p.reason = "not opened: " + refusal;
+    return p;
+  }
   PortProblem p = DiagnoseDevice(device, attempt);
   p.services = ServicesForProblem(p);
   return p;
