@@ -110,12 +110,8 @@ std::vector<std::string> DeviceHolders(const std::string& device) {
   return Holders(st.st_rdev);
 }
 
-namespace {
-
-// Why the links on the way to the device are not followed (base/own_file.h); empty when they
-// may be: a link another user planted, or could replace, leads wherever that user wants, and the
-// program would write firmware into it.
-std::string LinkRefusal(const std::string& path) {
+std::string LinkRefusal(const std::string& device) {
+  const std::string path = SystemPath(device);
   try {
     CheckLinksToDevice(path);
   } catch (const FileError& e) {
@@ -124,11 +120,9 @@ std::string LinkRefusal(const std::string& path) {
   return {};
 }
 
-}  // namespace
-
 std::int16_t CheckDeviceBeforeOpen(const std::string& device) {
   const std::string path = SystemPath(device);
-  if (!LinkRefusal(path).empty()) return IE_DEFAULT;
+  if (!LinkRefusal(device).empty()) return IE_DEFAULT;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return IE_HARDWARE;
   // A device the user may not use is not "already open".
@@ -145,7 +139,7 @@ PortProblem DiagnoseDevice(const std::string& device, const OpenAttempt& attempt
 // A service that takes serial ports is named with every failure it can explain: a busy device,
 // one that went away (brltty takes it), one that did not answer as a terminal should.
 PortProblem DiagnoseOpenFailure(const std::string& device, const OpenAttempt& attempt) {
-  if (std::string refusal = LinkRefusal(SystemPath(device)); !refusal.empty()) {
+  if (std::string refusal = LinkRefusal(device); !refusal.empty()) {
     PortProblem p;
     p.kind = PortProblemKind::Other;
     p.device = SystemPath(device);

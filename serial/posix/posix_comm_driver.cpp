@@ -71,7 +71,7 @@ std::int16_t PosixCommDriver::OpenSystemDevice(const std::string& device, std::u
   open_errno_ = 0;
   held_elsewhere_ = false;
   // A path through another user's link is refused here, as in the window's driver.
-  if (const std::int16_t refused = CheckDeviceBeforeOpen(path); refused < 0) return refused;
+  if (!LinkRefusal(path).empty()) return IE_DEFAULT;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     open_errno_ = errno;
