@@ -28,7 +28,8 @@ void CheckOutputFolder(const std::string& folder);
 
 // The symbolic links a device path goes through on its way to the device (a port given as
 // shared/unit, a /dev/serial/by-id name, the virtual unit's --link), by the same rule: each link
-// is the user's own or the administrator's, in a folder CheckOwnFolder takes. A sticky folder
+// is the user's own or the administrator's, and it and the device it ends at are each in a folder
+// CheckOwnFolder takes. A sticky folder
 // all may write in (/tmp) passes, since no other user may replace a link there. Throws FileError
 // naming the link and its owner, or its folder. A path that is no link passes, and so does a link
 // to nothing: the open reports that. Linux and macOS only (a Windows port is a name, not a path).

@@ -110,10 +110,13 @@ void CheckLinksToDevice(const std::string& path) {
   std::string at = path;
   for (int hop = 0; hop < 40 && !at.empty(); ++hop) {
     struct stat st {};
-    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+    if (lstat(at.c_str(), &st) != 0) return;
     // A link in a sticky folder is safe when it is the user's or the administrator's: only they
-    // may remove or rename it.
+    // may remove or rename it. The device itself, where the links end, is held to the same
+    // folder rule: a link of the user's into a folder another user owns leads where that user
+    // wants.
     CheckFolder(FolderOf(at), kPortWhy);
+    if (!S_ISLNK(st.st_mode)) return;
     if (!Trusted(st.st_uid)) {
       throw FileError(at, "the symbolic link belongs to another user (" + UserName(st.st_uid) + "); " + kPortWhy);
     }

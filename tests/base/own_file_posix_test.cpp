@@ -262,6 +262,12 @@ TEST_F(OwnFile, ALinkToADeviceAnotherUserControlsIsRefused) {
   ASSERT_EQ(::chown(theirs.c_str(), *other, static_cast<gid_t>(-1)), 0);
   EXPECT_NE(PortRefusal(theirs + "/unit").find(theirs + ": the folder belongs to another user (nobody)"),
             std::string::npos);
+  // The user's own link into another user's folder: that user decides what is there.
+  std::ofstream(theirs + "/device") << "";
+  fs::create_symlink(theirs + "/device", folder_ + "/into");
+  EXPECT_NE(PortRefusal(folder_ + "/into").find(theirs + ": the folder belongs to another user (nobody)"),
+            std::string::npos)
+      << PortRefusal(folder_ + "/into");
 }
 
 // The seam's read that never follows a link: a link gives ELOOP, a FIFO EINVAL at once (an
