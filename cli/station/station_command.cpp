@@ -28,6 +28,7 @@
 #include "cli/station/station_port.h"
 #include "cli/station/terminal_width.h"
 #include "record/json_text.h"
+#include "cli/forward_option.h"
 #include "record/record_file.h"
 #include "record/record_hook.h"
 #include "cli/port_problem_report.h"
@@ -68,6 +69,7 @@ class Station : public StationListener {
     if (record_ != nullptr) {
       try {
         record_->Append(r);
+        if (forwarder_ != nullptr) forwarder_->Wake();
       } catch (const FileError& e) {
         // A station must not lose its records silently: said at once, and the status fails.
         record_failed_ = true;
@@ -82,7 +84,13 @@ class Station : public StationListener {
         port.SetCheckCable();
         display_.Event(port.status(), CableWarning(port.setup().label), true);
       }
-      display_.Figures(figures_->Line(StationFigures::Clock::now()));
+      std::string line = figures_->Line(StationFigures::Clock::now());
+      if (forwarder_ != nullptr) {
+        // The floor sees at once when its records stop reaching the server.
+        const ForwardStatus status = forwarder_->Status();
+        if (!status.last_error.empty()) line += "; " + WaitingLine(status, forwarder_->target());
+      }
+      display_.Figures(line);
     }
     // The hook runs beside the station once the record is in its file.
     if (hook_ != nullptr) hook_->Run(r, port.setup().label + " unit " + std::to_string(port.status().unit));
@@ -94,6 +102,7 @@ class Station : public StationListener {
   bool any_failed() const { return any_failed_ || record_failed_ || (hook_ != nullptr && hook_->failed() > 0); }
   void SetHook(RecordHook* hook) { hook_ = hook; }
   void SetFigures(StationFigures* figures) { figures_ = figures; }
+  void SetForwarder(RecordForwarder* forwarder) { forwarder_ = forwarder; }
   bool record_failed() const { return record_failed_; }
   const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
   int resends(StationPort& port) { return resends_[&port]; }
@@ -103,6 +112,7 @@ class Station : public StationListener {
   RecordFile* record_;
   RecordHook* hook_ = nullptr;
   StationFigures* figures_ = nullptr;
+  RecordForwarder* forwarder_ = nullptr;
   bool json_;
   RecordSetup base_;
   std::map<StationPort*, std::vector<std::string>> results_;
@@ -281,6 +291,13 @@ int RunStationCommand(const StationOptions& o) {
   } catch (const FileError& e) {
     return Usage(e.what()), kExitUsage;
   }
+  // Records that waited when the station last stopped go first, before any new unit.
+  std::unique_ptr<RecordForwarder> forwarder;
+  try {
+    forwarder = StartForwarding(o.common.forward, record ? record->path() : std::string());
+  } catch (const std::invalid_argument& e) {
+    return Usage(e.what()), kExitUsage;
+  }
 
   const std::string data = ResolveDataDir(o.common.data_dir, DirectoryPart(o.common.program_path));
   if (const std::string problem = PreparePortFolders(data, labels); !problem.empty()) return Usage(problem), kExitUsage;
@@ -332,6 +349,7 @@ int RunStationCommand(const StationOptions& o) {
   const bool terminal = !quiet && isatty(json ? STDERR_FILENO : STDOUT_FILENO) != 0;
   StationDisplay display(shown, std::cerr, terminal, terminal ? TerminalColumns() : 80);
   Station station(display, record ? &*record : nullptr, json, base);
+  station.SetForwarder(forwarder.get());
   std::unique_ptr<RecordHook> hook;
   if (!o.common.on_record.empty()) {
     hook = std::make_unique<RecordHook>(o.common.on_record, o.common.on_record_timeout, record ? record->path() : std::string(),
@@ -348,6 +366,7 @@ int RunStationCommand(const StationOptions& o) {
   station.SetFigures(&figures);
   RunPorts(o, ports, display, figures, hook.get());
   PrintStationEnd(o, ports, station, figures, hook.get());
+  if (forwarder) FinishForwarding(*forwarder, std::cerr);
   // 130 says every finished unit is recorded: not so when a record is missing.
   if (station.record_failed()) return kExitRunFailed;
   if (g_stop_requested) return kExitStopped;
