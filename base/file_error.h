@@ -23,7 +23,11 @@ class InputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// FileError with the text of errno.
+// The file seam's errno for a file another program has open in a way that keeps this one from
+// replacing it (Windows' sharing rules); no system's errno has this value.
+inline constexpr int kErrnoHeldOpen = 0x7E11;
+
+// FileError with the text of errno (for kErrnoHeldOpen: that another program has the file open).
 [[noreturn]] void ThrowFileError(const std::string& path, const std::string& what);
 
 }  // namespace tvu

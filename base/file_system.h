@@ -2,7 +2,8 @@
 // The file seam: every open, read, write, flush, close, rename and remove of the program's
 // files goes through the current FileSystem, as the port goes through a CommDriver. The real
 // one is the default; a test installs one that fails a chosen call (tests/support/test_file_system.h).
-// Failures are reported the C library's way: a false result (or a short count) with errno set.
+// Failures are reported the C library's way: a false result (or a short count) with errno set,
+// kErrnoHeldOpen (base/file_error.h) for a file another program holds open.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -66,6 +67,10 @@ class FileSystemOverride {
  private:
   FileSystem* previous_;
 };
+
+// True when another program has `path` open so that it cannot be replaced now (Windows, where a
+// file open without leave to delete it cannot be renamed over); never on Linux and macOS.
+bool HeldOpenElsewhere(const std::string& path);
 
 // True when `output` is, under its own name (a symbolic link counts as itself), the very file
 // `input` names (same device and inode): writing the output would overwrite the input.

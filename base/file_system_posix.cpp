@@ -159,6 +159,9 @@ bool DirectoryExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A rename replaces a file whoever has it open.
+bool HeldOpenElsewhere(const std::string&) { return false; }
+
 bool IsSameFile(const std::string& output, const std::string& input) {
   struct stat out {};
   struct stat in {};

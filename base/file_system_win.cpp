@@ -15,6 +15,7 @@
 #include <string>
 
 #include "base/byte_file.h"
+#include "base/file_error.h"
 #include "base/file_system.h"
 #include "base/wide_text_win.h"
 
@@ -57,13 +58,15 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Windows' reason for a failed call, as the C library's errno.
-void SetErrnoFromLastError() {
-  switch (::GetLastError()) {
+// Windows' reason for a failed call, as the C library's errno: a file another program has open
+// without sharing it is said as such, not as "Permission denied".
+void SetErrnoFromLastError(DWORD error = ::GetLastError()) {
+  switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: errno = EACCES; break;
+    case ERROR_ACCESS_DENIED: errno = EACCES; break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: errno = kErrnoHeldOpen; break;
     case ERROR_DISK_FULL: errno = ENOSPC; break;
     case ERROR_CANT_RESOLVE_FILENAME: errno = ELOOP; break;
     default: errno = EIO; break;
@@ -113,7 +116,10 @@ class WindowsFileSystem : public FileSystem {
     if (::MoveFileExW(WideText(from).c_str(), WideText(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return true;
     }
-    SetErrnoFromLastError();
+    // Replacing a file another program has open fails as "access denied" as often as a sharing
+    // violation: which of the two it was, the file itself says.
+    const DWORD error = ::GetLastError();
+    SetErrnoFromLastError(error == ERROR_ACCESS_DENIED && HeldOpenElsewhere(to) ? ERROR_SHARING_VIOLATION : error);
     return false;
   }
 
@@ -177,6 +183,19 @@ bool FileExists(const std::string& path) {
 bool DirectoryExists(const std::string& path) {
   const DWORD a = ::GetFileAttributesW(WideText(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool HeldOpenElsewhere(const std::string& path) {
+  // Asking for leave to delete it, sharing everything: only an opening that shares no deletion
+  // stands in the way, which is what keeps a rename from replacing it.
+  const HANDLE h = ::CreateFileW(WideText(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                 nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(h);
+    return false;
+  }
+  return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 bool IsSameFile(const std::string& output, const std::string& input) {

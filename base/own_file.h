@@ -19,6 +19,22 @@ void CheckOwnFolder(const std::string& folder);
 // place is refused, and so is a file of another user's in a shared sticky folder.
 void CheckOwnFile(const std::string& path);
 
+// A folder the user named for the program's output (-o): CheckOwnFolder's rule for it and for
+// every folder above it that is there, so that no other user can replace it or a folder on its
+// way; and no other user may write in the folder itself, sticky or not, since the files there
+// are the user's own results, not the program's files it checks one by one. A folder that is
+// not there yet is judged by the folders above it, where it will be made. Throws FileError.
+void CheckOutputFolder(const std::string& folder);
+
+// The symbolic links a device path goes through on its way to the device (a port given as
+// shared/unit, a /dev/serial/by-id name, the virtual unit's --link), by the same rule: each link
+// is the user's own or the administrator's, and it and the device it ends at are each in a folder
+// CheckOwnFolder takes. A sticky folder
+// all may write in (/tmp) passes, since no other user may replace a link there. Throws FileError
+// naming the link and its owner, or its folder. A path that is no link passes, and so does a link
+// to nothing: the open reports that. Linux and macOS only (a Windows port is a name, not a path).
+void CheckLinksToDevice(const std::string& path);
+
 // Opens the file for appending, creating it when it is not there, after CheckOwnFile; never
 // through a symbolic link, never a device or FIFO. Throws FileError ("path: what: reason").
 std::FILE* OpenOwnFileForAppend(const std::string& path, const std::string& what);

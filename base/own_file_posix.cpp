@@ -1,11 +1,13 @@
 // The checks of the program's own files on Linux and macOS: owners and modes of the folder and
-// the file, O_NOFOLLOW for the open.
+// the file, O_NOFOLLOW for the open; the same rule for the links on the way to a port.
 #include <fcntl.h>
+#include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "base/file_error.h"
 #include "base/own_file.h"
@@ -14,6 +16,11 @@ namespace tvu {
 namespace {
 
 constexpr const char* kWhy = "the program keeps its files only in a folder no other user can change";
+constexpr const char* kOutputWhy =
+    "the program writes converted files only into a folder no other user can write in or replace";
+constexpr const char* kPortWhy =
+    "the program opens a port only through links of the user's own or the administrator's, in folders no other "
+    "user can change";
 
 std::string WithoutTrailingSlash(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -48,20 +55,72 @@ void RefuseForeignFile(const std::string& path, const struct stat& st) {
   }
 }
 
-}  // namespace
-
-void CheckOwnFolder(const std::string& folder) {
+void CheckFolder(const std::string& folder, const char* why) {
   const std::string f = WithoutTrailingSlash(folder);
   struct stat link {};
   if (lstat(f.c_str(), &link) != 0) return;
   if (S_ISLNK(link.st_mode) && !Trusted(link.st_uid)) {
-    throw FileError(f, "the folder is a symbolic link of another user's (" + UserName(link.st_uid) + "); " + kWhy);
+    throw FileError(f, "the folder is a symbolic link of another user's (" + UserName(link.st_uid) + "); " + why);
   }
   struct stat st {};
   if (stat(f.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-  if (!Trusted(st.st_uid)) throw FileError(f, "the folder belongs to another user (" + UserName(st.st_uid) + "); " + kWhy);
+  if (!Trusted(st.st_uid)) throw FileError(f, "the folder belongs to another user (" + UserName(st.st_uid) + "); " + why);
   if (OthersMayWrite(st) && (st.st_mode & S_ISVTX) == 0) {
-    throw FileError(f, std::string("other users may write in this folder and it is not sticky; ") + kWhy);
+    throw FileError(f, std::string("other users may write in this folder and it is not sticky; ") + why);
+  }
+}
+
+// The folders above `folder`, nearest first, as written (a relative one ends at ".").
+std::vector<std::string> FoldersAbove(const std::string& folder) {
+  std::vector<std::string> above;
+  std::string at = WithoutTrailingSlash(folder);
+  while (at != "/" && at != ".") {
+    at = FolderOf(at);
+    above.push_back(at);
+  }
+  return above;
+}
+
+std::string LinkTarget(const std::string& link) {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink(link.c_str(), buf, sizeof buf);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) return {};
+  const std::string target(buf, static_cast<std::size_t>(n));
+  if (target.front() == '/') return target;
+  const std::string folder = FolderOf(link);
+  return folder == "/" ? "/" + target : folder + "/" + target;
+}
+
+}  // namespace
+
+void CheckOwnFolder(const std::string& folder) { CheckFolder(folder, kWhy); }
+
+void CheckOutputFolder(const std::string& folder) {
+  const std::string f = WithoutTrailingSlash(folder);
+  CheckFolder(f, kOutputWhy);
+  struct stat st {};
+  if (stat(f.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && OthersMayWrite(st)) {
+    throw FileError(f, std::string("other users may write in this folder; ") + kOutputWhy);
+  }
+  for (const std::string& above : FoldersAbove(f)) CheckFolder(above, kOutputWhy);
+}
+
+void CheckLinksToDevice(const std::string& path) {
+  // The system follows at most 40 links; a loop beyond that is the open's to report.
+  std::string at = path;
+  for (int hop = 0; hop < 40 && !at.empty(); ++hop) {
+    struct stat st {};
+    if (lstat(at.c_str(), &st) != 0) return;
+    // A link in a sticky folder is safe when it is the user's or the administrator's: only they
+    // may remove or rename it. The device itself, where the links end, is held to the same
+    // folder rule: a link of the user's into a folder another user owns leads where that user
+    // wants.
+    CheckFolder(FolderOf(at), kPortWhy);
+    if (!S_ISLNK(st.st_mode)) return;
+    if (!Trusted(st.st_uid)) {
+      throw FileError(at, "the symbolic link belongs to another user (" + UserName(st.st_uid) + "); " + kPortWhy);
+    }
+    at = LinkTarget(at);
   }
 }
 

@@ -16,6 +16,8 @@ namespace tvu {
 
 void CheckOwnFolder(const std::string&) {}
 
+void CheckOutputFolder(const std::string&) {}
+
 void CheckOwnFile(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(WideText(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {

@@ -37,6 +37,8 @@ struct CommonOptions {
   // --on-record COMMAND: run after each unit's record, for at most --on-record-timeout seconds.
   std::string on_record;
   double on_record_timeout = 30;
+  // --forward URL: the records go on to this database or receiver as they are written.
+  std::string forward;
 };
 
 struct UploadOptions {

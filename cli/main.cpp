@@ -10,6 +10,7 @@
 #include "cli/number_options.h"
 #include "cli/port_choice.h"
 #include "cli/ports_command.h"
+#include "cli/records_command.h"
 #include "cli/report/report_command.h"
 #include "cli/station/station_options.h"
 #include "serial/ports/port_problem.h"
@@ -18,6 +19,13 @@
 namespace {
 
 // --on-record COMMAND and its time limit, for every command that records units.
+// --forward URL, for the commands that flash units.
+void AddForwardOption(CLI::App* command, tvu::CommonOptions& c) {
+  command->add_option("--forward", c.forward,
+                      "Send each record on to this database or receiver as it is written (postgresql://... or "
+                      "https://...; needs --record FILE, which keeps them while the server is away)");
+}
+
 void AddHookOptions(CLI::App* command, tvu::CommonOptions& c) {
   command->add_option("--on-record", c.on_record,
                       "Run this command after each unit's record, the record on its standard input and in "
@@ -115,6 +123,7 @@ int TvuflashMain(int argc, char** argv) {
   upload->add_flag("--wait", up.wait, "Wait for Enter before starting the upload (the unit's power-up window)");
   AddScriptOptions(upload, up.common, true);
   AddReconnectOption(upload, up.common);
+  AddForwardOption(upload, up.common);
 
   UnitCheckOptions ck;
   auto* check = app.add_subcommand("check", "Ask a running unit for its version and flash checksum and compare "
@@ -142,6 +151,7 @@ int TvuflashMain(int argc, char** argv) {
   factory->add_option("--sim-block-write-ms", fa.sim_block_write_ms, "Virtual unit: flash write time of each block")
       ->check(DecimalNumber(0.0, 60000.0));
   AddScriptOptions(factory, fa.common, true);
+  AddForwardOption(factory, fa.common);
 
   ConvertOptions co;
   auto* convert = app.add_subcommand("convert", "Convert an input file into an upload block file (.TVU)");
@@ -190,6 +200,7 @@ int TvuflashMain(int argc, char** argv) {
   AddReconnectOption(station, st.common);
   station->add_option("--record", st.common.record, "Append one JSON line per unit to this file");
   AddHookOptions(station, st.common);
+  AddForwardOption(station, st.common);
   station->add_flag("-q,--quiet", st.common.quiet, "Print only errors and the summary");
   station->add_flag("--json", st.common.json,
                     "Print each unit's record as one JSON line on standard output; the rest on standard error");
@@ -204,12 +215,19 @@ int TvuflashMain(int argc, char** argv) {
 
   ReportOptions ro;
   auto* report = app.add_subcommand("report", "Figures of record files: yields by port, input and day, charts");
-  report->add_option("files", ro.files, "Record files (JSON Lines), one station's or many")->required();
+  report->add_option("files", ro.files, "Record files (JSON Lines), one station's or many; - reads standard input")->required();
   report->add_option("--since", ro.since, "Units started on or after this day (YYYY-MM-DD) or time");
   report->add_option("--until", ro.until, "Units started on or before this day or time");
   report->add_option("--port", ro.ports, "Only this port (give it once per port)")->allow_extra_args(false);
   report->add_flag("--json", ro.json, "Print the figures as one JSON object");
   report->add_option("--html", ro.html, "Write a self-contained page with charts to this file");
+
+  RecordsPushOptions rp;
+  auto* records = app.add_subcommand("records", "Record files and the factory's database or receiver");
+  records->require_subcommand(1);
+  auto* push = records->add_subcommand("push", "Send what record files hold that the database or receiver lacks");
+  push->add_option("files", rp.files, "Record files (JSON Lines)")->required();
+  push->add_option("--to", rp.to, "postgresql://... or https://...")->required();
 
   // CLI11's own errors name the command they belong to, as the program's name and not the path
   // it was started from.
@@ -262,7 +280,7 @@ int TvuflashMain(int argc, char** argv) {
     // A device path (and the virtual unit's pty) is reached through COM1 of the port map: it
     // names no COM port the window could offer again, so commsUP.txt is left alone.
     up.common.remember_port = !up.simulate && ParsePortArgument(up.port).device.empty();
-    if (!up.simulate) up.common.port_name = ParsePortArgument(up.port).device;
+    up.common.port_name = up.simulate ? std::string("sim1") : ParsePortArgument(up.port).device;
     up.sim_pacing = !up_no_pacing;
     EventLoopOwner loop(argc, argv);
     return RunUploadCommand(up);
@@ -287,7 +305,7 @@ int TvuflashMain(int argc, char** argv) {
     }
     fa.common.program_path = common.program_path;
     fa.common.remember_port = !fa.simulate && ParsePortArgument(fa.port).device.empty();
-    if (!fa.simulate) fa.common.port_name = ParsePortArgument(fa.port).device;
+    fa.common.port_name = fa.simulate ? std::string("sim1") : ParsePortArgument(fa.port).device;
     fa.sim_pacing = !fa_no_pacing;
     EventLoopOwner loop(argc, argv);
     return RunFactoryCommand(fa);
@@ -311,6 +329,7 @@ int TvuflashMain(int argc, char** argv) {
   }
   if (*info) return RunInfoCommand(info_file, info_options);
   if (*report) return RunReportCommand(ro);
+  if (*push) return RunRecordsPush(rp);
   EventLoopOwner loop(argc, argv);
   return RunPortsCommand(std::cout, common.program_path);
 }

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "app/data_dir.h"
+#include "base/file_error.h"
+#include "base/own_file.h"
 #include "base/platform_paths.h"
 #include "cli/commands.h"
 #include "engine/converted_files.h"
@@ -47,6 +49,17 @@ std::string UnwritableOutput(const std::string& path) {
   return {};
 }
 
+// Why the -o folder is refused (CheckOutputFolder in base/own_file.h): another user's, a link of
+// another user's, one others may write in, or one below such a folder. Empty when it is taken.
+std::string ForeignOutputFolder(const std::string& dir) {
+  try {
+    CheckOutputFolder(dir);
+  } catch (const FileError& e) {
+    return std::string(e.what()) + " (--output-dir)";
+  }
+  return {};
+}
+
 }  // namespace
 
 bool InstalledTreeFolder(const std::string& folder) {
@@ -60,10 +73,14 @@ OutputDirChoice ChooseOutputDir(const std::string& input, const std::string& opt
   OutputDirChoice c;
   if (!option.empty()) {
     const std::string dir = FromStartDirectory(option);
-    if (!EnsureDirectory(dir)) {
+    if (std::string why = ForeignOutputFolder(dir); !why.empty()) {
+      c.error = why;
+    } else if (!EnsureDirectory(dir)) {
       c.error = "--output-dir " + option + ": no directory there, and none can be made";
     } else if (!DirectoryWritable(dir)) {
       c.error = "--output-dir " + option + ": the directory cannot be written";
+    } else if (std::string made = ForeignOutputFolder(dir); !made.empty()) {
+      c.error = made;  // put in its place while it was being made
     } else {
       c.dir = WithSeparator(dir);
     }

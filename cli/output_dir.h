@@ -4,7 +4,10 @@
 // input's folder cannot take them: a folder the user cannot write in, or one of the installed
 // program's own (anything under /usr, or under the data directory the build installs to), where
 // a package's files are and where root may write but nothing of a run may stay. Those files then
-// go to the data directory (~/.local/share/tvuflash for an installed program).
+// go to the data directory (~/.local/share/tvuflash for an installed program). The -o folder is
+// held to the data directory's rule and more (CheckOutputFolder in base/own_file.h): not another
+// user's, not a link of another user's, below no folder another user could change, and no other
+// user may write in it, sticky or not.
 #include <string>
 
 namespace tvu {
@@ -12,7 +15,7 @@ namespace tvu {
 struct OutputDirChoice {
   std::string dir;     // ends in the directory separator; empty: beside the input
   std::string reason;  // why the input's folder was not used (empty when it was, or -o was given)
-  std::string error;   // -o names no directory that can be made
+  std::string error;   // -o names no directory that can be made, or one another user controls
 };
 
 // True when `folder` is the installed program's or the system's (/usr, the install data directory).

@@ -1,5 +1,7 @@
 #include "cli/run_report.h"
 
+#include "cli/forward_option.h"
+
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -70,6 +72,7 @@ bool RunReport::Open() {
                                              std::cerr << "error: --on-record for " << label << ": " << why << std::endl;
                                            });
     }
+    forwarder_ = StartForwarding(common_.forward, file_ ? file_->path() : std::string());
     if ((file_ || out_.json()) && !setup_.input.empty()) setup_.input_sha256 = FileSha256(setup_.input);
     return true;
   } catch (const std::exception& e) {
@@ -106,6 +109,7 @@ int RunReport::Finish(RunOutcome outcome, int status, const std::string& refusal
       if (status == kExitOk || status == kExitStopped) status = kExitRunFailed;
     }
   }
+  if (forwarder_) FinishForwarding(*forwarder_, std::cerr);
   // The record is in its file before the hook runs; a hook that fails is said and fails the status.
   if (hook_) {
     hook_->Run(record, setup_.port.empty() ? std::string("the unit") : setup_.port + " unit");

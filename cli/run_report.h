@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/port_choice.h"
 #include "cli/script_output.h"
+#include "forward/record_forwarder.h"
 #include "record/record_file.h"
 #include "record/record_hook.h"
 #include "record/run_record.h"
@@ -56,6 +57,7 @@ class RunReport {
   ScriptOutput& out_;
   std::unique_ptr<RecordFile> file_;
   std::unique_ptr<RecordHook> hook_;
+  std::unique_ptr<RecordForwarder> forwarder_;
   std::string printed_error_;
   std::chrono::system_clock::time_point started_ = std::chrono::system_clock::now();
 };

@@ -1,6 +1,7 @@
 #include "engine/conversion_steps.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <span>
 
 #include "base/block_layout.h"
@@ -110,10 +111,15 @@ void BuildBlockFile(RunVars& v) {
   }
   v.BlockFile.Close();
   v.BinFile.Close();
-  // A directory under an output's name would let the first rename through and stop the second.
+  // A directory under an output's name, or a file another program holds open (a viewer on
+  // Windows), would let the first rename through and stop the second.
   for (ByteFile* f : {&v.BlockFile, &v.BinFile}) {
     if (f->writing_output() && DirectoryExists(f->path())) {
       throw FileError(f->path(), "cannot put the file in place: a directory of that name is in the way");
+    }
+    if (f->writing_output() && HeldOpenElsewhere(f->path())) {
+      errno = kErrnoHeldOpen;
+      ThrowFileError(f->path(), "cannot put the file in place");
     }
   }
   if (v.BinFile.writing_output()) v.BinFile.Commit();

@@ -1,5 +1,6 @@
 // The main software upload: handshake, erase, the block dialogue, the closing words, the
 // reboot wait and the checksum queries, completion. The factory run joins at 44 and leaves at 75.
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ constexpr int kChecksumReplyTicks = 200;    // the "FCS?" query
 // "LO" is in each of the boot block's lines that ask for a block, ask for it again or report a
 // failed upload.
 constexpr std::string_view kBlockRequestWord = "LO";
+// "READ": as much of the boot block's "READY" as can have come before the rest.
+constexpr std::size_t kReadyStartMax = std::string_view("READY").size() - 1;
 
 // One tick of a wait for a boot block or remote-control line: WaitingFor names it for the
 // time-out report, the reply goes into LastReply, and a second without an answer is reported.
@@ -55,6 +58,11 @@ void State45(RunContext& c) {
     c.v.RunState = State::SendGo;
     return;
   }
+  // Whatever came instead is no answer to the "U" (a unit left on the line after a failed upload
+  // asks for its block again after each pass): only the first letters of a READY still arriving
+  // are kept, so the answer always finds room however many passes the port waits.
+  const std::string_view rx = c.v.RxText;
+  if (rx.size() > kReadyStartMax) c.v.RxText = rx.substr(rx.size() - kReadyStartMax);
   SendU(c);
   ReportWaiting(c, c.v.WaitingFor, c.v.TryCount, kHandshakeSends + 1);
   if (c.v.TryCount > kHandshakeSends) c.v.RunState = State::TimedOut;

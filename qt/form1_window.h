@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/tform1.h"
+#include "app/window/form1_view_core.h"
 #include "qt/control_views.h"
 #include "qt/design_scale.h"
 
@@ -22,11 +23,7 @@ namespace tvu::gui {
 class Form2Dialog;
 class HelpWindow;
 
-// The device a COM port number names, as the port map gives it, and whether it is there.
-struct PortDevice {
-  std::string device;  // empty: the number names none
-  bool present = false;
-};
+using PortDevice = tvu::PortDevice;
 
 class Form1Window final : public QWidget {
  public:
@@ -79,51 +76,26 @@ class Form1Window final : public QWidget {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  class Builder;
   void BuildViews();
-  void Activate();
-  void Click(void (TForm1::*handler)());
-  void Tick();
   void ShowError(const std::string& message);
   void ShowWarning(const std::string& message);
   bool AskYesNo(const std::string& question);
   void Relayout();
-  void RenderCapture();
   void RenderCaptureTips();
-  void RenderPortDevice();
-  void RenderUploadFile();
-  void ReportPortProblem(RunEnd before);
 
   TForm1& form_;
   QWidget* canvas_;
   std::unique_ptr<Form2Dialog> form2_;
   HelpWindow* help_;
   QTimer timer_;
+  Form1ViewCore core_;
   DesignScale scale_;
   bool rescaled_ = true;
   std::vector<std::unique_ptr<ControlView>> views_;
   std::map<std::string, ControlView*> by_name_;
-  TLabel capture_where_;   // not a control of the design: the capture log's path
-  LabelView* capture_where_view_ = nullptr;
-  TLabel port_device_;     // not a control of the design: the device of the selected COM port
-  LabelView* port_device_view_ = nullptr;
-  std::string described_port_;  // the port box text port_device_ was made for
-  TLabel upload_file_;     // not a control of the design: the file being sent
-  LabelView* upload_file_view_ = nullptr;
-  // Not controls of the design: while a line lost in the block transfer is waited for, what the
-  // window waits for and the button that ends the wait.
-  TLabel line_wait_;
-  TButton line_stop_;
-  LabelView* line_wait_view_ = nullptr;
-  ButtonView* line_stop_view_ = nullptr;
-  void RenderLineWait();
-  TLabel virtual_unit_;    // not a control of the design: the unit behind COM1 is a virtual one
-  LabelView* virtual_unit_view_ = nullptr;
-  bool activated_ = false;
   bool maximized_once_ = false;
   bool focus_given_ = false;
-  bool in_tick_ = false;
-  bool in_close_event_ = false;
-  bool close_requested_ = false;
 };
 
 }  // namespace tvu::gui

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "app/tform1.h"
-#include "base/clock.h"
-#include "record/record_file.h"
-#include "record/record_hook.h"
+#include "app/window/window_options.h"
+#include "app/window/window_program.h"
 
 class QTimer;
 #include "serial/qt/qt_comm_driver.h"
@@ -20,31 +19,20 @@ class PtyUnit;
 namespace tvu::gui {
 
 class Form1Window;
-class RunRecordWriter;
 
-struct GuiOptions {
-  std::string data_dir;           // --data-dir
-  bool simulate = false;          // --simulate: COM1 is a virtual unit in this process
-  bool simulate_jumpers = false;  // --simulate-jumpers: the virtual unit has the bootstrap jumpers fitted
-  bool sim_pacing = true;         // the virtual unit's bytes take their time on the line
-  bool fast_transfer = false;     // --fast: each block request is answered when it arrives
-  std::string settings_dir;       // where TVUflash.set lives (empty: the per-user settings directory)
-  std::string program_path;       // the program file (for the portable data directory)
-  std::string screenshot_dir;     // hidden: drive a tour of the window and save its pictures here
-  bool version = false;           // --version: print the version and end
-  std::string record;             // --record FILE: one JSON line per unit run
-  std::string on_record;          // --on-record COMMAND: run after each unit's record
-  double on_record_timeout = 30;  // --on-record-timeout SECONDS
-  int reconnect_within = 30;      // --reconnect-within SECONDS: wait for a line lost in the block transfer
-};
+// The window program's options, the same as the Win32 window's (app/window/window_options.h).
+using GuiOptions = WindowOptions;
 
-// Parses the command line; on a mistake returns false with the text to show in `error`.
-// `help` is set for --help.
+// What the Qt window offers beyond the common options: the toolkit's own words, a virtual unit.
+inline constexpr WindowHost kQtWindowHost{.toolkit_takes_other_words = true, .virtual_unit = true};
+
 // The application object's settings: its name, desktop entry and icon. No display name is
 // set: the platform would append it to every window title, and the window's caption is exactly
 // the one the window logic gives.
 void SetUpApplication();
 
+// Parses the command line; on a mistake returns false with the text to show in `error`.
+// `help` is set for --help.
 bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std::string& error, bool& help);
 std::string GuiUsage();
 
@@ -55,7 +43,7 @@ class GuiProgram {
   GuiProgram(const GuiProgram&) = delete;
   GuiProgram& operator=(const GuiProgram&) = delete;
 
-  TForm1& form() { return *form_; }
+  TForm1& form() { return core_->form(); }
   Form1Window& window() { return *window_; }
   sim::PtyUnit* unit() { return unit_.get(); }
   // Replaces the virtual unit (for example by one with the jumpers fitted); COM1 names it.
@@ -68,13 +56,9 @@ class GuiProgram {
   GuiOptions options_;
   std::unique_ptr<sim::PtyUnit> unit_;
   QtCommDriver driver_;
-  SystemClock clock_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<WindowProgram> core_;
   std::unique_ptr<Form1Window> window_;
-  std::unique_ptr<RecordFile> record_file_;
-  std::unique_ptr<RecordHook> record_hook_;
   std::unique_ptr<QTimer> hook_timer_;  // takes the hooks that ended
-  std::unique_ptr<RunRecordWriter> record_writer_;
 };
 
 }  // namespace tvu::gui

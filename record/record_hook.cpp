@@ -56,25 +56,44 @@ void RecordHook::Run(const nlohmann::ordered_json& record, const std::string& la
     Failed(label, "the command could not be started: " + error);
     return;
   }
-  running_.push_back({std::move(child), label, std::chrono::steady_clock::now() + timeout_});
+  Running r;
+  r.child = std::move(child);
+  r.label = label;
+  r.deadline = std::chrono::steady_clock::now() + timeout_;
+  running_.push_back(std::move(r));
 }
 
 void RecordHook::Poll() {
+  // The time a group asked to end has before it is forced.
+  constexpr std::chrono::seconds kGrace{1};
   const auto now = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < running_.size();) {
     Running& r = running_[i];
-    std::string why;
-    bool ended = Ended(*r.child, why);
-    if (!ended && now >= r.deadline) {
-      Kill(*r.child);
+    bool quiet = Relay(*r.child);
+    if (!r.ending) {
+      const bool ended = MainEnded(*r.child);
+      if (!ended && now < r.deadline) {
+        ++i;
+        continue;
+      }
+      // The command ended or ran out of time: what it started in the background goes too.
+      r.timed_out = !ended;
+      r.ending = true;
+      r.force_at = now + kGrace;
+      EndGroup(*r.child, false);
+      quiet = Relay(*r.child);
+    }
+    // Over once the command has ended and nothing of its group holds the output, or at the force.
+    if ((!quiet || !MainEnded(*r.child)) && now < r.force_at) {
+      ++i;
+      continue;
+    }
+    EndGroup(*r.child, true);
+    std::string why = Reap(*r.child);
+    if (r.timed_out) {
       char limit[32];
       std::snprintf(limit, sizeof limit, "%g", static_cast<double>(timeout_.count()) / 1000);
       why = std::string("stopped after ") + limit + " s, its time limit (--on-record-timeout)";
-      ended = true;
-    }
-    if (!ended) {
-      ++i;
-      continue;
     }
     if (!why.empty()) Failed(r.label, why);
     running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(i));

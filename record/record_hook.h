@@ -6,8 +6,15 @@
 //
 // The command is the operator's own text, run by the system's shell as written; nothing of the
 // record is ever put into it. Hooks run beside the program: a station goes on with its units
-// while they run. One that fails, or runs past its limit (it is then killed), is reported and
+// while they run. One that fails, or runs past its limit (it is then stopped), is reported and
 // counted; the record is in the file before the hook starts, whatever the hook does.
+//
+// Each hook runs in a group of its own (a process group; a job object on Windows), and the
+// whole group is ended when the command's own process ends and at its time limit: what the
+// command started in the background goes with it (asked first, SIGTERM, then forced, SIGKILL,
+// a second later). What the hook writes reaches the program's standard error, on Linux and macOS
+// passed on by the program through a pipe, so no process of the hook ever holds the program's
+// own output open.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -61,11 +68,17 @@ class RecordHook {
   void Failed(const std::string& label, const std::string& why);
   // The platform's part (record_hook_posix.cpp, record_hook_win.cpp).
   ChildPtr Start(const std::string& line, const std::vector<std::pair<std::string, std::string>>& env,
-                               std::string& error);
-  // True once the child has ended; `why` then says how, empty when it succeeded.
-  bool Ended(Child& child, std::string& why);
-  void Kill(Child& child);
-
+                 std::string& error);
+  // True once the command's own process has ended. It is not reaped yet: its number, which is
+  // the group's, stays taken until Reap.
+  bool MainEnded(Child& child);
+  // Passes on what the hook's processes wrote so far; true once none of them holds its output.
+  bool Relay(Child& child);
+  // Ends every process of the hook's group: asks them to end, or forces them.
+  void EndGroup(Child& child, bool force);
+  // After EndGroup(force): collects the command's process and says how it ended (empty: it
+  // succeeded).
+  std::string Reap(Child& child);
   std::string command_;
   std::chrono::milliseconds timeout_;
   std::string record_file_;
@@ -75,6 +88,9 @@ class RecordHook {
     ChildPtr child;
     std::string label;
     std::chrono::steady_clock::time_point deadline;
+    bool ending = false;     // the group was asked to end
+    bool timed_out = false;  // ... because the limit came first
+    std::chrono::steady_clock::time_point force_at;  // when it is forced
   };
   std::vector<Running> running_;
   int started_ = 0;

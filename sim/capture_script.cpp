@@ -1,10 +1,11 @@
 #include "sim/capture_script.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
+
+#include "sim/capture_file.h"
 
 namespace tvu::sim {
 namespace {
@@ -140,6 +141,21 @@ class ReceiveText {
   std::string text_;
 };
 
+// "1.1 s: block 3 again": the seconds the line was away.
+double GapSeconds(const std::string& text, const std::string& where) {
+  std::size_t used = 0;
+  double seconds = -1;
+  try {
+    seconds = std::stod(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || !(seconds >= 0 && seconds <= 86400) || text.compare(used, 2, " s") != 0) {
+    throw std::runtime_error(where + ": the line's return without the seconds it was away");
+  }
+  return seconds;
+}
+
 }  // namespace
 
 ReplayScript ParseCaptureScript(const std::string& text, int session) {
@@ -168,10 +184,14 @@ ReplayScript ParseCaptureScript(const std::string& text, int session) {
   int ticks = 0;
   std::vector<ReplayChunk>* answer = &script.greeting;
   ReplayStep* block = nullptr;  // the block whose data lines are due
+  // The line's drop whose return is due: its place in `answer`, or none.
+  constexpr std::size_t kNoDrop = static_cast<std::size_t>(-1);
+  std::size_t drop = kNoDrop;
   auto request = [&](std::string bytes, std::string what, int line, bool clears) {
     script.steps.push_back({std::move(bytes), std::move(what), line, {}});
     answer = &script.steps.back().answer;
     ticks = 0;
+    drop = kNoDrop;
     // Sending a command, raw bytes or a block empties the program's receive text; "U" and the
     // zero byte do not.
     if (clears) rx.Clear();
@@ -223,6 +243,23 @@ ReplayScript ParseCaptureScript(const std::string& text, int session) {
       }
       const std::string data = HexBytes(l.text);
       block->request.replace(l.tag == "[B0-128]" ? 6 : 6 + kBlockData / 2, kBlockData / 2, data);
+    } else if (l.tag == "[line]") {
+      // The program writes no "[pn]" while its line is away: the gap is the line's pause, and
+      // what the unit says after it counts its ticks from the return.
+      if (l.text.rfind("lost", 0) == 0) {
+        answer->push_back({{}, ticks, l.number, true, std::numeric_limits<double>::infinity()});
+        drop = answer->size() - 1;
+        if (script.first_drop_line == 0) script.first_drop_line = l.number;
+        ticks = 0;
+      } else if (drop != kNoDrop && l.text.rfind("back after ", 0) == 0) {
+        (*answer)[drop].gap_ms = 1000 * GapSeconds(l.text.substr(11), where);
+        drop = kNoDrop;
+        ticks = 0;
+        // Going on with the block again, the program emptied its receive text.
+        if (l.text.find(" again") != std::string::npos) rx.Clear();
+      } else {
+        drop = kNoDrop;  // "not back within": the line stays down
+      }
     } else if (l.tag == "[in]") {
       std::string fresh = rx.Take(l.text);
       if (!fresh.empty()) {
@@ -234,13 +271,10 @@ ReplayScript ParseCaptureScript(const std::string& text, int session) {
   return script;
 }
 
-ReplayScript ReadCaptureScript(const std::string& path, int session) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path + ": cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
+ReplayScript ReadCaptureScript(const std::string& path, int session, const std::function<bool()>& stopped) {
+  const std::string text = ReadCaptureFile(path, stopped);
   try {
-    return ParseCaptureScript(text.str(), session);
+    return ParseCaptureScript(text, session);
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(path + ": " + e.what());
   }

@@ -7,18 +7,24 @@
 // "[cr]", "U", "char 0", hex digit pairs of raw bytes, "resend" before a block goes again),
 // "[info  ]" with "[B0-128]" and "[B128+ ]" one block of 135 bytes, "[in]" the program's whole
 // receive text after new characters came (so it repeats what the program had not taken yet, and
-// a line the program took is sometimes logged alone), "[pn]" the state of a tick.
+// a line the program took is sometimes logged alone), "[pn]" the state of a tick, "[line]" the
+// line lost ("lost at block 3 of 6; ...") and back ("back after 1.1 s: ...", "not back within 30 s").
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tvu::sim {
 
 // Unit text to send, after `ticks` of the program's timer have passed since the text before it.
+// Or, where the log has the program's "[line]lost", the line's drop: the line is down for
+// `gap_ms` (infinity: it never came back), and the ticks of what follows count from its return.
 struct ReplayChunk {
   std::string bytes;
   int ticks = 0;
-  int line = 0;  // the "[in]" line of the log it comes from
+  int line = 0;  // the "[in]" or "[line]" line of the log it comes from
+  bool line_drop = false;
+  double gap_ms = 0;
 };
 
 struct ReplayStep {
@@ -33,11 +39,13 @@ struct ReplayScript {
   std::vector<ReplayStep> steps;
   int sessions = 0;                   // "[start]" lines in the file
   int first_line = 0, last_line = 0;  // the lines of the session taken
+  int first_drop_line = 0;            // the log's line where the line was first lost; 0: never
 };
 
-// Reads the `session`-th session of the log (1-based; 0: the last one). Throws std::runtime_error
-// naming the file, or the line and what is wrong with it.
-ReplayScript ReadCaptureScript(const std::string& path, int session = 0);
+// Reads the `session`-th session of the log (1-based; 0: the last one), a regular file only (see
+// capture_file.h). Throws std::runtime_error naming the file, or the line and what is wrong with
+// it; CaptureReadStopped once `stopped` says so.
+ReplayScript ReadCaptureScript(const std::string& path, int session = 0, const std::function<bool()>& stopped = {});
 // The same from the log's text.
 ReplayScript ParseCaptureScript(const std::string& text, int session = 0);
 

@@ -4,6 +4,7 @@
 // captured session replayed is another.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tvu::sim {
@@ -17,6 +18,12 @@ class LineEnd {
   virtual std::vector<std::uint8_t> Advance(double ms, std::uint32_t program_baud) = 0;
   // The operator switches the far end off and on.
   virtual void PowerCycle() = 0;
+  // A drop of the line the far end asks for (a captured session whose line was lost), once its
+  // time has come: how long the line stays down, in ms (infinity: for good). The host asks after
+  // every Advance, sends what Advance gave first, and then takes the line down.
+  virtual std::optional<double> TakeLineDrop() { return std::nullopt; }
+  // After a drop, the program has its port open again: what the far end says now reaches it.
+  virtual void LineReopened() {}
 };
 
 }  // namespace tvu::sim

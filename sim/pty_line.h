@@ -12,6 +12,7 @@
 #include <ctime>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,13 @@ class PtyLine {
   // `gap_ms` a new one is made. The unit goes on as it was: its boot block keeps waiting for its
   // block, and what it says or is sent in the gap is lost. `dropped` is called just before the
   // pty closes, `relinked` with the new device once it is there (the host moves its link name).
+  // A replayed session drops the line where its log has it (LineEnd::TakeLineDrop), with the
+  // same two calls; `after_block` and `gap_ms` are the virtual unit's.
   struct Relink {
     int after_block = 0;  // 0: the line never drops
+    // With cut_bytes, the line drops in the middle of the next block instead, once this many of
+    // its bytes have reached the unit (the rest is lost with the line).
+    std::size_t cut_bytes = 0;
     double gap_ms = 2000;
     std::function<void()> dropped;
     std::function<void(const std::string& device)> relinked;
@@ -80,6 +86,9 @@ class PtyLine {
   void OpenPty();
   void ClosePty();
   void RelinkIfDue(std::chrono::steady_clock::time_point now);
+  std::optional<double> DropDue();  // the gap of a drop due now, in ms
+  void AwaitProgramOpen(std::chrono::steady_clock::time_point now);
+  void ProgramOpened();
   LineEnd& end() { return far_end_ != nullptr ? *far_end_ : unit_; }
 
   VirtualUnit unit_;
@@ -94,8 +103,17 @@ class PtyLine {
   AdapterLatency adapter_;  // between the unit and the pty, as a USB adapter would be
   Relink relink_;
   bool relinked_ = false;  // the line has dropped (once)
+  std::size_t cut_seen_ = 0;  // bytes of the block being cut that reached the unit
   std::chrono::steady_clock::time_point relink_at_{};
   std::uint32_t last_baud_ = 0;  // the program's speed before the line dropped
+  // After a replayed drop: the program has not opened the new device yet (packet mode is on).
+  static constexpr int kProgramOpenWaitMs = 1000;
+  // A replayed drop that is due: the line goes once the program has read what came before it.
+  static constexpr int kProgramReadWaitMs = 1000;
+  std::optional<double> drop_gap_;
+  std::chrono::steady_clock::time_point drop_due_at_{};
+  bool awaiting_open_ = false;
+  std::chrono::steady_clock::time_point open_at_latest_{};
 };
 
 // Line speed of a termios speed code (B9600 -> 9600), 0 for one it does not know.

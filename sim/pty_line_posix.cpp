@@ -1,10 +1,14 @@
 #include "sim/pty_line.h"
 
+#include <algorithm>
+
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -68,30 +72,80 @@ void PtyLine::ClosePty() {
   if (master_fd_ >= 0) ::close(master_fd_);
   if (slave_fd_ >= 0) ::close(slave_fd_);
   master_fd_ = slave_fd_ = -1;
+  awaiting_open_ = false;
 }
 
-// The unit's side of a line that dropped: its clock goes on, nothing reaches it or leaves it.
+std::optional<double> PtyLine::DropDue() {
+  if (far_end_ != nullptr) return far_end_->TakeLineDrop();
+  if (relink_.after_block <= 0 || relinked_ || unit_.stats().blocks_received < relink_.after_block) {
+    return std::nullopt;
+  }
+  // A cut in the middle of the next block waits for its bytes.
+  if (relink_.cut_bytes > 0 && cut_seen_ < relink_.cut_bytes) return std::nullopt;
+  relinked_ = true;
+  return relink_.gap_ms;
+}
+
+// The far end's side of a line that dropped: its clock goes on, nothing reaches it or leaves it.
 void PtyLine::RelinkIfDue(std::chrono::steady_clock::time_point now) {
-  if (relink_.after_block <= 0 || far_end_ != nullptr) return;
-  if (!relinked_) {
-    if (unit_.stats().blocks_received < relink_.after_block) return;
-    relinked_ = true;
+  if (master_fd_ >= 0) {
+    if (!drop_gap_) {
+      drop_gap_ = DropDue();
+      if (!drop_gap_) return;
+      drop_due_at_ = now;
+    }
+    // A replayed session's text before the drop reached the program (the log has it): the line
+    // drops once the program has read it, as a closing pty throws away what is unread. The
+    // virtual unit's answer to the block that arrived as the line dropped is lost, as it would be.
+    if (far_end_ != nullptr) {
+      Flush();
+      // Bytes written to the master reach the slave's queue a moment later, from the kernel's
+      // work queue: the queue is looked at only after a few ticks.
+      int unread = 0;
+      const auto waited = now - drop_due_at_;
+      if (waited < std::chrono::milliseconds(kProgramReadWaitMs) &&
+          (waited < std::chrono::milliseconds(5 * kTickMs) || !pending_.empty() ||
+           (::ioctl(slave_fd_, FIONREAD, &unread) == 0 && unread > 0))) {
+        return;
+      }
+    }
+    const std::optional<double> gap = drop_gap_;
+    drop_gap_.reset();
     last_baud_ = ProgramBaud();
     // The name goes first, so that nobody opens the old device through it while it closes.
     if (relink_.dropped) relink_.dropped();
     ClosePty();
     pending_.clear();
-    relink_at_ = now + std::chrono::microseconds(static_cast<long long>(relink_.gap_ms * 1000));
+    relink_at_ = std::isinf(*gap) ? std::chrono::steady_clock::time_point::max()
+                                  : now + std::chrono::microseconds(static_cast<long long>(*gap * 1000));
     return;
   }
-  if (master_fd_ >= 0 || now < relink_at_) return;
+  if (now < relink_at_) return;
   try {
     OpenPty();
   } catch (const std::runtime_error&) {
     relink_at_ = now + std::chrono::milliseconds(100);  // no pty free yet: a moment later
     return;
   }
+  if (far_end_ != nullptr) AwaitProgramOpen(now);
   if (relink_.relinked) relink_.relinked(slave_path_);
+}
+
+// In packet mode the master reads a flag byte before each piece: the program's opening of its
+// port flushes the line (TIOCPKT_FLUSHREAD, TIOCPKT_FLUSHWRITE), and a piece of data (TIOCPKT_DATA)
+// shows it open as well.
+void PtyLine::AwaitProgramOpen(std::chrono::steady_clock::time_point now) {
+  int on = 1;
+  awaiting_open_ = ::ioctl(master_fd_, TIOCPKT, &on) == 0;
+  open_at_latest_ = now + std::chrono::milliseconds(kProgramOpenWaitMs);
+  if (!awaiting_open_) end().LineReopened();
+}
+
+void PtyLine::ProgramOpened() {
+  int off = 0;
+  ::ioctl(master_fd_, TIOCPKT, &off);
+  awaiting_open_ = false;
+  end().LineReopened();
 }
 
 timespec PtyLine::TickIn() const {
@@ -130,6 +184,8 @@ void PtyLine::PowerCycle() {
 
 void PtyLine::Pump() {
   const auto clock_now = std::chrono::steady_clock::now();
+  // A program that neither flushes nor sends on opening: its port is taken as open after a while.
+  if (awaiting_open_ && clock_now >= open_at_latest_) ProgramOpened();
   const double now = std::chrono::duration<double, std::milli>(clock_now - start_).count();
   const std::vector<std::uint8_t> out = adapter_.Pass(end().Advance(now - last_ms_, ProgramBaud()), now);
   last_ms_ = now;
@@ -146,8 +202,22 @@ void PtyLine::ReadMaster() {
   std::uint8_t buffer[4096];
   for (;;) {
     const ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
+    if (n > 0 && awaiting_open_) {
+      const bool data = buffer[0] == TIOCPKT_DATA && n > 1;
+      if (data || (buffer[0] & (TIOCPKT_FLUSHREAD | TIOCPKT_FLUSHWRITE)) != 0) ProgramOpened();
+      if (data) end().Receive(buffer + 1, static_cast<std::size_t>(n - 1), ProgramBaud());
+      continue;
+    }
     if (n > 0) {
-      end().Receive(buffer, static_cast<std::size_t>(n), ProgramBaud());
+      std::size_t take = static_cast<std::size_t>(n);
+      const bool cutting = relink_.after_block > 0 && relink_.cut_bytes > 0 && !relinked_ &&
+                           unit_.stats().blocks_received >= relink_.after_block;
+      if (cutting) {
+        take = std::min(take, relink_.cut_bytes - cut_seen_);
+        cut_seen_ += take;
+      }
+      end().Receive(buffer, take, ProgramBaud());
+      if (cutting && cut_seen_ == relink_.cut_bytes) break;  // the line goes now
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

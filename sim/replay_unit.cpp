@@ -1,5 +1,6 @@
 #include "sim/replay_unit.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace tvu::sim {
@@ -24,6 +25,16 @@ std::string ShowBytes(const std::string& bytes, std::size_t max) {
   return out;
 }
 
+namespace {
+
+std::string ShowSeconds(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", ms / 1000);
+  return text;
+}
+
+}  // namespace
+
 ReplayUnit::ReplayUnit(ReplayScript script, double tick_ms) : script_(std::move(script)), tick_ms_(tick_ms) {
   Answer(script_.greeting);
 }
@@ -36,7 +47,8 @@ void ReplayUnit::Answer(const std::vector<ReplayChunk>& chunks) {
   double at = now_;
   for (const ReplayChunk& c : chunks) {
     at += c.ticks * tick_ms_;
-    out_.push_back({at, c.bytes});
+    out_.push_back({at, c.bytes, c.line_drop, c.gap_ms});
+    if (c.line_drop) at += c.gap_ms;
   }
 }
 
@@ -81,15 +93,46 @@ void ReplayUnit::Receive(const std::uint8_t* data, std::size_t n, std::uint32_t 
 std::vector<std::uint8_t> ReplayUnit::Advance(double ms, std::uint32_t /*program_baud*/) {
   now_ += ms;
   std::vector<std::uint8_t> bytes;
-  while (!out_.empty() && out_.front().at <= now_) {
-    bytes.insert(bytes.end(), out_.front().bytes.begin(), out_.front().bytes.end());
+  // While the line is away nothing goes out; what follows the drop waits for the host.
+  while (!line_away_ && !out_.empty() && out_.front().at <= now_) {
+    const Pending p = std::move(out_.front());
     out_.pop_front();
+    if (p.line_drop) {
+      line_away_ = true;
+      drop_due_ = p.gap_ms;
+      back_at_ = p.at + p.gap_ms;
+      break;
+    }
+    bytes.insert(bytes.end(), p.bytes.begin(), p.bytes.end());
   }
   return bytes;
 }
 
+std::optional<double> ReplayUnit::TakeLineDrop() {
+  std::optional<double> due;
+  due.swap(drop_due_);
+  if (due) {
+    Say(std::isinf(*due) ? std::string("the line drops for good, as in the capture")
+                         : "the line drops for " + ShowSeconds(*due) + " s, as in the capture");
+  }
+  return due;
+}
+
+void ReplayUnit::LineReopened() {
+  if (!line_away_) return;
+  line_away_ = false;
+  Say("the program has its port open again");
+  // The log's ticks after the return count from the program's opening of its port.
+  const double late = now_ - back_at_;
+  if (late > 0) {
+    for (Pending& p : out_) p.at += late;
+  }
+}
+
 void ReplayUnit::PowerCycle() {
   out_.clear();
+  drop_due_.reset();
+  line_away_ = false;
   next_ = 0;
   matched_ = 0;
   departed_ = false;

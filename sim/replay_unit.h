@@ -3,9 +3,12 @@
 // for byte, with the one the log has next, and once it is whole the unit's answer from the log
 // is sent, its pieces as far apart in the program's ticks as the log shows them. A request that
 // departs from the log is reported with the log's line; from then on the unit says nothing.
+// Where the log has the line lost, the line drops for as long as the log says it was away, and
+// the unit's text after the return waits until the program has its port open again.
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,8 @@ class ReplayUnit : public LineEnd {
   std::vector<std::uint8_t> Advance(double ms, std::uint32_t program_baud) override;
   // Starts the session again from its first request.
   void PowerCycle() override;
+  std::optional<double> TakeLineDrop() override;
+  void LineReopened() override;
 
   void SetReport(Report report) { report_ = std::move(report); }
 
@@ -33,6 +38,8 @@ class ReplayUnit : public LineEnd {
   // Requests matched so far, of how many.
   std::size_t requests_matched() const { return next_; }
   std::size_t requests() const { return script_.steps.size(); }
+  // The log's line where the line was first lost; 0: it never was.
+  int first_drop_line() const { return script_.first_drop_line; }
 
  private:
   void Answer(const std::vector<ReplayChunk>& chunks);
@@ -50,8 +57,13 @@ class ReplayUnit : public LineEnd {
   struct Pending {
     double at;
     std::string bytes;
+    bool line_drop = false;
+    double gap_ms = 0;
   };
   std::deque<Pending> out_;
+  std::optional<double> drop_due_;  // the line's drop, for the host to take
+  bool line_away_ = false;          // from the drop until the program has its port open again
+  double back_at_ = 0;              // when the log's line came back, on this clock
 };
 
 // A byte string as the log would show it: printable characters, "[cr]", "[lf]", <xx> for others.

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "sim/capture_file.h"
 #include "sim/capture_script.h"
 #include "sim/pty_line.h"
 #include "sim/replay_unit.h"
@@ -27,9 +28,12 @@
 namespace {
 
 int g_signal_pipe[2] = {-1, -1};
+// Set by SIGINT and SIGTERM: the capture log's reading looks at it, the loop reads the pipe.
+volatile std::sig_atomic_t g_end_asked = 0;
 
 void OnSignal(int signal_number) {
   const int saved = errno;
+  if (signal_number == SIGINT || signal_number == SIGTERM) g_end_asked = 1;
   const auto byte = static_cast<unsigned char>(signal_number);
   [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
   errno = saved;
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
   int replay_session = 0;
   int relink_after_block = 0;
   double relink_gap = 2;
+  std::size_t relink_cut = 0;
   bool ident_b5 = false, no_pacing = false;
 
   CLI::App cli{"A virtual unit on a pseudo-terminal: boot block, application and bootstrap loader", "tvuflash-sim"};
@@ -105,6 +110,11 @@ int main(int argc, char** argv) {
                  "A USB adapter's latency timer: the unit's bytes are held this long, or until 62 collect")
       ->capture_default_str()
       ->check(CLI::Range(0.0, 255.0));
+  // For tests whose program runs a shorter timer: the quiet time scaled down with it. Not in the
+  // help: a unit's own time is no setting an operator meets.
+  cli.add_option("--frame-gap-ms", o.frame_gap_ms, "Line idle time after which the boot block drops a partial block")
+      ->check(CLI::Range(1.0, 60000.0))
+      ->group("");
   cli.add_option("--version-text", o.software_version, "Software version the application reports")
       ->capture_default_str();
   cli.add_option("--seed", o.seed, "Seed of the fault injection")->capture_default_str();
@@ -136,6 +146,10 @@ int main(int argc, char** argv) {
                  "Close the pty when this block (1-based) has arrived and link a new one under --link after "
                  "--relink-gap (a USB adapter dropping off the bus); the unit keeps its state")
       ->check(CLI::NonNegativeNumber);
+  cli.add_option("--relink-cut", relink_cut,
+                 "With --relink-after-block: the line drops in the middle of the next block, after this many of "
+                 "its bytes")
+      ->check(CLI::Range(0, 134));
   cli.add_option("--relink-gap", relink_gap, "Seconds the line stays down for --relink-after-block")
       ->capture_default_str()
       ->check(CLI::Range(0.0, 3600.0));
@@ -176,12 +190,22 @@ int main(int argc, char** argv) {
   std::unique_ptr<tvu::sim::ReplayUnit> replayed;
   if (!replay.empty()) {
     try {
-      replayed = std::make_unique<tvu::sim::ReplayUnit>(tvu::sim::ReadCaptureScript(replay, replay_session));
+      replayed = std::make_unique<tvu::sim::ReplayUnit>(
+          tvu::sim::ReadCaptureScript(replay, replay_session, [] { return g_end_asked != 0; }));
+    } catch (const tvu::sim::CaptureReadStopped&) {
+      std::cerr << "[replay] stopped while reading " << replay << std::endl;
+      return 0;
     } catch (const std::exception& e) {
       std::cerr << "error: " << e.what() << std::endl;
       return 2;
     }
     replayed->SetReport([](const std::string& text) { std::cerr << "[replay] " << text << std::endl; });
+    // The program finds the line that comes back by its name only.
+    if (replayed->first_drop_line() > 0 && link.empty()) {
+      std::cerr << "error: the capture's line was lost (line " << replayed->first_drop_line()
+                << "): its replay needs --link, the name under which the program finds the line again" << std::endl;
+      return 2;
+    }
   }
   std::unique_ptr<tvu::sim::PtyLine> unit;
   try {
@@ -201,14 +225,19 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (relink_after_block > 0) {
+  if (relink_after_block > 0 || (replayed && !link.empty())) {
     tvu::sim::PtyLine::Relink relink;
     relink.after_block = relink_after_block;
+    relink.cut_bytes = relink_cut;
     relink.gap_ms = relink_gap * 1000;
-    relink.dropped = [&link, relink_gap, relink_after_block] {
+    relink.dropped = [&link, relink_gap, relink_after_block, relink_cut] {
       std::error_code ec;
       if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec))) std::filesystem::remove(link, ec);
-      std::cerr << "[unit] block " << relink_after_block << " arrived: the line drops for " << relink_gap << " s"
+      // A replay tells its drops itself.
+      if (relink_after_block == 0) return;
+      std::cerr << "[unit] block " << relink_after_block << " arrived"
+                << (relink_cut > 0 ? " and " + std::to_string(relink_cut) + " bytes of the next" : std::string())
+                << ": the line drops for " << relink_gap << " s"
                 << std::endl;
     };
     relink.relinked = [&link](const std::string& device) {

@@ -1,7 +1,5 @@
 #include "win32/form1_window.h"
 
-#include <map>
-
 #include "win32/help.h"
 #include "win32/message_loop.h"
 
@@ -9,31 +7,61 @@ namespace tvu::win32 {
 namespace {
 
 constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT_PTR kEveryTimer = 2;
 constexpr UINT kDeferredClick = WM_APP + 1;
-
-using Handler = void (TForm1::*)();
-
-Handler HandlerFor(const std::string& button) {
-  static const std::map<std::string, Handler> handlers = {
-      {"Btn2Upload", &TForm1::Btn2UploadClick},
-      {"BtnBoot", &TForm1::BtnBootClick},
-      {"BtnCable", &TForm1::BtnCableClick},
-      {"BtnChooseFile", &TForm1::BtnChooseFileClick},
-      {"BtnStartRun", &TForm1::BtnStartRunClick},
-      {"BtnGoOn", &TForm1::BtnGoOnClick},
-      {"BtnRepeatUpload", &TForm1::BtnRepeatUploadClick},
-      {"BtnBackToStart", &TForm1::BtnBackToStartClick},
-      {"BtnCaptureFile", &TForm1::BtnCaptureFileClick},
-      {"BtnHelp", &TForm1::BtnHelpClick},
-      {"BtnClose", &TForm1::BtnCloseClick},
-  };
-  const auto it = handlers.find(button);
-  return it == handlers.end() ? nullptr : it->second;
-}
 
 }  // namespace
 
-Form1Window::Form1Window(TForm1& form, std::string help_dir) : form_(form), help_dir_(std::move(help_dir)) {
+// Each control's child window, made as the shared control list names them. A group box is
+// drawn, not a parent window: the parent view only adds its place.
+class Form1Window::Builder final : public Form1ViewBuilder {
+ public:
+  explicit Builder(Form1Window& w) : w_(w) {}
+  void Label(TLabel& l) override { w_.views_.Add<LabelView>(l, ParentOf(l)); }
+  void Picture(TPicture& p) override { w_.views_.Add<PictureView>(p, ParentOf(p)); }
+  void Memo(TMemo& m) override { w_.views_.Add<MemoView>(m, ParentOf(m)); }
+  void Box(TGroupBox& g) override { w_.views_.Add<GroupBoxView>(g, ParentOf(g)); }
+  void Combo(TComboBox& c) override { w_.views_.Add<ComboView>(c, ParentOf(c), true); }
+  void Gauge(TGauge& g) override { w_.views_.Add<GaugeView>(g, ParentOf(g)); }
+  void Button(TButton& b, std::function<void()> click) override {
+    w_.views_.Add<ButtonView>(b, ParentOf(b), std::move(click));
+  }
+
+ private:
+  const ControlView* ParentOf(const Control& c) const {
+    return c.parent.empty() ? nullptr : w_.views_.Find(c.parent);
+  }
+  Form1Window& w_;
+};
+
+Form1Window::Form1Window(TForm1& form, std::string help_dir)
+    : form_(form),
+      help_dir_(std::move(help_dir)),
+      core_(form,
+            Form1ViewHooks{
+                .show_error = [this](const std::string& m) { ShowError(m); },
+                .show_warning = [this](const std::string& m) { ShowWarning(m); },
+                .ask_yes_no = [this](const std::string& q) { return AskYesNo(q); },
+                .show_file_chooser = [this] { form2_->Exec(hwnd_, scale_); },
+                .show_help = [this](int context) { ShowHelp(context); },
+                .process_messages = [] { ProcessPendingMessages(); },
+                .close =
+                    [this] {
+                      if (hwnd_ != nullptr) ::PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+                    },
+                .render = [this] { Render(); },
+                .start_timer =
+                    [this] {
+                      if (hwnd_ != nullptr) ::SetTimer(hwnd_, kTickTimer, 50, nullptr);
+                    },
+                .click_after_tick =
+                    [this](Form1Handler handler) {
+                      deferred_click_ = handler;
+                      if (hwnd_ != nullptr) ::PostMessageA(hwnd_, kDeferredClick, 0, 0);
+                    },
+            },
+            // The window's texts are in the system's code page: no arrow sign as in the Qt window.
+            "-> ") {
   RegisterViewClasses();
   static bool registered = false;
   if (!registered) {
@@ -49,18 +77,14 @@ Form1Window::Form1Window(TForm1& form, std::string help_dir) : form_(form), help
   }
 
   form2_ = std::make_unique<Form2Dialog>(*form_.Form2, [this](const std::string& m) { ShowError(m); });
-  form_.ShowError = [this](const std::string& m) { ShowError(m); };
-  form_.ShowWarning = [this](const std::string& m) { ShowWarning(m); };
-  form_.AskYesNo = [this](const std::string& q) { return AskYesNo(q); };
-  form_.ShowForm2Modal = [this] { form2_->Exec(hwnd_, scale_); };
-  form_.ShowHelp = [this](int context) { ShowHelp(context); };
-  form_.CloseWindow = [this] {
-    close_requested_ = true;
-    if (!in_close_event_ && hwnd_ != nullptr) ::PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+  core_.on_activated = [this] {
+    if (on_activated) on_activated();
   };
-  form_.ProcessMessages = [] { ProcessPendingMessages(); };
+  core_.describe_port = [this](int n) { return describe_port ? describe_port(n) : PortDevice{}; };
+  core_.port_problem = [this] { return port_problem ? port_problem() : std::vector<std::string>{}; };
 
-  BuildViews();
+  Builder builder(*this);
+  core_.BuildViews(builder);
   dpi_factor_ = SystemDpiFactor();
   scale_ = DesignScale(dpi_factor_);
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
@@ -75,159 +99,24 @@ Form1Window::Form1Window(TForm1& form, std::string help_dir) : form_(form), help
 }
 
 Form1Window::~Form1Window() {
-  // The logic outlives the window: its hooks must not reach a destroyed view.
-  form_.ShowError = nullptr;
-  form_.ShowWarning = nullptr;
-  form_.AskYesNo = nullptr;
-  form_.ShowForm2Modal = nullptr;
-  form_.ShowHelp = nullptr;
-  form_.CloseWindow = nullptr;
-  form_.ProcessMessages = nullptr;
   form2_.reset();
   if (hwnd_ != nullptr && ::IsWindow(hwnd_)) {
     ::KillTimer(hwnd_, kTickTimer);
+    ::KillTimer(hwnd_, kEveryTimer);
     ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
     ::DestroyWindow(hwnd_);
   }
 }
 
-void Form1Window::BuildViews() {
-  Form1Controls& ui = form_.ui;
-  std::map<std::string, const ControlView*> by_name;
-  auto parent_of = [&](const Control& c) -> const ControlView* {
-    return c.parent.empty() ? nullptr : by_name.at(c.parent);
-  };
-  auto keep = [&](ControlView* view) {
-    by_name[view->control().name] = view;
-    return view;
-  };
-  auto label = [&](TLabel& l) { keep(views_.Add<LabelView>(l, parent_of(l))); };
-  auto box = [&](TGroupBox& g) { keep(views_.Add<GroupBoxView>(g, parent_of(g))); };
-  auto memo = [&](TMemo& m) { keep(views_.Add<MemoView>(m, parent_of(m))); };
-  auto combo = [&](TComboBox& c) { keep(views_.Add<ComboView>(c, parent_of(c), true)); };
-  auto button = [&](TButton& b) {
-    const Handler handler = HandlerFor(b.name);
-    keep(views_.Add<ButtonView>(b, parent_of(b), [this, handler] {
-      if (handler != nullptr) Click(handler);
-    }));
-  };
-
-  // In the order of the design, so that later controls lie above earlier ones.
-  label(ui.Label5);
-  keep(views_.Add<PictureView>(ui.Image1, nullptr));
-  memo(ui.MemoBoot);
-  memo(ui.MemoFlshCode);
-  memo(ui.MemoConvFlash);
-  box(ui.OpeningBox);
-  label(ui.Label6);
-  label(ui.Label13);
-  label(ui.Label3);
-  combo(ui.CommPortBox);
-  label(ui.Label7);
-  box(ui.GroupBox1);
-  label(ui.Label9);
-  combo(ui.BaudRateBox);
-  label(ui.Label22);
-  button(ui.Btn2Upload);
-  box(ui.GroupBox3);
-  label(ui.Label21);
-  button(ui.BtnBoot);
-  button(ui.BtnCable);
-  memo(ui.MemoCable);
-  box(ui.MainBox);
-  label(ui.Label12);
-  label(ui.Label8);
-  button(ui.BtnChooseFile);
-  label(ui.Label14);
-  box(ui.RunBox);
-  label(ui.Label15);
-  label(ui.Label4);
-  label(ui.Label2);
-  button(ui.BtnStartRun);
-  keep(views_.Add<GaugeView>(ui.Gauge, parent_of(ui.Gauge)));
-  label(ui.Label10);
-  box(ui.FactoryBox);
-  label(ui.Label19);
-  label(ui.Label18);
-  memo(ui.FUpHist);
-  label(ui.Label1);
-  label(ui.LblConvJP3);
-  label(ui.Label16);
-  button(ui.BtnGoOn);
-  button(ui.BtnRepeatUpload);
-  button(ui.BtnBackToStart);
-  button(ui.BtnCaptureFile);
-  label(ui.Label11);
-  button(ui.BtnHelp);
-  button(ui.BtnClose);
-  box(ui.GroupBox2);
-  label(ui.Title1);
-  label(ui.Title2);
-
-  // Below Label11, up to the Help button: where the capture log goes while capture is on.
-  capture_where_.name = "CaptureWhere";
-  capture_where_.place = {243, 505, 283, 13};
-  capture_where_.font.height_px = 12;
-  capture_where_.font.color = kBlue;
-  capture_where_.visible = false;
-  capture_where_view_ = views_.Add<LabelView>(capture_where_, nullptr);
-
-  // Under the upload panel's first line: the file that goes out.
-  upload_file_.name = "UploadFile";
-  upload_file_.parent = ui.RunBox.name;
-  upload_file_.place = {11, 49, 417, 15};
-  upload_file_.font.height_px = 12;
-  upload_file_.align = Align::Center;
-  upload_file_.visible = false;
-  upload_file_view_ = views_.Add<LabelView>(upload_file_, parent_of(upload_file_));
-}
-
 void Form1Window::Show(int show_command) {
   ::ShowWindow(hwnd_, show_command);
   ::UpdateWindow(hwnd_);
-  if (!activated_) Activate();
+  if (!core_.Activated()) core_.Activate();
 }
 
-void Form1Window::Activate() {
-  activated_ = true;
-  form_.Guarded([this] { form_.FormActivate(); });
-  Render();
-  if (form_.TimerEnabled()) ::SetTimer(hwnd_, kTickTimer, 50, nullptr);
-  if (on_activated) on_activated();
-  Render();
-}
-
-void Form1Window::Click(Handler handler) {
-  if (in_tick_ && handler == &TForm1::BtnChooseFileClick) {
-    // Clicked while a tick lets the window process its messages: the chooser is modal and the
-    // timer must keep ticking while it is open, so it opens right after this tick.
-    ::PostMessageA(hwnd_, kDeferredClick, 0, 0);
-    return;
-  }
-  TForm1& form = form_;
-  form.Guarded([&form, handler] { (form.*handler)(); });
-  Render();
-}
-
-void Form1Window::Tick() {
-  if (in_tick_) return;
-  in_tick_ = true;
-  const RunEnd before = form_.v.Outcome.end;
-  form_.Guarded([this] { form_.Timer1Timer(); });
-  in_tick_ = false;
-  Render();
-  ReportPortProblem(before);
-}
-
-// The panel shows the window's own report; the box adds what the system said about the port.
-void Form1Window::ReportPortProblem(RunEnd before) {
-  const RunOutcome& outcome = form_.v.Outcome;
-  if (before == RunEnd::PortNotOpened || outcome.end != RunEnd::PortNotOpened || !port_problem) return;
-  const std::vector<std::string> lines = port_problem();
-  if (lines.empty()) return;
-  std::string text = outcome.message + "\n";
-  for (const std::string& line : lines) text += "\n" + line;
-  ShowError(text);
+void Form1Window::CallEvery(int interval_ms, std::function<void()> call) {
+  every_ = std::move(call);
+  if (hwnd_ != nullptr) ::SetTimer(hwnd_, kEveryTimer, static_cast<UINT>(interval_ms), nullptr);
 }
 
 void Form1Window::ShowError(const std::string& message) {
@@ -270,33 +159,12 @@ void Form1Window::Relayout() {
 }
 
 bool Form1Window::Close() {
-  if (!close_requested_) {
-    // Closed by the window's close box: the same as "&Close", so the capture log is closed and,
-    // during an upload, the operator is asked first.
-    in_close_event_ = true;
-    const bool handled = form_.Guarded([this] { form_.BtnCloseClick(); });
-    in_close_event_ = false;
-    Render();
-    if (handled && !close_requested_) return false;  // the operator chose to let the upload go on
-  }
+  const bool closes = core_.CloseBoxClicked();
+  Render();
+  if (!closes) return false;  // the operator chose to let the upload go on
   ::KillTimer(hwnd_, kTickTimer);
   ::DestroyWindow(hwnd_);
   return true;
-}
-
-void Form1Window::RenderCapture() {
-  const bool on = form_.capture->On();
-  const std::string where = form_.capture->path().empty() ? form_.v.DataDir + "Capture.txt" : form_.capture->path();
-  capture_where_.visible = on;
-  // The window's texts are in the system's code page: no arrow sign as in the Qt window.
-  capture_where_.caption = "-> " + where;
-}
-
-void Form1Window::RenderUploadFile() {
-  const std::string file = form_.v.BlockFileName.str();
-  upload_file_.visible = form_.ui.RunBox.visible && !file.empty();
-  const auto slash = file.find_last_of("/\\");
-  upload_file_.caption = "File: " + (slash == std::string::npos ? file : file.substr(slash + 1));
 }
 
 void Form1Window::Render() {
@@ -312,11 +180,10 @@ void Form1Window::Render() {
     maximized_once_ = true;
     ::ShowWindow(hwnd_, SW_MAXIMIZE);
   }
-  RenderCapture();
-  RenderUploadFile();
+  core_.UpdateOwnLines();
   views_.Render(scale_, origin_, rescaled);
   // The run button is the window's first focus, once it can take it.
-  if (!focus_given_ && activated_) {
+  if (!focus_given_ && core_.Activated()) {
     if (HWND w = ControlWindow(ui.ActiveControl); w != nullptr && ::IsWindowVisible(w)) {
       ::SetFocus(w);
       focus_given_ = true;
@@ -349,11 +216,18 @@ LRESULT Form1Window::Handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case kDeferredClick:
-      Click(&TForm1::BtnChooseFileClick);
+      if (const Form1Handler handler = deferred_click_) {
+        deferred_click_ = nullptr;
+        core_.Click(handler);
+      }
       return 0;
     case WM_TIMER:
       if (wp == kTickTimer) {
-        Tick();
+        core_.Tick();
+        return 0;
+      }
+      if (wp == kEveryTimer) {
+        if (every_) every_();
         return 0;
       }
       break;
@@ -379,6 +253,7 @@ LRESULT Form1Window::Handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_DESTROY:
       ::KillTimer(hwnd, kTickTimer);
+      ::KillTimer(hwnd, kEveryTimer);
       hwnd_ = nullptr;
       if (quit_on_destroy) ::PostQuitMessage(0);
       return 0;

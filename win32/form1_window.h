@@ -1,8 +1,10 @@
 #pragma once
-// The main window Form1 over Win32: a view of TForm1's control models. Buttons call TForm1's
-// handlers, a 50 ms timer calls Timer1Timer, and after every handler and tick Render() copies
-// every model property into its child window. The controls keep their design places, scaled by
-// the system's DPI and to fill the window.
+// The main window Form1 over Win32: a view of TForm1's control models. The control list, the
+// handlers, the guards around ticks and clicks and the window's own lines are the ones both
+// windows share (app/window/form1_view_core.h); this view makes a child window per control, a
+// 50 ms timer ticks the core, and after every handler and tick Render() copies every model
+// property into its child window. The controls keep their design places, scaled by the system's
+// DPI and to fill the window.
 // Before windows.h, which defines the serial driver's codes (IE_, CE_, EV_) as macros.
 #include "serial/comm_driver.h"
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "app/tform1.h"
+#include "app/window/form1_view_core.h"
 #include "win32/control_views.h"
 #include "win32/form2_dialog.h"
 
@@ -36,17 +39,27 @@ class Form1Window {
   HWND hwnd() const { return hwnd_; }
   TForm1& form() { return form_; }
   Form2Dialog& file_chooser() { return *form2_; }
-  // The child window of a control of the design (nullptr for an unknown name).
+  // The child window of a control of the design or of one of the window's own lines (nullptr
+  // for an unknown name).
   HWND ControlWindow(const std::string& name) const;
-  // Where the capture log is written (shown under Label11 while capture is on) and the file
-  // being sent (in the upload panel): not controls of the design.
-  HWND CaptureWhereWindow() const { return capture_where_view_->hwnd(); }
-  HWND UploadFileWindow() const { return upload_file_view_->hwnd(); }
+  // The window's own lines, not controls of the design: where the capture log is written (under
+  // Label11 while capture is on), the file being sent (in the upload panel), the device of the
+  // selected COM port (beside the port box), the wait for a lost line and its Stop (in the upload
+  // panel) and the note that COM1 is a virtual unit.
+  HWND CaptureWhereWindow() const { return ControlWindow(Form1ViewCore::kCaptureWhere); }
+  HWND UploadFileWindow() const { return ControlWindow(Form1ViewCore::kUploadFile); }
+  HWND PortDeviceWindow() const { return ControlWindow(Form1ViewCore::kPortDevice); }
+  HWND LineWaitWindow() const { return ControlWindow(Form1ViewCore::kLineWait); }
+  HWND LineStopWindow() const { return ControlWindow(Form1ViewCore::kLineStop); }
+  HWND VirtualUnitWindow() const { return ControlWindow(Form1ViewCore::kVirtualUnit); }
+  void SetVirtualUnitNote(const std::string& text) { core_.SetVirtualUnitNote(text); }
   // The help topic shown last (tests), empty before.
   const std::string& LastHelpTopic() const { return last_help_topic_; }
 
   // Runs once the window's start-up (FormActivate) is done, before the first tick.
   std::function<void()> on_activated;
+  // The device of a COM port number, shown beside the port box. Unset: nothing is shown.
+  std::function<PortDevice(int number)> describe_port;
   // Why the port did not open (the device tried, the system's reason, what to do): shown in the
   // error box after the window's own report when a run ends because the port did not open.
   std::function<std::vector<std::string>()> port_problem;
@@ -54,22 +67,18 @@ class Form1Window {
   bool quit_on_destroy = true;
   // Opens a help topic file; unset: the user's browser.
   std::function<void(const std::string& path)> open_help;
+  // Called every `interval_ms` while the window is there (the --on-record hooks are looked at).
+  void CallEvery(int interval_ms, std::function<void()> call);
 
  private:
+  class Builder;
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-  void BuildViews();
-  void Activate();
-  void Click(void (TForm1::*handler)());
-  void Tick();
   void ShowError(const std::string& message);
   void ShowWarning(const std::string& message);
   bool AskYesNo(const std::string& question);
   void ShowHelp(int context);
   void Relayout();
-  void RenderCapture();
-  void RenderUploadFile();
-  void ReportPortProblem(RunEnd before);
   bool Close();
 
   TForm1& form_;
@@ -82,17 +91,12 @@ class Form1Window {
   double dpi_factor_ = 1.0;
   POINT origin_{0, 0};
   bool rescaled_ = true;
-  TLabel capture_where_;   // the capture log's path
-  ControlView* capture_where_view_ = nullptr;
-  TLabel upload_file_;     // the file being sent
-  ControlView* upload_file_view_ = nullptr;
-  bool activated_ = false;
   bool maximized_once_ = false;
   bool focus_given_ = false;
-  bool in_tick_ = false;
-  bool in_close_event_ = false;
-  bool close_requested_ = false;
   std::string shown_caption_;
+  Form1Handler deferred_click_ = nullptr;  // waits for the tick under way to end
+  std::function<void()> every_;
+  Form1ViewCore core_;
 };
 
 }  // namespace tvu::win32

@@ -1,84 +1,56 @@
 #include "win32/gui_program.h"
 
-#include "qt/run_record_writer.h"
+#include <algorithm>
+#include <cctype>
+
+#include "serial/win/open_problem.h"
 #include "win32/form1_window.h"
 #include "win32/help.h"
 
 namespace tvu::win32 {
+namespace {
 
-std::string GuiUsage() {
-  return "Usage: tvuflash-gui [options]\n"
-         "  --data-dir DIR        directory of commsUP.txt, Capture.txt and the factory's reserved files\n"
-         "  --fast                send each block as soon as the unit asks for it, not at the next tick\n"
-         "  --record FILE         append one JSON line per unit run to FILE\n"
-         "  --version             the program's version\n"
-         "  --help                this text\n";
+// Whether the system lists the port (its registry of serial ports); never opened to find out.
+bool PortPresent(const std::string& device) {
+  auto upper = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+  };
+  const std::string name = upper(PortNameForOperator(device));
+  for (const std::string& present : ComPortsPresent()) {
+    if (upper(present) == name) return true;
+  }
+  return false;
 }
 
+}  // namespace
+
+std::string GuiUsage() { return WindowUsage(kWin32WindowHost); }
+
 bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std::string& error, bool& help) {
-  help = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const std::string name = a.substr(0, a.find('='));
-    auto value = [&](std::string& into) {
-      const auto eq = a.find('=');
-      if (eq != std::string::npos) {
-        into = a.substr(eq + 1);
-      } else if (i + 1 < args.size()) {
-        into = args[++i];
-      } else {
-        into.clear();
-      }
-      if (into.empty()) error = name + " needs a value";
-      return !into.empty();
-    };
-    if (name == "--data-dir") {
-      if (!value(out.data_dir)) return false;
-    } else if (name == "--record") {
-      if (!value(out.record)) return false;
-    } else if (a == "--fast") {
-      out.fast_transfer = true;
-    } else if (a == "--version") {
-      out.version = true;
-    } else if (a == "--help" || a == "-h" || a == "/?") {
-      help = true;
-    } else if (a == "--simulate" || a == "--simulate-jumpers") {
-      error = a + " is not available on Windows: start tvuflash-sim and reach it through its COM port";
-      return false;
-    } else {
-      error = "unknown option " + a;
-      return false;
-    }
-  }
-  return true;
+  return ParseWindowOptions(args, kWin32WindowHost, out, error, help);
 }
 
 GuiProgram::GuiProgram(const GuiOptions& options) {
-  Form1Setup setup;
-  setup.driver = &driver_;
-  setup.clock = &clock_;
-  setup.program_path = options.program_path;
-  setup.data_dir_override = options.data_dir;
-  setup.settings_dir = options.settings_dir;
-  setup.fast_transfer = options.fast_transfer;
-  // The record file is opened before the window shows: one that cannot be written stops the
-  // program before any unit is started.
-  if (!options.record.empty()) record_file_ = std::make_unique<RecordFile>(options.record);
-  form_ = std::make_unique<TForm1>(setup);
-  if (record_file_) {
-    // The Win32 window has no --on-record hook (yet): records only.
-    record_writer_ = std::make_unique<gui::RunRecordWriter>(*form_, record_file_.get(), nullptr,
-                                                            [this](int n) { return driver_.DeviceFor(n); });
-    form_->ctx->events = record_writer_.get();
-  }
-  window_ = std::make_unique<Form1Window>(*form_, HelpDirectory(options.program_path));
+  core_ = std::make_unique<WindowProgram>(options, driver_, [this](int n) { return driver_.DeviceFor(n); });
+  window_ = std::make_unique<Form1Window>(core_->form(), HelpDirectory(options.program_path));
+  window_->describe_port = [this](int n) {
+    PortDevice d;
+    d.device = driver_.DeviceFor(n);
+    d.present = !d.device.empty() && PortPresent(d.device);
+    return d;
+  };
   window_->port_problem = [this] { return driver_.OpenProblemLines(); };
+  if (core_->HasHooks()) window_->CallEvery(200, [this] { core_->PollHooks(); });
+  window_->SetVirtualUnitNote(VirtualUnitNote(options));
 }
 
 GuiProgram::~GuiProgram() {
+  // The hooks still running get their time before the program ends; what they report then goes
+  // to the error stream, the window being gone.
   window_.reset();
-  form_.reset();
-  record_writer_.reset();
+  core_->FinishHooks();
+  core_.reset();
 }
 
 }  // namespace tvu::win32

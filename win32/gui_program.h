@@ -1,32 +1,26 @@
 #pragma once
-// The desktop program on Windows put together: the Windows serial driver, the window logic
-// TForm1 and its Win32 window, and the record file of --record.
+// The desktop program on Windows put together: the Windows serial driver, the set-up both
+// windows share (the window logic TForm1, --record and --on-record) and its Win32 window.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "serial/comm_driver.h"
 #include "app/tform1.h"
-#include "base/clock.h"
-#include "record/record_file.h"
+#include "app/window/window_options.h"
+#include "app/window/window_program.h"
 #include "serial/win/win_comm_driver.h"
-
-namespace tvu::gui {
-class RunRecordWriter;
-}
 
 namespace tvu::win32 {
 
 class Form1Window;
 
-struct GuiOptions {
-  std::string data_dir;        // --data-dir
-  bool fast_transfer = false;  // --fast: each block request is answered when it arrives
-  std::string record;          // --record FILE: one JSON line per unit run
-  bool version = false;        // --version
-  std::string settings_dir;    // where TVUflash.set lives (empty: the per-user settings directory)
-  std::string program_path;    // the program file (the portable data directory, the help topics)
-};
+// The window program's options, the same as the Qt window's (app/window/window_options.h).
+using GuiOptions = WindowOptions;
+
+// What the Win32 window offers beyond the common options: "/?" as Windows programs take it. It
+// has no pseudo-terminal for a virtual unit, and no toolkit that takes words of its own.
+inline constexpr WindowHost kWin32WindowHost{.slash_question_is_help = true};
 
 // Parses the command line; on a mistake returns false with the text to show in `error`.
 // `help` is set for --help.
@@ -40,16 +34,13 @@ class GuiProgram {
   GuiProgram(const GuiProgram&) = delete;
   GuiProgram& operator=(const GuiProgram&) = delete;
 
-  TForm1& form() { return *form_; }
+  TForm1& form() { return core_->form(); }
   Form1Window& window() { return *window_; }
   WinCommDriver& driver() { return driver_; }
 
  private:
   WinCommDriver driver_;
-  SystemClock clock_;
-  std::unique_ptr<TForm1> form_;
-  std::unique_ptr<RecordFile> record_file_;
-  std::unique_ptr<gui::RunRecordWriter> record_writer_;
+  std::unique_ptr<WindowProgram> core_;
   std::unique_ptr<Form1Window> window_;
 };
 

@@ -1,5 +1,6 @@
 #include "cli/report/report_command.h"
 
+#include <atomic>
 #include <exception>
 #include <iostream>
 
@@ -8,13 +9,22 @@
 #include "cli/report/report_figures.h"
 #include "cli/report/report_output.h"
 #include "cli/report/report_records.h"
+#include "cli/stop_signal.h"
 
 namespace tvu {
 namespace {
 
+// Set by Ctrl-C, a termination request, a hang-up or a closed output.
+std::atomic<bool> g_report_stop{false};
+
 int Usage(const std::string& text) {
   std::cerr << "error: " << text << std::endl;
   return kExitUsage;
+}
+
+int Stopped() {
+  std::cerr << "error: stopped before the report was written" << std::endl;
+  return kExitStopped;
 }
 
 // The page is written whole or not at all, never through a symbolic link.
@@ -42,13 +52,20 @@ int RunReportCommand(const ReportOptions& o) {
     return Usage("--until takes a day (2026-12-22) or a time (2026-12-22T17:30)");
   }
   filter.ports = o.ports;
+  // Reading a year of records takes a while: Ctrl-C ends it, as it would a wait on standard input.
+  InstallStopSignals(g_report_stop);
   report::RecordSet records;
   try {
-    records = report::ReadRecordFiles(o.files, filter);
+    records = report::ReadRecordFiles(o.files, filter, &g_report_stop);
+  } catch (const report::ReadingStopped& e) {
+    std::cerr << "error: " << e.what() << std::endl;
+    return kExitStopped;
   } catch (const std::exception& e) {
     return Usage(e.what());
   }
+  if (g_report_stop) return Stopped();
   const report::Figures figures = report::ComputeFigures(records);
+  if (g_report_stop) return Stopped();
   if (!o.html.empty()) {
     std::string title;
     for (const std::string& f : o.files) title += (title.empty() ? "" : ", ") + report::BaseName(f);
@@ -66,7 +83,8 @@ int RunReportCommand(const ReportOptions& o) {
     report::PrintText(std::cout, figures);
     if (!o.html.empty()) std::cout << "\nReport page: " << o.html << std::endl;
   }
-  return kExitOk;
+  // A reader of the output that went away (SIGPIPE) or Ctrl-C while it was written.
+  return g_report_stop ? kExitStopped : kExitOk;
 }
 
 }  // namespace tvu

@@ -10,11 +10,12 @@
 
 namespace tvu::report {
 
+// Counted in 64 bits: records of a year of stations, each with up to 2^31 - 1 resends.
 struct Tally {
-  int units = 0;
-  int successes = 0;
-  int verified = 0;
-  int resends = 0;
+  std::int64_t units = 0;
+  std::int64_t successes = 0;
+  std::int64_t verified = 0;
+  std::int64_t resends = 0;
   double yield() const { return units > 0 ? 100.0 * successes / units : 0; }
 };
 
@@ -33,14 +34,14 @@ struct FlaggedPort {
 struct HourBucket {
   std::int64_t start_utc = 0;
   std::string label;    // the station clock's time of the bucket's start: "12-22 09:00"
-  int units = 0;
+  std::int64_t units = 0;
   double per_hour = 0;  // units scaled to an hour
 };
 
 struct Figures {
   Tally all;
-  std::map<std::string, int> results;   // every result word with its count
-  std::map<std::string, int> failures;  // the results other than success
+  std::map<std::string, std::int64_t> results;   // every result word with its count
+  std::map<std::string, std::int64_t> failures;  // the results other than success
   std::map<std::string, Tally> by_port;
   std::vector<InputTally> by_input;     // most units first
   std::map<std::string, Tally> by_day;

@@ -100,7 +100,7 @@ std::string ReportHtml(const Figures& f, const std::string& title) {
   s += RowChart(ports, 100, "Yield by port") + "\n";
 
   std::vector<Bar> results;
-  int most = 0;
+  std::int64_t most = 0;
   for (const auto& [word, n] : f.results) most = std::max(most, n);
   for (const auto& [word, n] : f.results) results.push_back({word, static_cast<double>(n), std::to_string(n), ResultColor(word)});
   s += RowChart(results, most, "Results by kind") + "\n";

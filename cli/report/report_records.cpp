@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 #include <string_view>
 
@@ -10,6 +12,7 @@
 
 #include "base/file_error.h"
 #include "base/line_reader.h"
+#include "cli/report/record_input.h"
 
 namespace tvu::report {
 namespace {
@@ -17,6 +20,19 @@ namespace {
 constexpr std::size_t kBadLinesKept = 20;
 // A record is a few hundred characters; a line beyond this is no record of ours.
 constexpr std::size_t kLongestLine = 64 * 1024;
+// What one unit's record may count: the program counts blocks and resends in an int.
+constexpr std::int64_t kMostCounted = std::numeric_limits<std::int32_t>::max();
+// A unit's run takes minutes, an hour at the most; a record that says more than a year is wrong.
+constexpr double kLongestRunSeconds = 366.0 * 86400;
+// The offsets of the world's clocks lie within 18 hours of UTC.
+constexpr int kWidestOffsetMinutes = 18 * 60;
+
+bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && LeapYear(y) ? 29 : kDays[m - 1];
+}
 
 // Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
 std::int64_t DaysFromCivil(int y, int m, int d) {
@@ -43,10 +59,39 @@ std::string TextField(const nlohmann::json& j, const char* key) {
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-template <typename T>
-T NumberField(const nlohmann::json& j, const char* key) {
+// A whole number from 0 to `most`, or 0 when the record has none; false when the number is
+// outside that range or has a fraction.
+bool CountField(const nlohmann::json& j, const char* key, std::int64_t most, std::int64_t& value) {
+  value = 0;
   const auto it = j.find(key);
-  return it != j.end() && it->is_number() ? it->get<T>() : T{};
+  if (it == j.end() || !it->is_number()) return true;
+  if (it->is_number_unsigned()) {
+    const auto v = it->get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(most)) return false;
+    value = static_cast<std::int64_t>(v);
+    return true;
+  }
+  if (it->is_number_integer()) {
+    const auto v = it->get<std::int64_t>();
+    if (v < 0 || v > most) return false;
+    value = v;
+    return true;
+  }
+  const double v = it->get<double>();
+  if (!(v >= 0 && v <= static_cast<double>(most)) || v != std::floor(v)) return false;
+  value = static_cast<std::int64_t>(v);
+  return true;
+}
+
+// A duration from 0 to `most` seconds, or 0 when the record has none.
+bool SecondsField(const nlohmann::json& j, const char* key, double most, double& value) {
+  value = 0;
+  const auto it = j.find(key);
+  if (it == j.end() || !it->is_number()) return true;
+  const double v = it->get<double>();
+  if (!(v >= 0 && v <= most)) return false;
+  value = v;
+  return true;
 }
 
 // Why the line is not a unit's record; empty when it is one.
@@ -68,9 +113,14 @@ std::string ReadRecord(std::string_view line, UnitRecord& r) {
   r.input_sha256 = TextField(j, "input_sha256");
   const auto verified = j.find("verified");
   r.verified = verified != j.end() && verified->is_boolean() && verified->get<bool>();
-  r.blocks = NumberField<int>(j, "blocks");
-  r.resends = NumberField<int>(j, "resends");
-  r.seconds = NumberField<double>(j, "seconds");
+  std::int64_t count = 0;
+  if (!CountField(j, "blocks", kMostCounted, count)) return "blocks is no count from 0 to " + std::to_string(kMostCounted);
+  r.blocks = static_cast<int>(count);
+  if (!CountField(j, "resends", kMostCounted, count)) return "resends is no count from 0 to " + std::to_string(kMostCounted);
+  r.resends = static_cast<int>(count);
+  if (!SecondsField(j, "seconds", kLongestRunSeconds, r.seconds)) {
+    return "seconds is no time from 0 to " + std::to_string(static_cast<long>(kLongestRunSeconds)) + " s";
+  }
   return {};
 }
 
@@ -81,7 +131,7 @@ std::optional<TimeText> ParseTime(const std::string& text) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   const std::string_view v(text);
   if (!Digits(v, 0, 4, y) || v.size() < 10 || v[4] != '-' || !Digits(v, 5, 2, mo) || v[7] != '-' ||
-      !Digits(v, 8, 2, d) || mo < 1 || mo > 12 || d < 1 || d > 31) {
+      !Digits(v, 8, 2, d) || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo)) {
     return std::nullopt;
   }
   std::size_t at = 10;
@@ -104,7 +154,7 @@ std::optional<TimeText> ParseTime(const std::string& text) {
     if (v[at] == 'Z' && v.size() == at + 1) {
       t.has_offset = true;
     } else if ((v[at] == '+' || v[at] == '-') && v.size() == at + 6 && Digits(v, at + 1, 2, oh) && v[at + 3] == ':' &&
-               Digits(v, at + 4, 2, om)) {
+               Digits(v, at + 4, 2, om) && om <= 59 && oh * 60 + om <= kWidestOffsetMinutes) {
       t.has_offset = true;
       t.offset_minutes = (v[at] == '-' ? -1 : 1) * (oh * 60 + om);
     } else {
@@ -141,18 +191,36 @@ bool RecordFilter::Keeps(const UnitRecord& r) const {
   return true;
 }
 
-RecordSet ReadRecordFiles(const std::vector<std::string>& paths, const RecordFilter& filter) {
+RecordSet ReadRecordFiles(const std::vector<std::string>& paths, const RecordFilter& filter,
+                          const std::atomic<bool>* stop) {
   RecordSet set;
   auto bad = [&](const std::string& file, long number, std::string why) {
     ++set.bad_line_count;
     if (set.bad_lines.size() < kBadLinesKept) set.bad_lines.push_back({file, number, std::move(why)});
   };
+  auto stopped = [&](const std::string& path) {
+    return ReadingStopped("stopped while reading " + (path == kStandardInputName ? "standard input" : path));
+  };
   for (const std::string& path : paths) {
+    if (stop != nullptr && stop->load()) throw stopped(path);
     LineReader reader(kLongestLine);
-    reader.Open(path);
+    std::unique_ptr<RecordInput> input = OpenRecordInput(path, stop);
+    const RecordInput& in = *input;
+    reader.Attach(std::move(input), path == kStandardInputName ? "standard input" : path);
     std::string_view line;
     long number = 0;
-    while (reader.Next(line)) {
+    for (;;) {
+      try {
+        if (!reader.Next(line)) break;
+      } catch (const FileError&) {
+        if (in.stopped()) throw stopped(path);
+        if (in.over_limit()) {
+          throw FileError(reader.path(), "runs on past " + ByteSizeText(in.max_bytes()) +
+                                             ", more than a record file can be");
+        }
+        throw;
+      }
+      if (in.stopped()) throw stopped(path);
       ++number;
       if (reader.too_long()) {
         bad(path, number, "line too long");

@@ -1,11 +1,15 @@
 #pragma once
 // The record files a report reads: one JSON object per line, as the programs append them for
 // every unit. Lines that are not records (a note someone added, a line cut by a full disk) are
-// counted and named with their file and line number, never fatal.
+// counted and named with their file and line number, never fatal; so are records whose numbers
+// or times are out of their range.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "cli/report/record_input.h"
 
 namespace tvu::report {
 
@@ -58,8 +62,11 @@ struct RecordFilter {
   bool Keeps(const UnitRecord& r) const;
 };
 
-// Reads the files (throws FileError for one that cannot be read) and keeps what the filter keeps.
-RecordSet ReadRecordFiles(const std::vector<std::string>& paths, const RecordFilter& filter);
+// Reads the files ("-" is standard input; see record_input.h for what is refused) and keeps what
+// the filter keeps. Throws FileError for a file that cannot be read, ReadingStopped once `stop`
+// is set.
+RecordSet ReadRecordFiles(const std::vector<std::string>& paths, const RecordFilter& filter,
+                          const std::atomic<bool>* stop = nullptr);
 
 // The file name of a recorded input path, whichever system's separators it has.
 std::string BaseName(const std::string& path);

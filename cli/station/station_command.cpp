@@ -12,14 +12,13 @@
 #include "app/data_dir.h"
 #include "base/byte_file.h"
 #include "base/file_error.h"
-#include "base/own_file.h"
-#include "base/utf8_path.h"
 #include "cli/event_loop.h"
 #include "cli/input_check.h"
 #include "cli/operator_session.h"
 #include "cli/script_output.h"
 #include "cli/scripted_operator.h"
 #include "cli/station/descriptor_budget.h"
+#include "cli/station/make_port_folder.h"
 #include "cli/station/port_folder.h"
 #include "cli/station/port_labels.h"
 #include "cli/station/station_display.h"
@@ -29,6 +28,7 @@
 #include "cli/station/station_port.h"
 #include "cli/station/terminal_width.h"
 #include "record/json_text.h"
+#include "cli/forward_option.h"
 #include "record/record_file.h"
 #include "record/record_hook.h"
 #include "cli/port_problem_report.h"
@@ -69,6 +69,7 @@ class Station : public StationListener {
     if (record_ != nullptr) {
       try {
         record_->Append(r);
+        if (forwarder_ != nullptr) forwarder_->Wake();
       } catch (const FileError& e) {
         // A station must not lose its records silently: said at once, and the status fails.
         record_failed_ = true;
@@ -83,7 +84,13 @@ class Station : public StationListener {
         port.SetCheckCable();
         display_.Event(port.status(), CableWarning(port.setup().label), true);
       }
-      display_.Figures(figures_->Line(StationFigures::Clock::now()));
+      std::string line = figures_->Line(StationFigures::Clock::now());
+      if (forwarder_ != nullptr) {
+        // The floor sees at once when its records stop reaching the server.
+        const ForwardStatus status = forwarder_->Status();
+        if (!status.last_error.empty()) line += "; " + WaitingLine(status, forwarder_->target());
+      }
+      display_.Figures(line);
     }
     // The hook runs beside the station once the record is in its file.
     if (hook_ != nullptr) hook_->Run(r, port.setup().label + " unit " + std::to_string(port.status().unit));
@@ -95,6 +102,7 @@ class Station : public StationListener {
   bool any_failed() const { return any_failed_ || record_failed_ || (hook_ != nullptr && hook_->failed() > 0); }
   void SetHook(RecordHook* hook) { hook_ = hook; }
   void SetFigures(StationFigures* figures) { figures_ = figures; }
+  void SetForwarder(RecordForwarder* forwarder) { forwarder_ = forwarder; }
   bool record_failed() const { return record_failed_; }
   const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
   int resends(StationPort& port) { return resends_[&port]; }
@@ -104,6 +112,7 @@ class Station : public StationListener {
   RecordFile* record_;
   RecordHook* hook_ = nullptr;
   StationFigures* figures_ = nullptr;
+  RecordForwarder* forwarder_ = nullptr;
   bool json_;
   RecordSetup base_;
   std::map<StationPort*, std::vector<std::string>> results_;
@@ -137,15 +146,7 @@ bool CheckOptions(const StationOptions& o) {
 // what is wrong, or nothing.
 std::string PreparePortFolders(const std::string& data, const std::vector<std::string>& labels) {
   for (const std::string& label : labels) {
-    std::error_code ec;
-    std::filesystem::create_directories(Utf8Path(data + PortFolderName(label)), ec);
-    if (ec) return data + PortFolderName(label) + ": " + ec.message();
-    try {
-      CheckOwnFolder(data);
-      CheckOwnFolder(data + PortFolderName(label));
-    } catch (const FileError& e) {
-      return e.what();
-    }
+    if (std::string problem = MakePortFolder(data, label); !problem.empty()) return problem;
   }
   return {};
 }
@@ -183,8 +184,9 @@ std::vector<std::unique_ptr<StationPort>> MakePorts(const StationOptions& o, con
     setup.common.data_dir = data + PortFolderName(labels[i]);
     // A port reached by its device path has no COM number the window could offer again.
     setup.common.remember_port = lines[i]->port.device.empty();
-    // ... and is named by that path in its port reports.
-    if (o.simulate <= 0) setup.common.port_name = lines[i]->port.device;
+    // ... and is named by that path in its port reports; a virtual unit by its own name (sim1),
+    // not by the COM number the driver gives its pseudo-terminal.
+    setup.common.port_name = o.simulate > 0 ? labels[i] : lines[i]->port.device;
     setup.block_file = input.block_file;
     setup.baud = o.baud;
     setup.count = o.count;
@@ -289,6 +291,13 @@ int RunStationCommand(const StationOptions& o) {
   } catch (const FileError& e) {
     return Usage(e.what()), kExitUsage;
   }
+  // Records that waited when the station last stopped go first, before any new unit.
+  std::unique_ptr<RecordForwarder> forwarder;
+  try {
+    forwarder = StartForwarding(o.common.forward, record ? record->path() : std::string());
+  } catch (const std::invalid_argument& e) {
+    return Usage(e.what()), kExitUsage;
+  }
 
   const std::string data = ResolveDataDir(o.common.data_dir, DirectoryPart(o.common.program_path));
   if (const std::string problem = PreparePortFolders(data, labels); !problem.empty()) return Usage(problem), kExitUsage;
@@ -340,6 +349,7 @@ int RunStationCommand(const StationOptions& o) {
   const bool terminal = !quiet && isatty(json ? STDERR_FILENO : STDOUT_FILENO) != 0;
   StationDisplay display(shown, std::cerr, terminal, terminal ? TerminalColumns() : 80);
   Station station(display, record ? &*record : nullptr, json, base);
+  station.SetForwarder(forwarder.get());
   std::unique_ptr<RecordHook> hook;
   if (!o.common.on_record.empty()) {
     hook = std::make_unique<RecordHook>(o.common.on_record, o.common.on_record_timeout, record ? record->path() : std::string(),
@@ -356,6 +366,7 @@ int RunStationCommand(const StationOptions& o) {
   station.SetFigures(&figures);
   RunPorts(o, ports, display, figures, hook.get());
   PrintStationEnd(o, ports, station, figures, hook.get());
+  if (forwarder) FinishForwarding(*forwarder, std::cerr);
   // 130 says every finished unit is recorded: not so when a record is missing.
   if (station.record_failed()) return kExitRunFailed;
   if (g_stop_requested) return kExitStopped;

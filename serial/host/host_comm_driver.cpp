@@ -56,16 +56,10 @@ std::int16_t HostCommDriver::OpenComm(const std::string& name, std::uint16_t rx_
   const auto number = ComPortNumber(name);
   if (!number) return refuse(IE_HARDWARE, {});
   const std::string given = DeviceFor(*number);
-  std::string device = given;
-  // A lost port is opened again only on the device that went, wherever it came back: the old
-  // path may be another adapter's or another program's terminal by now. A port that names
-  // another path now (the user's or the program's new choice) is opened as named.
-  const bool returning = name == lost_name_ && given == lost_trace_.given;
-  if (returning) {
-    const LineReturn back = FindReturnedDevice(lost_trace_);
-    never_back_ = back.never ? back.why_not : std::string();
-    device = back.device;
-  }
+  const DeviceToOpen choice = ChooseDeviceToOpen(name, given, lost_name_, lost_trace_);
+  const bool returning = choice.returning;
+  const std::string& device = choice.device;
+  never_back_ = choice.never_back;
   if (device.empty()) return refuse(IE_HARDWARE, {});
   if (const std::int16_t refused = OpenSystemDevice(device, rx_queue, tx_queue); refused < 0) {
     return refuse(refused, device);

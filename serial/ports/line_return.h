@@ -41,4 +41,16 @@ LineReturn FindReturnedDevice(const DeviceTrace& lost);
 // The trace of the device opened again for `lost` (the link's new state, the new device path).
 DeviceTrace RetraceReturned(const DeviceTrace& lost, const std::string& device);
 
+// What a driver opens for the port `name`, which leads to `given` now. A port lost under that name
+// and path is opened only on the device that went, wherever it came back: the old path may be
+// another adapter's or another program's terminal by now. A port that names another path now (the
+// user's or the program's new choice) is opened as named.
+struct DeviceToOpen {
+  std::string device;      // empty: nothing to open (yet)
+  bool returning = false;  // the lost device is looked for
+  std::string never_back;  // why the lost device can never be taken back, or empty
+};
+DeviceToOpen ChooseDeviceToOpen(const std::string& name, const std::string& given, const std::string& lost_name,
+                                const DeviceTrace& lost);
+
 }  // namespace tvu

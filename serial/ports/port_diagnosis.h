@@ -11,8 +11,16 @@
 namespace tvu {
 
 // Before a driver opens `device`: 0 when it may try, else the driver's code for a device that
-// is not there (IE_HARDWARE) or that the user may not use (IE_DEFAULT).
+// is not there (IE_HARDWARE) or that the user may not use (IE_DEFAULT), which is also the code
+// for a path through a link another user could have planted (LinkRefusal).
 std::int16_t CheckDeviceBeforeOpen(const std::string& device);
+
+// Why `device` is not opened through the links on its way (CheckLinksToDevice in
+// base/own_file.h): a link another user planted, or could replace, leads wherever that user
+// wants, and the program would write firmware into it. Empty when it may be opened. Every
+// driver asks at every opening, the window's and the command line's; always empty on Windows,
+// where a port is a name, not a path.
+std::string LinkRefusal(const std::string& device);
 
 // How an opening of `device` went wrong.
 struct OpenAttempt {

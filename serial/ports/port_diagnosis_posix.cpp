@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/file_error.h"
+#include "base/own_file.h"
 #include "serial/comm_driver.h"
 #include "serial/ports/serial_services.h"
 
@@ -108,8 +110,19 @@ std::vector<std::string> DeviceHolders(const std::string& device) {
   return Holders(st.st_rdev);
 }
 
+std::string LinkRefusal(const std::string& device) {
+  const std::string path = SystemPath(device);
+  try {
+    CheckLinksToDevice(path);
+  } catch (const FileError& e) {
+    return e.path() == path ? std::string(e.what()).substr(path.size() + 2) : std::string(e.what());
+  }
+  return {};
+}
+
 std::int16_t CheckDeviceBeforeOpen(const std::string& device) {
   const std::string path = SystemPath(device);
+  if (!LinkRefusal(device).empty()) return IE_DEFAULT;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return IE_HARDWARE;
   // A device the user may not use is not "already open".
@@ -126,6 +139,13 @@ PortProblem DiagnoseDevice(const std::string& device, const OpenAttempt& attempt
 // A service that takes serial ports is named with every failure it can explain: a busy device,
 // one that went away (brltty takes it), one that did not answer as a terminal should.
 PortProblem DiagnoseOpenFailure(const std::string& device, const OpenAttempt& attempt) {
+  if (std::string refusal = LinkRefusal(device); !refusal.empty()) {
+    PortProblem p;
+    p.kind = PortProblemKind::Other;
+    p.device = SystemPath(device);
+    p.reason = "not opened: " + refusal;
+    return p;
+  }
   PortProblem p = DiagnoseDevice(device, attempt);
   p.services = ServicesForProblem(p);
   return p;

@@ -23,6 +23,8 @@ long SortKey(const std::string& name) {
 // The driver's own open reports a missing or busy COM port here.
 std::int16_t CheckDeviceBeforeOpen(const std::string&) { return 0; }
 
+std::string LinkRefusal(const std::string&) { return {}; }
+
 PortProblem DiagnoseOpenFailure(const std::string& device, const OpenAttempt& attempt) {
   PortProblem p;
   p.device = device;

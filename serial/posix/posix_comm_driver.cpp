@@ -70,6 +70,8 @@ std::int16_t PosixCommDriver::OpenSystemDevice(const std::string& device, std::u
   const std::string path = !device.empty() && device.front() == '/' ? device : "/dev/" + device;
   open_errno_ = 0;
   held_elsewhere_ = false;
+  // A path through another user's link is refused here, as in the window's driver.
+  if (!LinkRefusal(path).empty()) return IE_DEFAULT;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     open_errno_ = errno;

@@ -158,15 +158,10 @@ std::int16_t QtCommDriver::OpenComm(const std::string& name, std::uint16_t rx_qu
   const auto number = ComPortNumber(name);
   if (!number) return Refuse(IE_HARDWARE, name, NoDevice());
   const std::string given = DeviceFor(*number);
-  std::string device = given;
-  // A lost port is opened again only on the device that went, wherever it came back; a port that
-  // names another path now is opened as named.
-  const bool returning = name == lost_name_ && given == lost_trace_.given;
-  if (returning) {
-    const LineReturn back = FindReturnedDevice(lost_trace_);
-    never_back_ = back.never ? back.why_not : std::string();
-    device = back.device;
-  }
+  const DeviceToOpen choice = ChooseDeviceToOpen(name, given, lost_name_, lost_trace_);
+  const bool returning = choice.returning;
+  const std::string& device = choice.device;
+  never_back_ = choice.never_back;
   if (device.empty()) return Refuse(IE_HARDWARE, name, NoDevice());
   if (const std::int16_t refused = CheckDeviceBeforeOpen(device); refused < 0) {
     return Refuse(refused, name, DiagnoseOpenFailure(device, Attempt(false, false, {})));

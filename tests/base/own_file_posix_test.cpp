@@ -142,6 +142,134 @@ TEST_F(OwnFile, AppendCreatesAndAppends) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "one\ntwo\n");
 }
 
+std::string OutputRefusal(const std::string& folder) {
+  try {
+    CheckOutputFolder(folder);
+  } catch (const FileError& e) {
+    return e.what();
+  }
+  return {};
+}
+
+struct OutputFolderCase {
+  const char* name;
+  mode_t above;   // the folder the output folder is in
+  mode_t folder;  // 0: the output folder is not there yet
+  const char* why;  // a part of the refusal; empty: taken
+};
+
+// The output folder holds the user's results: no other user may write in it, not even in a
+// sticky one, nor replace it from a folder above it.
+TEST_F(OwnFile, OutputFolderModes) {
+  const OutputFolderCase cases[] = {
+      {"private", 0755, 0700, ""},
+      {"readable by all", 0755, 0755, ""},
+      {"group may write", 0755, 0775, "other users may write in this folder"},
+      {"sticky, all may write", 0755, 01777, "other users may write in this folder"},
+      {"in a sticky folder all may write in", 01777, 0700, ""},
+      {"in a folder all may write in", 0777, 0700, "other users may write in this folder and it is not sticky"},
+      {"to be made in a sticky folder", 01777, 0, ""},
+      {"to be made in a folder all may write in", 0777, 0, "other users may write in this folder and it is not sticky"},
+  };
+  const std::string out = folder_ + "/out";
+  for (const OutputFolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    if (c.folder != 0) {
+      fs::create_directory(out);
+      ASSERT_EQ(::chmod(out.c_str(), c.folder), 0);
+    }
+    ASSERT_EQ(::chmod(folder_.c_str(), c.above), 0);
+    const std::string refusal = OutputRefusal(out + "/");
+    if (*c.why == '\0') {
+      EXPECT_EQ(refusal, "");
+    } else {
+      EXPECT_NE(refusal.find(c.why), std::string::npos) << refusal;
+    }
+  }
+  ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+}
+
+// A link another user planted as the output folder, into a folder only root may enter, and a
+// folder of the user's own below another user's.
+TEST_F(OwnFile, OutputFolderAnotherUserControlsIsRefused) {
+  const auto other = OtherUser();
+  if (!other) GTEST_SKIP() << "needs root to make a link and a folder another user's";
+  const std::string secret = root_ + "/root-only";
+  fs::create_directory(secret);
+  ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(folder_.c_str(), 01777), 0);
+  const std::string planted = folder_ + "/out";
+  fs::create_directory_symlink(secret, planted);
+  ASSERT_EQ(::lchown(planted.c_str(), *other, static_cast<gid_t>(-1)), 0);
+  EXPECT_NE(OutputRefusal(planted).find(planted + ": the folder is a symbolic link of another user's (nobody)"),
+            std::string::npos)
+      << OutputRefusal(planted);
+  const std::string theirs = root_ + "/theirs";
+  fs::create_directories(theirs + "/mine");
+  ASSERT_EQ(::chown(theirs.c_str(), *other, static_cast<gid_t>(-1)), 0);
+  EXPECT_NE(OutputRefusal(theirs + "/mine").find(theirs + ": the folder belongs to another user (nobody)"),
+            std::string::npos)
+      << OutputRefusal(theirs + "/mine");
+  EXPECT_NE(OutputRefusal(theirs + "/to-be-made").find("belongs to another user (nobody)"), std::string::npos);
+}
+
+std::string PortRefusal(const std::string& path) {
+  try {
+    CheckLinksToDevice(path);
+  } catch (const FileError& e) {
+    return e.what();
+  }
+  return {};
+}
+
+// The links on the way to a port: the user's own in a folder no other user can change are
+// followed, whatever they lead to; a link to nothing is left to the open.
+TEST_F(OwnFile, OwnLinksToADeviceAreFollowed) {
+  fs::create_symlink("/dev/null", folder_ + "/unit");
+  fs::create_symlink("unit", folder_ + "/again");  // relative, through a second link
+  fs::create_symlink(root_ + "/nothing", folder_ + "/dangling");
+  for (const std::string name : {"unit", "again", "dangling"}) EXPECT_EQ(PortRefusal(folder_ + "/" + name), "") << name;
+  EXPECT_EQ(PortRefusal("/dev/null"), "");
+  // A sticky folder all may write in (/tmp): only the user may remove or replace the user's link.
+  ASSERT_EQ(::chmod(folder_.c_str(), 01777), 0);
+  EXPECT_EQ(PortRefusal(folder_ + "/again"), "");
+  // Without the sticky bit any user could put another link in its place.
+  ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+  EXPECT_NE(PortRefusal(folder_ + "/unit").find(folder_ + ": other users may write in this folder and it is not sticky"),
+            std::string::npos)
+      << PortRefusal(folder_ + "/unit");
+  ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+}
+
+TEST_F(OwnFile, ALinkToADeviceAnotherUserControlsIsRefused) {
+  const auto other = OtherUser();
+  if (!other) GTEST_SKIP() << "needs root to make a link another user's";
+  ASSERT_EQ(::chmod(folder_.c_str(), 01777), 0);
+  const std::string unit = folder_ + "/unit";
+  fs::create_symlink("/dev/null", unit);
+  ASSERT_EQ(::lchown(unit.c_str(), *other, static_cast<gid_t>(-1)), 0);
+  EXPECT_NE(PortRefusal(unit).find(unit + ": the symbolic link belongs to another user (nobody)"), std::string::npos)
+      << PortRefusal(unit);
+  // ... also as the second link on the way.
+  fs::create_symlink(unit, root_ + "/mine");
+  EXPECT_NE(PortRefusal(root_ + "/mine").find(unit + ": the symbolic link belongs to another user"), std::string::npos);
+  // The user's own link in another user's folder: that user may replace it.
+  const std::string theirs = root_ + "/theirs";
+  fs::create_directory(theirs);
+  fs::create_symlink("/dev/null", theirs + "/unit");
+  ASSERT_EQ(::chown(theirs.c_str(), *other, static_cast<gid_t>(-1)), 0);
+  EXPECT_NE(PortRefusal(theirs + "/unit").find(theirs + ": the folder belongs to another user (nobody)"),
+            std::string::npos);
+  // The user's own link into another user's folder: that user decides what is there.
+  std::ofstream(theirs + "/device") << "";
+  fs::create_symlink(theirs + "/device", folder_ + "/into");
+  EXPECT_NE(PortRefusal(folder_ + "/into").find(theirs + ": the folder belongs to another user (nobody)"),
+            std::string::npos)
+      << PortRefusal(folder_ + "/into");
+}
+
 // The seam's read that never follows a link: a link gives ELOOP, a FIFO EINVAL at once (an
 // ordinary open would wait for a writer), a regular file reads.
 TEST_F(OwnFile, ReadNoLinkOpensOnlyARegularFile) {

@@ -1,11 +1,18 @@
 // Reading record files for a report: times with their offsets, lines that are no records named
-// by file and line, several stations' files in one order, and the filters.
+// by file and line, numbers out of their range, several stations' files in one order, the
+// filters; what is no record file is refused, and the text shows what records hold escaped.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
+#include "base/file_error.h"
+#include "cli/report/record_input.h"
+#include "cli/report/report_figures.h"
+#include "cli/report/report_output.h"
 #include "cli/report/report_records.h"
 
 namespace tvu::report {
@@ -39,7 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"2026-12-22", true, 1797897600, true},
                       TimeCase{"2026-13-01", false, 0, false}, TimeCase{"2026-12-22T25:00", false, 0, false},
                       TimeCase{"2026-12-22 09:15:02+0100", false, 0, false}, TimeCase{"yesterday", false, 0, false},
-                      TimeCase{"", false, 0, false}, TimeCase{"2026-12-22+01:00", false, 0, false}));
+                      TimeCase{"", false, 0, false}, TimeCase{"2026-12-22+01:00", false, 0, false},
+                      // Days a month does not have, and offsets no clock has.
+                      TimeCase{"2026-02-31", false, 0, false}, TimeCase{"2026-02-29T12:00", false, 0, false},
+                      TimeCase{"2026-04-31", false, 0, false}, TimeCase{"1900-02-29", false, 0, false},
+                      TimeCase{"2000-02-29", true, 951782400, true},
+                      TimeCase{"2026-12-22T09:15:02+99:99", false, 0, false},
+                      TimeCase{"2026-12-22T09:15:02+05:60", false, 0, false},
+                      TimeCase{"2026-12-22T09:15:02-18:01", false, 0, false},
+                      TimeCase{"2026-12-22T09:15:02+14:00", true, 1797880502, false}));
 
 std::string Record(const std::string& host, const std::string& port, const std::string& result,
                    const std::string& started, int resends = 0) {
@@ -102,6 +117,106 @@ TEST_F(RecordFiles, SeveralStationsAreOneTimeLineAndTheirPortsAreToldApart) {
 
 TEST_F(RecordFiles, AFileThatCannotBeReadIsAnError) {
   EXPECT_ANY_THROW(ReadRecordFiles({(dir_ / "missing.jsonl").string()}, {}));
+}
+
+TEST_F(RecordFiles, AFileOverTheLimitIsRefusedAndSoIsInputThatRunsOnPastIt) {
+  const std::string big = Write("big.jsonl", std::string(200, '\n'));
+  try {
+    OpenRecordInput(big, nullptr, 100);
+    ADD_FAILURE() << "a file over the limit was opened";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("is 200 bytes long, more than a record file can be (at most 100 bytes)"),
+              std::string::npos)
+        << e.what();
+  }
+  // A file within the limit that grows past it while it is read: its reads fail there.
+  const std::string small = Write("small.jsonl", std::string(50, '\n'));
+  const std::unique_ptr<RecordInput> in = OpenRecordInput(small, nullptr, 100);
+  std::ofstream(small, std::ios::app | std::ios::binary) << std::string(150, '\n');
+  char buffer[400];
+  bool failed = false;
+  EXPECT_EQ(in->Read(buffer, sizeof buffer, failed), 200u);
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(in->over_limit());
+}
+
+// A record line with the usual fields, `field` given as the raw JSON text `value`.
+std::string RecordWith(const std::string& field, const std::string& value) {
+  std::map<std::string, std::string> fields = {{"port", R"("COM3")"}, {"result", R"("success")"},
+                                               {"started", R"("2026-12-22T09:00:00+01:00")"},
+                                               {"blocks", "30"}, {"resends", "0"}, {"seconds", "1.5"}};
+  fields[field] = value;
+  std::string line;
+  for (const auto& [k, v] : fields) line += (line.empty() ? "{" : ",") + ("\"" + k + "\":") + v;
+  return line + "}";
+}
+
+struct FieldCase {
+  const char* field;
+  const char* value;
+  const char* why;  // empty: a record
+};
+
+class RecordFields : public RecordFiles, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(RecordFields, OutsideTheirRangeMakeTheLineNoRecord) {
+  const FieldCase& c = GetParam();
+  const RecordSet set = ReadRecordFiles({Write("a.jsonl", RecordWith(c.field, c.value) + "\n")}, {});
+  if (*c.why == '\0') {
+    EXPECT_EQ(set.units.size(), 1u) << c.field << " " << c.value;
+    EXPECT_EQ(set.bad_line_count, 0);
+    return;
+  }
+  EXPECT_TRUE(set.units.empty()) << c.field << " " << c.value;
+  ASSERT_EQ(set.bad_lines.size(), 1u) << c.field << " " << c.value;
+  EXPECT_EQ(set.bad_lines[0].why, c.why);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordFields,
+    ::testing::Values(FieldCase{"resends", "2147483647", ""}, FieldCase{"blocks", "32768", ""},
+                      FieldCase{"blocks", "30.0", ""}, FieldCase{"seconds", "31622400", ""},
+                      FieldCase{"resends", "2147483648", "resends is no count from 0 to 2147483647"},
+                      FieldCase{"resends", "1e300", "resends is no count from 0 to 2147483647"},
+                      FieldCase{"resends", "-1", "resends is no count from 0 to 2147483647"},
+                      FieldCase{"resends", "18446744073709551615", "resends is no count from 0 to 2147483647"},
+                      FieldCase{"blocks", "1e300", "blocks is no count from 0 to 2147483647"},
+                      FieldCase{"blocks", "2.5", "blocks is no count from 0 to 2147483647"},
+                      FieldCase{"seconds", "1e308", "seconds is no time from 0 to 31622400 s"},
+                      FieldCase{"seconds", "-0.5", "seconds is no time from 0 to 31622400 s"},
+                      FieldCase{"started", R"("2026-02-31T09:00:00+01:00")", "no start time"},
+                      FieldCase{"started", R"("2026-12-22T09:00:00+99:99")", "no start time"}));
+
+TEST_F(RecordFiles, CountsOfManyUnitsAddUpBeyondWhatAnIntHolds) {
+  // Two units with the most resends a record may have: their sum is past 2^31 - 1.
+  const std::string most = RecordWith("resends", "2147483647");
+  const Figures f = ComputeFigures(ReadRecordFiles({Write("a.jsonl", most + "\n" + most + "\n")}, {}));
+  EXPECT_EQ(f.all.resends, 4294967294);
+  EXPECT_EQ(ReportJson(f)["resends"].get<std::int64_t>(), 4294967294);
+  std::ostringstream text;
+  PrintText(text, f);
+  EXPECT_NE(text.str().find(" 2147483647.0\n"), std::string::npos) << text.str();  // resends per unit
+  EXPECT_EQ(text.str().find(" -"), std::string::npos) << text.str();  // no count gone negative
+}
+
+TEST_F(RecordFiles, TheTextReportShowsControlCharactersOfTheRecordsEscaped) {
+  // A newline in a port name forging a table row, a terminal's title set by ESC ] ... BEL, a CR
+  // that goes back over the line, and CSI as the one-byte C1 control.
+  const std::string forged = R"("COM3\nCOM9      9      9  100.0 %         0.0")";
+  const std::string a = Write("a.jsonl", RecordWith("port", forged) + "\n" +
+                                             RecordWith("port", R"("\u001b]0;owned\u0007COM4\r")") + "\n" +
+                                             RecordWith("result", R"("timeout\u009b2J")") + "\n");
+  std::ostringstream out;
+  PrintText(out, ComputeFigures(ReadRecordFiles({a}, {})));
+  const std::string text = out.str();
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    EXPECT_TRUE(u == '\n' || (u >= 0x20 && u != 0x7F)) << "control character " << static_cast<int>(u) << " in:\n" << text;
+  }
+  EXPECT_EQ(text.find("\nCOM9"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"(COM3\x0aCOM9)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"(\x1b]0;owned\x07COM4\x0d)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"(timeout\u009b2J)"), std::string::npos) << text;
 }
 
 struct FilterCase {

@@ -2,7 +2,8 @@
 # --on-record COMMAND end to end: upload and factory against the virtual unit, a station of
 # virtual units, with a hook that succeeds, fails, hangs past its limit and reads nothing. The
 # record file is whole in every case, a failing hook is reported and counted and fails the status,
-# and a hanging one neither stops nor holds up the station.
+# a hanging one neither stops nor holds up the station, and what a hook leaves running in the
+# background ends with it.
 # Usage: on_record_over_pty.sh TVUFLASH
 set -uo pipefail
 tvuflash=$1
@@ -53,6 +54,21 @@ SECONDS=0
 [ "$SECONDS" -lt 50 ] || fail "the hanging hook was not stopped ($SECONDS s)"
 whole fa.jsonl 1
 grep -q "stopped after 1 s, its time limit (--on-record-timeout)" fa.out || show_fail fa.out "the hang is not reported"
+
+# --- upload: what a hook leaves in the background ends with it ---------------------------------
+# It neither holds the program's standard error open (the `| cat` ends with the program, not 60 s
+# later) nor outlives the program; the hook's own words still reach standard error.
+SECONDS=0
+"$tvuflash" upload "$input" --simulate --sim-no-pacing --data-dir "$work/" --record "$work/bg.jsonl" --quiet \
+  --on-record 'sleep 60 & echo $! > bg.pid; echo the hook said; exit 0' --on-record-timeout 30 2>&1 | cat > bg.out
+rc=${PIPESTATUS[0]}
+[ "$rc" -eq 0 ] || show_fail bg.out "upload with a hook that leaves a process behind: exit status $rc"
+[ "$SECONDS" -lt 25 ] || fail "the hook's background process held the program's output open ($SECONDS s)"
+grep -q "^the hook said$" bg.out || show_fail bg.out "the hook's words did not reach standard error"
+bg=$(cat bg.pid)
+# Ended, or a zombie that no parent collects (as in a container whose first process reaps nothing).
+kill -0 "$bg" 2> /dev/null && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$bg/stat" 2> /dev/null &&
+  { kill "$bg"; fail "the hook's background process $bg outlived the program"; }
 
 # --- station: four units per port; hooks that hang, fail, read nothing and succeed -----------
 for hook in 'sleep 30' 'exit 2' 'true' 'cat >> station-hook.jsonl'; do

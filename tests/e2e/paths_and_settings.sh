@@ -75,7 +75,8 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 mkdir -p "$work/start/d4" "$work/u4"
 cp "$work/start/small.h86" "$work/u4/"
-chmod 777 "$work/u4"
+# Sticky: the unit's link, which nobody makes there, is one no other user could replace.
+chmod 1777 "$work/u4"
 chmod 555 "$work/start/d4"
 chmod -R a+rX "$HOME" "$XDG_CONFIG_HOME"
 "${as_user[@]}" "$sim" --link "$work/u4/unit" --no-pacing > /dev/null 2>&1 & pids+=($!)

@@ -3,9 +3,12 @@
 # directory is a folder others share (TVUFLASH_DATA_DIR in a sticky folder all may write in):
 # 1. a link planted as Capture.txt: the capture is refused and the file it names left alone;
 # 2. a link planted as commsUP.txt: the port is not remembered through it, the upload succeeds;
-# 3. a station whose per-port folder another user made first, or whose data directory all may
-#    write in without the sticky bit: refused before any unit (status 2);
-# 4. a factory upload in a data directory all may write in: its reserved files are never made.
+# 3. a station whose per-port folder another user made first, or a file holds its place, or whose
+#    data directory all may write in without the sticky bit: refused before any unit (status 2);
+# 4. a factory upload in a data directory all may write in: its reserved files are never made;
+# 5. -o in a folder all may write in (sticky or not), through a link another user planted in the
+#    shared folder (into a folder only root may enter), or in another user's folder: refused;
+# 6. --port through another user's link in the shared folder: not opened, the link named.
 # Another user's folder needs root (it is given to nobody); without root that case is skipped.
 # Usage: planted_files.sh TVUFLASH TVUFLASH_SIM
 set -uo pipefail
@@ -61,6 +64,12 @@ if [ "$(id -u)" -eq 0 ] && id nobody > /dev/null 2>&1; then
 else
   echo "SKIP: another user's folder needs root and the user nobody"
 fi
+# A file where a port's folder would be: the folder and what is in its way are named.
+mkdir "$work/taken" && : > "$work/taken/sim1"
+run_named station_file "$tvuflash" station small.h86 --simulate 1 --sim-no-pacing --data-dir "$work/taken"
+[ "$rc" -eq 2 ] || { cat "$work/station_file.out"; fail "station with a file in its port folder's place: exit status $rc"; }
+grep -qF "error: cannot keep the port's state in $work/taken/sim1: a file of that name is in the way" \
+  "$work/station_file.out" || { cat "$work/station_file.out"; fail "station: the file in the way is not named"; }
 mkdir -m 777 "$work/open" && chmod 777 "$work/open"
 run_named station_open "$tvuflash" station small.h86 --simulate 1 --sim-no-pacing --data-dir "$work/open"
 [ "$rc" -eq 2 ] || { cat "$work/station_open.out"; fail "station in a folder all may write in: exit status $rc"; }
@@ -72,4 +81,45 @@ run_named factory "$tvuflash" factory --simulate --sim-no-pacing --yes --data-di
 [ "$rc" -ne 0 ] || { cat "$work/factory.out"; fail "factory in a folder all may write in: exit status 0"; }
 grep -q "other users may write in this folder" "$work/factory.out" || { cat "$work/factory.out"; fail "factory: no reason given"; }
 ls "$work/open" | grep -qi reserved && fail "factory: reserved files made in the open folder"
+# --- 5. -o DIR in a shared folder -------------------------------------------------------------
+# All may write in it, sticky or not: refused, nothing converted.
+mkdir "$work/out-open" "$work/out-sticky" && chmod 777 "$work/out-open" && chmod 1777 "$work/out-sticky"
+for dir in out-open out-sticky; do
+  run_named "o-$dir" "$tvuflash" convert small.h86 -o "$work/$dir"
+  [ "$rc" -eq 2 ] || { cat "$work/o-$dir.out"; fail "-o $dir: exit status $rc, expected 2"; }
+  grep -q "$dir: other users may write in this folder" "$work/o-$dir.out" || { cat "$work/o-$dir.out"; fail "-o $dir: no reason"; }
+  [ -z "$(ls -A "$work/$dir")" ] || fail "-o $dir: files written there"
+done
+if [ "$(id -u)" -eq 0 ] && id nobody > /dev/null 2>&1; then
+  # A link another user planted in the shared folder, into a folder only root may enter.
+  mkdir -m 700 "$work/root-only"
+  ln -s "$work/root-only" "$work/shared/out" && chown -h nobody "$work/shared/out"
+  run_named o_planted "$tvuflash" convert small.h86 -o "$work/shared/out"
+  [ "$rc" -eq 2 ] || { cat "$work/o_planted.out"; fail "-o through a planted link: exit status $rc, expected 2"; }
+  grep -q "shared/out: the folder is a symbolic link of another user's (nobody)" "$work/o_planted.out" \
+    || { cat "$work/o_planted.out"; fail "-o: the planted link is not named"; }
+  [ -z "$(ls -A "$work/root-only")" ] || fail "-o: files written through the planted link"
+  # A folder of another user's.
+  mkdir "$work/theirs" && chown nobody "$work/theirs"
+  run_named o_theirs "$tvuflash" convert small.h86 -o "$work/theirs"
+  [ "$rc" -eq 2 ] || { cat "$work/o_theirs.out"; fail "-o another user's folder: exit status $rc, expected 2"; }
+  grep -q "theirs: the folder belongs to another user (nobody)" "$work/o_theirs.out" \
+    || { cat "$work/o_theirs.out"; fail "-o: another user's folder is not named"; }
+
+  # --- 6. --port shared/unit, another user's link to a terminal ---------------------------------
+  # The program would switch the terminal behind it to raw mode and write to it: not opened.
+  "$sim" --link "$work/unit2" --no-pacing > /dev/null 2>&1 & pids+=($!)
+  for _ in $(seq 100); do [ -e "$work/unit2" ] && break; sleep 0.1; done
+  ln -s "$work/unit2" "$work/shared/unit" && chown -h nobody "$work/shared/unit"
+  run_named port_planted "$tvuflash" upload small.h86 --port "$work/shared/unit"
+  [ "$rc" -ne 0 ] || { cat "$work/port_planted.out"; fail "--port through another user's link: exit status 0"; }
+  grep -q "shared/unit: not opened: the symbolic link belongs to another user (nobody)" "$work/port_planted.out" \
+    || { cat "$work/port_planted.out"; fail "--port: the planted link is not named"; }
+  # The user's own link in the same sticky folder is opened.
+  rm "$work/shared/unit" && ln -s "$work/unit2" "$work/shared/unit"
+  run_named port_own "$tvuflash" upload small.h86 --port "$work/shared/unit"
+  [ "$rc" -eq 0 ] || { cat "$work/port_own.out"; fail "--port through the user's own link: exit status $rc"; }
+else
+  echo "SKIP: a link and a folder of another user's need root and the user nobody"
+fi
 echo "PASS"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One port, one name: a virtual unit is "sim1" in the upload's text and its record as in the
-# station's live lines and records (sim1, sim2), the device in `device` and `port_path`; a port
-# reached through a link (as /dev/serial/by-id names are) opens and is recorded under the link.
+# station's live lines and records (sim1, sim2) and its report of a lost line, the device in
+# `device` and `port_path`; a port reached through a link (as /dev/serial/by-id names are) opens
+# and is recorded under the link.
 # Usage: port_names.sh TVUFLASH TVUFLASH_SIM
 set -uo pipefail
 tvuflash=$1 sim=$2
@@ -28,6 +29,20 @@ done
 [ "$(jq -r '.port' "$work/st.jsonl" | sort | tr '\n' ' ')" = "sim1 sim2 " ] || show_fail "$work/st.jsonl" "station records"
 jq -s -e 'length == 2 and all(.port_path == .device and (.device | startswith("/dev/")))' "$work/st.jsonl" \
   > /dev/null || show_fail "$work/st.jsonl" "a station record's port_path is not its device"
+
+# A virtual unit's line that drops: the loss is told of on sim1, not on the COM number its driver has.
+"$tvuflash" station "$work/fw.h86" --simulate 1 --sim-no-pacing --tick-ms 5 --sim-relink-after-block 3 \
+  --reconnect-within 0 --data-dir "$work/lost" --record "$work/lost.jsonl" > "$work/lost.out" 2>&1
+grep -q "^sim1 unit 1: Result: port-lost: Port lost on sim1 at block 3 of 5" "$work/lost.out" \
+  || show_fail "$work/lost.out" "the station's result line does not name sim1 as the port lost"
+jq -e '.port == "sim1" and (.message | startswith("Port lost on sim1 at block 3 of 5"))' "$work/lost.jsonl" \
+  > /dev/null || show_fail "$work/lost.jsonl" "the station's record does not name sim1 as the port lost"
+
+# The same for a single upload.
+"$tvuflash" upload "$work/fw.h86" --simulate --sim-no-pacing --sim-relink-after-block 3 --reconnect-within 0 \
+  --data-dir "$work/lost1" --record "$work/lost1.jsonl" > "$work/lost1.out" 2>&1
+grep -q "^Port lost on sim1 at block 3 of 5" "$work/lost1.out" \
+  || show_fail "$work/lost1.out" "the upload does not name sim1 as the port lost"
 
 # A port given by a link to the device, as udev's by-id and by-path names are.
 "$sim" --link "$work/by-id-unit" --no-pacing > "$work/sim.out" 2>&1 &

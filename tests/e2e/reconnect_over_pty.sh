@@ -7,6 +7,8 @@
 #            record counts one reconnect, the capture log marks the gap
 #   station  three ports, each line down once for 2 s at its own block: every unit's flash equals
 #            the image, exit 0, one reconnect each
+#   cut      the line drops after 63 bytes of block 1001 and is back 0.03 s later: the unit drops
+#            its part block once the line is quiet and asks again; the flash equals the image
 #   late     the line down for 4 s with --reconnect-within 2: port-lost as without the wait, exit 1
 #   zero     --reconnect-within 0: the run ends at once as it always did
 #   taken-pty   the port given as the unit's /dev/pts/N; once the line drops, another process
@@ -66,6 +68,21 @@ upload)
     "$work/Capture.txt" || fail "the capture log does not mark the end of the quiet wait"
   [ "$(field "$work/units.jsonl" 1 resumed)" = true ] || fail "the record does not say it was resumed"
   grep -q "; resumed after the line was lost once$" "$work/out.txt" || fail "the result line does not say it was resumed"
+  ;;
+cut)
+  start_sim unit --relink-after-block 1000 --relink-cut 63 --relink-gap 0.03
+  "$tvuflash" upload "$work/fw.h86" --port "$work/unit" --fast --capture --data-dir "$work" \
+    --record "$work/units.jsonl" > "$work/out.txt" 2>&1
+  rc=$?
+  stop_sim unit
+  [ "$rc" -eq 0 ] || fail "exit status $rc, expected 0"
+  grep -q "block 1000 arrived and 63 bytes of the next: the line drops" "$work/unit.err" ||
+    fail "the virtual unit's line did not drop in the middle of a block"
+  grep -q "^Result: success, verified: Checksums match.*; resumed after the line was lost once$" "$work/out.txt" ||
+    fail "no verified, resumed success"
+  cmp "$work/unit.bin" "$work/fw.BIN" || fail "the unit's flash differs from the image"
+  grep -Eq "\[line\]back after [0-9.]+ s: waiting for a quiet line" "$work/Capture.txt" ||
+    fail "the capture log does not mark the quiet wait"
   ;;
 station)
   start_sim portA --relink-after-block 500 --relink-gap 2

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A captured session replayed as the unit: for each ending (success, erase errors, upload failed,
-# time-out, unexpected line, a resend, factory) the program's capture log against tvuflash-sim is
-# replayed by tvuflash-sim --replay, and the program must end the same way, having sent the same
-# requests, in the same order, as its new capture log shows. A program that asks otherwise than the capture is told the
-# line where they part.
+# time-out, unexpected line, a resend, factory, a line that drops and comes back) the program's
+# capture log against tvuflash-sim is replayed by tvuflash-sim --replay, and the program must end
+# the same way, having sent the same requests, in the same order, as its new capture log shows. A
+# program that asks otherwise than the capture is told the line where they part. A file that is no
+# capture log (a device, a named pipe, a folder) is refused at once.
 # Usage: replay_over_pty.sh TVUFLASH TVUFLASH_SIM
 set -uo pipefail
 tvuflash=$1 sim=$2
@@ -77,6 +78,28 @@ run timeout --silent-from-block 3 -- upload "$work/fw.h86" --give-up-after 2
 run unexpected-line --unknown-line-at-block 2 -- upload "$work/fw.h86"
 run resend --corrupt-block 2 -- upload "$work/fw.h86"
 run factory --jumpers -- factory --yes
+# The line drops for 1 s at block 1000: the replay drops it where the capture lost it, for as long.
+# Only an upload whose end asks the unit for its checksum waits for a lost line: 2000 blocks.
+python3 - "$work/large.h86" <<'PY'
+import sys
+def rec(t, a, data):
+    b = bytes([len(data), (a >> 8) & 255, a & 255, t]) + data
+    return ":" + b.hex().upper() + "%02X" % (-sum(b) & 255) + "\r\n"
+out = []
+for a in range(0, 2000 * 128, 16):
+    if a % 0x10000 == 0:
+        out.append(rec(4, 0, bytes([0, a >> 16])))
+    out.append(rec(0, a & 0xFFFF, bytes((a + i) & 255 for i in range(16))))
+out.append(rec(1, 0, b""))
+open(sys.argv[1], "w", newline="").write("".join(out))
+PY
+run line-drop --relink-after-block 1000 --relink-gap 1 -- upload "$work/large.h86" --fast
+grep -q "^  line back after [0-9.]* s, the upload goes on$" "$work/line-drop/replayed.out" ||
+  show_fail "$work/line-drop/replayed.out" "line-drop: the replayed line did not drop and come back"
+! grep -q "no answer to block" "$work/line-drop/replayed.out" ||
+  show_fail "$work/line-drop/replayed.out" "line-drop: the replay left the program to its own time-out"
+grep -q "^\[replay\] the line drops for 1\.[0-9] s, as in the capture$" "$work/line-drop/replay.err" ||
+  show_fail "$work/line-drop/replay.err" "line-drop: the replay did not tell the drop"
 grep -q "^Result: timeout" "$work/timeout/captured.out" || fail "the time-out run did not time out"
 grep -q "^Result: upload-failed" "$work/upload-failed/captured.out" || fail "the failed upload did not fail"
 
@@ -98,4 +121,15 @@ printf 'nothing of a log\r\n' > "$work/junk.txt"
 [ "$rc" -eq 2 ] || show_fail "$work/junk.err" "a file that is no capture log: exit status $rc, expected 2"
 "$sim" --replay "$work/none.txt" > /dev/null 2>&1; rc=$?
 [ "$rc" -eq 2 ] || fail "a capture log that is not there: exit status $rc, expected 2"
+# A log whose line was lost needs the name under which the program finds the line again.
+"$sim" --replay "$work/line-drop/captured/Capture.txt" > /dev/null 2> "$work/nolink.err"; rc=$?
+[ "$rc" -eq 2 ] && grep -q "its replay needs --link" "$work/nolink.err" ||
+  show_fail "$work/nolink.err" "a log with a lost line replayed without --link: exit status $rc, expected 2"
+# What is no capture log is refused at once: /dev/zero grew without end, a named pipe held the open.
+mkfifo "$work/fifo"
+for f in /dev/zero "$work/fifo" "$work"; do
+  timeout 20 "$sim" --replay "$f" > /dev/null 2> "$work/hostile.err"; rc=$?
+  [ "$rc" -eq 2 ] || show_fail "$work/hostile.err" "--replay $f: exit status $rc, expected 2 (124: it read or waited for ever)"
+  grep -q "^error: $f: is a .*, not a capture log$" "$work/hostile.err" || show_fail "$work/hostile.err" "--replay $f: no refusal"
+done
 echo "replay: every ending as captured"

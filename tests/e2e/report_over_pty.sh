@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # tvuflash report over record files made by virtual units: three stations' files of thousands of
 # lines (tests/e2e/data, made by scripts/make-station-records.sh), checked against what jq counts
-# in the same files; lines that are no records; the filters; the page; and a fresh station of four
-# units, one behind a bad cable, whose port the report flags.
+# in the same files; lines that are no records; the filters; what is no record file (/dev/zero, a
+# named pipe) refused, standard input and a signal while it waits; control characters of the
+# records escaped; the page; and a fresh station of four units, one behind a bad cable, whose port
+# the report flags.
 # Usage: report_over_pty.sh TVUFLASH BUILD_DIR SOURCE_DIR
 set -uo pipefail
 tvuflash=$1 build=$2 source=$3
@@ -78,6 +80,40 @@ next=$(date -d "$day + 1 day" +%F)
 [ "$rc" -eq 2 ] || fail "--since soon: exit status $rc, expected 2"
 "$tvuflash" report "$work/none.jsonl" > /dev/null 2>&1; rc=$?
 [ "$rc" -eq 2 ] || fail "a record file that is not there: exit status $rc, expected 2"
+
+# --- what is no record file: refused at once, never read for ever or waited for -------------
+timeout 20 "$tvuflash" report /dev/zero > "$work/zero.out" 2>&1; rc=$?
+[ "$rc" -eq 2 ] || show_fail "$work/zero.out" "report /dev/zero: exit status $rc, expected 2 (124: it read for ever)"
+grep -q "^error: /dev/zero: is a character device, not a record file$" "$work/zero.out" || show_fail "$work/zero.out" "/dev/zero: no refusal"
+mkfifo "$work/fifo"
+timeout 20 "$tvuflash" report "$work/fifo" > "$work/fifo.out" 2>&1; rc=$?
+[ "$rc" -eq 2 ] || show_fail "$work/fifo.out" "report FIFO: exit status $rc, expected 2 (124: it waited in open)"
+grep -q "is a named pipe (FIFO), not a record file; give - to read records from standard input" "$work/fifo.out" ||
+  show_fail "$work/fifo.out" "FIFO: no refusal"
+# Standard input is read as it comes: records from a pipe, and Ctrl-C or a termination request
+# while it waits for more ends the report.
+head -3 "$work/bench.jsonl" | "$tvuflash" report - --json | jq -e '.units == 3' > /dev/null || fail "report - from a pipe"
+for s in INT TERM; do
+  exec 3<> "$work/fifo"  # a writer that writes nothing and stays
+  "$tvuflash" report - < "$work/fifo" > "$work/stdin.out" 2>&1 & pid=$!
+  for _ in $(seq 100); do grep -q pipe_read "/proc/$pid/wchan" 2> /dev/null && break; sleep 0.05; done
+  kill -"$s" "$pid"
+  ( sleep 20; kill -KILL "$pid" 2> /dev/null ) & guard=$!
+  wait "$pid"; rc=$?
+  kill "$guard" 2> /dev/null
+  exec 3>&-
+  [ "$rc" -eq 130 ] || show_fail "$work/stdin.out" "SIG$s while reading standard input: exit status $rc, expected 130"
+  grep -q "^error: stopped while reading standard input$" "$work/stdin.out" || show_fail "$work/stdin.out" "SIG$s: not told"
+done
+
+# --- records' texts reach the terminal escaped ------------------------------------------------
+printf '%s\n' '{"port":"COM3\nCOM9      9      9  100.0 %","result":"success","started":"2026-12-22T09:00:00+01:00"}' \
+  '{"port":"\u001b]0;owned\u0007COM4\r","result":"timeout\u001b[2J","started":"2026-12-22T09:01:00+01:00"}' > "$work/esc.jsonl"
+"$tvuflash" report "$work/esc.jsonl" > "$work/esc.out" 2>&1 || show_fail "$work/esc.out" "report of escapes: exit status $?"
+! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$work/esc.out" || show_fail "$work/esc.out" "a control character reached the terminal"
+! grep -q "^COM9" "$work/esc.out" || show_fail "$work/esc.out" "a port name forged a row"
+grep -q '^COM3\\x0aCOM9 ' "$work/esc.out" && grep -q 'Failures: timeout\\x1b\[2J 1' "$work/esc.out" ||
+  show_fail "$work/esc.out" "the control characters are not shown escaped"
 
 # --- the page: self-contained, its charts inline ----------------------------------------------
 "$tvuflash" report "${files[@]}" --html "$work/page.html" > "$work/html.out" 2>&1 || show_fail "$work/html.out" "--html"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A short station chaos run: four ports of virtual units that are, at random, unplugged (killed),
-# switched off (terminated), power-cycled in the middle of a run and absent for a while, for
+# switched off (terminated), power-cycled in the middle of a run, swapped for another unit behind
+# the same name, cut off in the middle of a block and back a moment later, and absent for a while, for
 # CHAOS_SECONDS (default 60) while the station does unit after unit. Then Ctrl-C. What must hold:
 #   - every unit the station finished (its "Result:" line) has exactly one record, in order, with
 #     the same result, and the units of a port are numbered 1, 2, 3... without a gap or a repeat;
@@ -33,7 +34,12 @@ show_fail() { tail -40 "$1" >&2; fail "${@:2}"; }
 command -v jq > /dev/null || fail "jq is needed to read the records"
 
 plug() {  # plug PORT: a unit is connected (a new virtual unit behind the port's name)
-  "$sim" --link "$work/$1" --no-pacing --restart-ms 100 --erase-ms 50 > /dev/null 2>> "$work/$1.sim" &
+  local drop=()
+  # One unit in three has a line that drops once in the middle of a block and is back at once.
+  if [ $(( RANDOM % 3 )) -eq 0 ]; then
+    drop=(--relink-after-block $(( 1 + RANDOM % 2100 )) --relink-cut $(( RANDOM % 135 )) --relink-gap 0.0$(( 1 + RANDOM % 9 )))
+  fi
+  "$sim" --link "$work/$1" --no-pacing --restart-ms 100 --erase-ms 50 "${drop[@]}" > /dev/null 2>> "$work/$1.sim" &
   sim_pid[$1]=$!
   for _ in $(seq 100); do [ -e "$work/$1" ] && return; sleep 0.02; done
   fail "tvuflash-sim made no device link for $1"
@@ -73,8 +79,9 @@ while [ "$(date +%s)" -lt "$end" ]; do
     if [ -z "${sim_pid[$p]:-}" ]; then
       plug "$p"; echo "chaos: $p plugged in" >> "$work/chaos.txt"
     else
-      case $(( RANDOM % 5 )) in
+      case $(( RANDOM % 6 )) in
         0) unplug "$p" KILL; echo "chaos: $p unplugged" >> "$work/chaos.txt" ;;
+        3) unplug "$p" KILL; plug "$p"; echo "chaos: $p swapped for another unit" >> "$work/chaos.txt" ;;
         1) unplug "$p" TERM; echo "chaos: $p switched off" >> "$work/chaos.txt" ;;
         2) kill -USR1 "${sim_pid[$p]}"; echo "chaos: $p power-cycled" >> "$work/chaos.txt" ;;
         *) ;;  # left alone this time

@@ -2,9 +2,12 @@
 // and in its environment; a hook that succeeds, fails, hangs past its limit or reads nothing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -115,6 +118,66 @@ TEST_F(Hooks, TheHookRunsWhereTheProgramStartedThoughTheDirectoryChangesLater) {
   hook.Run(record_, "COM3 unit 1");
   hook.Finish();
   EXPECT_EQ(Read("where.txt"), std::filesystem::canonical(dir_).string() + "\n");
+}
+
+// A process that ends or has ended, one the system no longer runs (a zombie waiting for a
+// parent that never collects it counts as ended).
+bool Gone(pid_t pid) {
+  if (::kill(pid, 0) != 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t paren = line.rfind(')');
+  return paren != std::string::npos && line.size() > paren + 2 && line[paren + 2] == 'Z';
+}
+
+// What the hooks started write reaches this program's standard error, read back from a file.
+class StandardErrorToFile {
+ public:
+  explicit StandardErrorToFile(const std::filesystem::path& file) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~StandardErrorToFile() {
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+// What a hook starts in the background ends with it: it neither outlives the program nor holds
+// the program's standard error open (a `tvuflash ... 2>&1 | cat` would wait for it). The hook's
+// words still reach standard error.
+TEST_F(Hooks, WhatAHookLeftRunningEndsWithItAndItsWordsReachStandardError) {
+  {
+    StandardErrorToFile to("stderr.txt");
+    RecordHook hook = Hook("sleep 1000 & echo $! > background.pid; echo said; echo also said >&2; exit 0");
+    hook.Run(record_, "COM3 unit 1");
+    hook.Finish();
+    EXPECT_EQ(hook.failed(), 0);
+  }
+  const pid_t background = std::stoi(Read("background.pid"));
+  for (int i = 0; i < 100 && !Gone(background); ++i) ::usleep(10000);
+  EXPECT_TRUE(Gone(background)) << "the hook's background process " << background << " still runs";
+  EXPECT_EQ(Read("stderr.txt"), "said\nalso said\n");
+}
+
+// At the time limit the whole group goes, what the command started too, and the program's own
+// standard error was never the hook's.
+TEST_F(Hooks, AtItsLimitAHookAndEverythingItStartedIsStopped) {
+  RecordHook hook = Hook("sleep 1000 & echo $! > background.pid; trap '' TERM; sleep 1000", 0.2);
+  hook.Run(record_, "COM3 unit 1");
+  hook.Finish();
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_EQ(reports_[0], "COM3 unit 1: stopped after 0.2 s, its time limit (--on-record-timeout)");
+  const pid_t background = std::stoi(Read("background.pid"));
+  for (int i = 0; i < 100 && !Gone(background); ++i) ::usleep(10000);
+  EXPECT_TRUE(Gone(background));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // text the unit sent, recovered from the program's receive text as the "[in]" lines show it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -112,6 +114,32 @@ TEST(CaptureScript, WhatIsNoCaptureLogIsRefusedWithItsLine) {
   EXPECT_THROW(ParseCaptureScript("10:00:00[pn]5\r\n"), std::runtime_error);
 }
 
+TEST(CaptureScript, TheLineLostAndBackIsADropForAsLongAsItWasAwayAndTheTicksAfterCountFromItsReturn) {
+  const std::string hex(128, 'A');
+  const ReplayScript s = ParseCaptureScript(Log({"[start]", "[out]GO[cr]", "[in]ERASE COMPLETE[cr]SEND BLOCK[cr]",
+      "[info  ]  addr 000000  cksm 80", "[B0-128]" + hex, "[B128+ ]" + hex, "[in]", "[pn]67",
+      "[line]lost at block 1 of 6; waiting up to 30 s for it to come back", "[line]back after 1.1 s: block 1 again",
+      "[pn]999", "[out]resend", "[info  ]  addr 000000  cksm 80", "[B0-128]" + hex, "[B128+ ]" + hex, "[pn]67",
+      "[in]SEND BLOCK[cr]", "[line]lost at block 2 of 6; waiting up to 30 s for it to come back",
+      "[line]not back within 30 s"}));
+  ASSERT_EQ(s.steps.size(), 3u);
+  EXPECT_EQ(s.first_drop_line, 9);
+  ASSERT_EQ(s.steps[1].answer.size(), 1u);
+  const ReplayChunk& drop = s.steps[1].answer[0];
+  EXPECT_TRUE(drop.line_drop);
+  EXPECT_DOUBLE_EQ(drop.gap_ms, 1100);
+  EXPECT_EQ(drop.ticks, 1);
+  EXPECT_EQ(drop.line, 9);
+  ASSERT_EQ(s.steps[2].answer.size(), 2u);
+  EXPECT_EQ(s.steps[2].answer[0].bytes, "SEND BLOCK\r");
+  EXPECT_EQ(s.steps[2].answer[0].ticks, 1);
+  // A line that did not come back stays down.
+  EXPECT_TRUE(s.steps[2].answer[1].line_drop);
+  EXPECT_TRUE(std::isinf(s.steps[2].answer[1].gap_ms));
+  EXPECT_THROW(ParseCaptureScript(Log({"[start]", "[out]U", "[line]lost at block 1 of 6", "[line]back after soon"})),
+               std::runtime_error);
+}
+
 ReplayScript Script() {
   return ParseCaptureScript(Log({"[start]", "[out]U", "[pn]45", "[out]U", "[in]READY[cr]", "[pn]54", "[out]GO[cr]",
                                  "[in]ERASING...[cr]", "[pn]55", "[pn]56", "[in]ERASING...[cr]ERASE COMPLETE[cr]"}));
@@ -149,6 +177,24 @@ TEST(ReplayUnit, ARequestThatDepartsIsReportedWithItsLineAndNothingMoreIsSaid) {
   unit.PowerCycle();
   EXPECT_FALSE(unit.departed());
   EXPECT_EQ(Send(unit, "UU", 1), "READY\r");
+}
+
+TEST(ReplayUnit, ALostLineDropsForItsGapAndTheTextAfterItWaitsForTheProgramsPort) {
+  ReplayUnit unit(ParseCaptureScript(Log({"[start]", "[out]GO[cr]", "[in]ERASING...[cr]",
+                                          "[line]lost at block 1 of 6; waiting up to 30 s for it to come back",
+                                          "[line]back after 1.0 s: answering the unit's request", "[pn]67",
+                                          "[in]SEND BLOCK[cr]"})),
+                  50);
+  EXPECT_FALSE(unit.TakeLineDrop());
+  // What came before the loss goes out first; then the line drops, once.
+  EXPECT_EQ(Send(unit, "GO\r", 1), "ERASING...\r");
+  EXPECT_EQ(unit.TakeLineDrop(), std::optional<double>(1000));
+  EXPECT_FALSE(unit.TakeLineDrop());
+  // The program took its port back 4 s late: the unit's text comes a tick after that.
+  EXPECT_EQ(Send(unit, "", 5000), "");
+  unit.LineReopened();
+  EXPECT_EQ(Send(unit, "", 49), "");
+  EXPECT_EQ(Send(unit, "", 1), "SEND BLOCK\r");
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ void EraseAndAwaitBlocks(sim::VirtualUnit& u) {
 
 SimMode Waiting() {
   SimMode m;
-  m.reconnect_within_seconds = 30;
+  m.limits.reconnect_within_seconds = 30;
+  m.limits.give_up_after_seconds = 300;
   return m;
 }
 

@@ -132,5 +132,34 @@ TEST(Runs, RepeatUploadSendsTheSameFileAgain) {
   EXPECT_TRUE(run.unit.Flash() == fw.image);
 }
 
+// A unit left on the line after its upload failed answers each pass of "U"s with "RESEND BLOCK"
+// once the line goes quiet between passes. The port goes on waiting, pass after pass, as a
+// station does; the next unit, powered up minutes later, is still heard.
+TEST(Runs, NextUnitIsHeardAfterMinutesOfPassesBesideAFailedOne) {
+  SimulatedRun run(With([](sim::UnitOptions& o) { o.fail_upload_at_block = 4; }));
+  const Firmware fw = WriteHexFirmware(run.dir.File("fw.h86"), 10, 9);
+  ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86")));
+  run.Upload();
+  ASSERT_EQ(run.form->v.Outcome.end, RunEnd::UploadFailed);
+  const double failed_at = run.clock.SteadySeconds();
+  int passes = 0;
+  while (run.clock.SteadySeconds() - failed_at < 330) {
+    run.form->BtnRepeatUploadClick();
+    run.TicksUntilIdle(10);
+    run.Upload();
+    ASSERT_EQ(run.form->v.Outcome.end, RunEnd::TimedOut) << "pass " << passes;
+    ASSERT_EQ(run.form->v.Outcome.waiting_for, "waiting for response");
+    ++passes;
+  }
+  // Every pass was answered, as the unit on a bench answers.
+  ASSERT_GE(run.unit.stats().resends_requested, passes - 1);
+  run.unit.PowerCycle();  // the next unit
+  run.form->BtnRepeatUploadClick();
+  run.TicksUntilIdle(10);
+  run.Upload();
+  EXPECT_TRUE(run.Succeeded()) << run.form->ui.Label2.caption;
+  EXPECT_TRUE(run.unit.Flash() == fw.image);
+}
+
 }  // namespace
 }  // namespace tvu

@@ -97,7 +97,7 @@ SimulatedRun::SimulatedRun(sim::UnitOptions unit_options, bool connect_unit, Sim
   setup.program_path = "/nonexistent/tvuflash";
   setup.data_dir_override = dir.path();
   setup.settings_dir = dir.path();
-  setup.limits.reconnect_within_seconds = mode.reconnect_within_seconds;
+  setup.limits = mode.limits;
   form = std::make_unique<TForm1>(setup);
   form->ShowError = [this](const std::string& m) { errors.push_back(m); };
   form->ProcessMessages = [this] { Deliver(); };

@@ -14,6 +14,7 @@
 
 #include "app/tform1.h"
 #include "tests/support/test_comm_driver.h"
+#include "session/run_limits.h"
 #include "sim/virtual_unit.h"
 #include "tests/support/run_fixture.h"
 
@@ -38,7 +39,7 @@ struct SimMode {
   bool fast_transfer = false;  // the window's fast transfer (implies every_ms)
   bool every_ms = false;       // deliver what arrived every millisecond, not once per tick
   double tick_ms = 50;         // the timer's period (the station's --tick-ms); whole milliseconds
-  int reconnect_within_seconds = 0;  // --reconnect-within: how long a lost line is waited for
+  RunLimits limits{};          // the command line's --give-up-after, --max-resends, --reconnect-within
 };
 
 // A line that goes away while a block is on it and comes back, as a USB adapter that drops off

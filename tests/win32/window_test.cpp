@@ -4,6 +4,8 @@
 //   TVU_TEST_UNIT_COM      the COM number (1..9) of a unit for a whole upload
 //   TVU_TEST_CLOSE_COM     the COM number of a unit for the close confirmation
 //   TVU_TEST_MISSING_COM   a COM number with no device behind it
+//   TVU_TEST_LOST_COM      the COM number of a unit whose line drops at block 40 and stays down
+//   TVU_TEST_RELINK_COM    the COM number of a unit whose line drops at block 40 for 2 s
 //   TVU_TEST_FIRMWARE      the firmware file (more than 2000 blocks: the checksums are compared)
 //   TVU_TEST_PICTURES      optional: a directory for pictures of the main states (BMP files)
 // A test whose variables are not set is skipped (the script that runs it checks for that).
@@ -13,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <deque>
 #include <filesystem>
@@ -166,6 +171,11 @@ bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
   return done();
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string NewDirectory(const char* name) {
   char temp[MAX_PATH];
   ::GetTempPathA(MAX_PATH, temp);
@@ -177,7 +187,8 @@ std::string NewDirectory(const char* name) {
 
 class WindowTest : public ::testing::Test {
  protected:
-  void Open(const char* name) {
+  // `more` adds to the options before the program starts.
+  void Open(const char* name, const std::function<void(GuiOptions&)>& more = {}) {
     GuiOptions options;
     options.data_dir = NewDirectory(name);
     options.settings_dir = options.data_dir;
@@ -185,6 +196,7 @@ class WindowTest : public ::testing::Test {
     char exe[MAX_PATH];
     ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
     options.program_path = exe;
+    if (more) more(options);
     program = std::make_unique<GuiProgram>(options);
     window().quit_on_destroy = false;
     op.chooser = &window().file_chooser();
@@ -242,7 +254,14 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, UploadsTheFirmwareUntilTheChecksumsMatch) {
   const std::string port = Env("TVU_TEST_UNIT_COM"), firmware = Env("TVU_TEST_FIRMWARE");
   if (port.empty() || firmware.empty()) GTEST_SKIP() << "TVU_TEST_UNIT_COM and TVU_TEST_FIRMWARE not set";
-  Open("upload");
+  // Each unit's record goes to the record file, then to the --on-record command (cmd.exe's),
+  // which gets the record's fields in its environment.
+  std::string data_dir;
+  Open("upload", [&data_dir](GuiOptions& o) {
+    data_dir = o.data_dir;
+    o.record = data_dir + "\\units.jsonl";
+    o.on_record = "echo %TVUFLASH_RESULT% %TVUFLASH_PORT%> \"" + data_dir + "\\hook.txt\"";
+  });
   EXPECT_EQ(Text(window().hwnd()), form().ui.Caption);
   EXPECT_EQ(Text(Control("Btn2Upload")), "&Software Upload");
   EXPECT_EQ(Text(Control("Title1")), form().ui.Title1.caption);
@@ -277,6 +296,14 @@ TEST_F(WindowTest, UploadsTheFirmwareUntilTheChecksumsMatch) {
   EXPECT_TRUE(Shown("BtnRepeatUpload"));
   EXPECT_TRUE(op.boxes.empty()) << op.boxes.front();
   Picture(window().hwnd(), "upload-complete");
+
+  const std::filesystem::path hook_said = std::filesystem::path(data_dir) / "hook.txt";
+  ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(hook_said) && std::filesystem::file_size(hook_said) > 0; },
+                       20000));
+  EXPECT_EQ(ReadFile(hook_said).substr(0, 12), "success COM" + port);
+  const std::string records = ReadFile(std::filesystem::path(data_dir) / "units.jsonl");
+  EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1) << records;
+  EXPECT_NE(records.find("\"result\":\"success\""), std::string::npos) << records;
 }
 
 TEST_F(WindowTest, ClosingDuringAnUploadAsksFirstAndNoLetsItGoOn) {
@@ -330,6 +357,75 @@ TEST_F(WindowTest, APortThatDoesNotOpenIsReportedInThePanelAndABox) {
   RunUntil([] { return false; }, 200);
   EXPECT_TRUE(Shown("OpeningBox"));
   EXPECT_FALSE(Shown("MainBox"));
+}
+
+// The line lost in the block transfer is waited for (30 s unless told otherwise, as the command
+// line and the Qt window wait): the upload panel says so with a Stop button, and Stop ends the
+// run as a lost line, with the way back to the port choice.
+TEST_F(WindowTest, ALostLineIsWaitedForAndStopEndsTheWait) {
+  const std::string port = Env("TVU_TEST_LOST_COM"), firmware = Env("TVU_TEST_FIRMWARE");
+  if (port.empty() || firmware.empty()) GTEST_SKIP() << "TVU_TEST_LOST_COM and TVU_TEST_FIRMWARE not set";
+  Open("lost");
+  StartUpload(port, firmware);
+  HWND wait = window().LineWaitWindow();
+  HWND stop = window().LineStopWindow();
+  ASSERT_TRUE(RunUntil([&] { return ::IsWindowVisible(stop) != FALSE; }, 60000)) << Text(Control("Label2"));
+  EXPECT_TRUE(::IsWindowVisible(wait));
+  const std::string said = Text(wait);
+  EXPECT_EQ(said.rfind("Line to the unit lost: waiting for it to come back (", 0), 0u) << said;
+  EXPECT_NE(said.find(" of 30 s)"), std::string::npos) << said;
+  EXPECT_EQ(Text(stop), "Stop");
+  EXPECT_EQ(form().v.Outcome.end, RunEnd::None);
+  RunUntil([&] { return form().v.LineWaitSecondsTold >= 1; }, 5000);
+  RunUntil([] { return false; }, 200);
+  Picture(window().hwnd(), "line-lost-wait");
+
+  ::PostMessageA(stop, BM_CLICK, 0, 0);
+  ASSERT_TRUE(RunUntil([&] { return form().v.Outcome.end != RunEnd::None; }, 10000));
+  RunUntil([] { return false; }, 200);
+  EXPECT_EQ(form().v.Outcome.end, RunEnd::PortLost);
+  EXPECT_EQ(form().v.Outcome.reconnects, 0);
+  const std::string text = Text(Control("Label12"));
+  EXPECT_EQ(text.rfind("Port lost on Com " + port + " at block ", 0), 0u) << text;
+  EXPECT_NE(text.find(": the unit has no working firmware"), std::string::npos) << text;
+  EXPECT_FALSE(::IsWindowVisible(wait));
+  EXPECT_FALSE(::IsWindowVisible(stop));
+  EXPECT_TRUE(Shown("BtnBackToStart"));
+  EXPECT_TRUE(op.boxes.empty()) << op.boxes.front();
+}
+
+TEST_F(WindowTest, TheUploadGoesOnWhenTheLineIsBack) {
+  const std::string port = Env("TVU_TEST_RELINK_COM"), firmware = Env("TVU_TEST_FIRMWARE");
+  if (port.empty() || firmware.empty()) GTEST_SKIP() << "TVU_TEST_RELINK_COM and TVU_TEST_FIRMWARE not set";
+  Open("relink");
+  StartUpload(port, firmware);
+  ASSERT_TRUE(RunUntil([&] { return ::IsWindowVisible(window().LineWaitWindow()) != FALSE; }, 60000))
+      << Text(Control("Label2"));
+  ASSERT_TRUE(RunUntil([&] { return form().v.Outcome.end != RunEnd::None; }, 300000)) << Text(Control("Label2"));
+  RunUntil([] { return false; }, 200);
+  EXPECT_EQ(form().v.Outcome.end, RunEnd::ChecksumsMatch) << form().v.Outcome.message;
+  EXPECT_EQ(form().v.Outcome.reconnects, 1);
+  EXPECT_FALSE(::IsWindowVisible(window().LineWaitWindow()));
+  EXPECT_FALSE(::IsWindowVisible(window().LineStopWindow()));
+  EXPECT_TRUE(op.boxes.empty()) << op.boxes.front();
+}
+
+// Beside the port box: the device the chosen number opens, and whether the system has it.
+TEST_F(WindowTest, ThePortBoxNamesTheDeviceOfTheChosenNumber) {
+  const std::string port = Env("TVU_TEST_UNIT_COM"), missing = Env("TVU_TEST_MISSING_COM");
+  if (port.empty() || missing.empty()) GTEST_SKIP() << "TVU_TEST_UNIT_COM and TVU_TEST_MISSING_COM not set";
+  Open("device");
+  HWND device = window().PortDeviceWindow();
+  ChoosePort(missing);
+  RunUntil([] { return false; }, 100);
+  EXPECT_TRUE(::IsWindowVisible(device));
+  EXPECT_EQ(Text(device), "-> COM" + missing + "  (not present)");
+  ChoosePort(port);
+  RunUntil([] { return false; }, 100);
+  EXPECT_TRUE(::IsWindowVisible(device));
+  EXPECT_EQ(Text(device).rfind("-> COM" + port, 0), 0u) << Text(device);
+  // No virtual unit in this program: the note stays hidden.
+  EXPECT_FALSE(::IsWindowVisible(window().VirtualUnitWindow()));
 }
 
 // The design's places and fonts are scaled by the system's DPI: at 144 dpi (TVU_TEST_DPI, set in

@@ -5,7 +5,10 @@
 #  2. the window test program (tests/win32) drives the window through window messages:
 #     an upload over COM3, linked to a tvuflash-sim pseudo-terminal, ends "Checksums match"
 #     and the unit's flash equals the image; the close confirmation during an upload (COM4);
-#     a port that does not open (COM9, linked to nothing);
+#     a port that does not open (COM9, linked to nothing); the device named beside the port box;
+#     a line lost in the block transfer (COM5, down for good): the wait is shown with its Stop,
+#     and Stop ends the run as a lost line; a line back after 2 s (COM6): the upload goes on and
+#     the checksums match;
 #  3. the window at 144 dpi: its places and fonts half as large again.
 # Usage: wine_window_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [PICTURE_DIR]
 #   PICTURE_DIR: where the pictures of the main states go as PNG files (needs ImageMagick).
@@ -49,19 +52,26 @@ echo "$version"
 [[ "$version" == "tvuflash-gui "* ]] || fail "tvuflash-gui.exe --version said: $version"
 
 step "2. the window driven through window messages"
-mkdir "$work/up" "$work/close"
+mkdir "$work/up" "$work/close" "$work/lost" "$work/relink"
 cp "$linux/samples/demo-firmware.h86" "$work/up/fw.h86"
 "$sim" --no-pacing --link "$work/up/unit" --dump-flash "$work/up/flash.bin" > "$work/up/sim.out" 2> "$work/up/sim.err" &
 up_sim=$!; pids+=($up_sim)
 "$sim" --no-pacing --link "$work/close/unit" > "$work/close/sim.out" 2> "$work/close/sim.err" &
 pids+=($!)
-wait_for "$work/up/unit"; wait_for "$work/close/unit"
+"$sim" --no-pacing --link "$work/lost/unit" --relink-after-block 40 --relink-gap 3600 > "$work/lost/sim.out" 2> "$work/lost/sim.err" &
+pids+=($!)
+"$sim" --no-pacing --link "$work/relink/unit" --relink-after-block 40 --relink-gap 2 --dump-flash "$work/relink/flash.bin" \
+  > "$work/relink/sim.out" 2> "$work/relink/sim.err" &
+relink_sim=$!; pids+=($relink_sim)
+for unit in up close lost relink; do wait_for "$work/$unit/unit"; done
 ln -sfn "$work/up/unit" "$dosdevices/com3"
 ln -sfn "$work/close/unit" "$dosdevices/com4"
+ln -sfn "$work/lost/unit" "$dosdevices/com5"
+ln -sfn "$work/relink/unit" "$dosdevices/com6"
 [ ! -e "$dosdevices/com9" ] || fail "COM9 is mapped"
 picture_dir=""
 if [ -n "$pictures" ]; then mkdir "$work/pictures"; picture_dir=$(winepath -w "$work/pictures"); fi
-TVU_TEST_UNIT_COM=3 TVU_TEST_CLOSE_COM=4 TVU_TEST_MISSING_COM=9 TVU_TEST_FIRMWARE="$(winepath -w "$work/up/fw.h86")" \
+TVU_TEST_UNIT_COM=3 TVU_TEST_CLOSE_COM=4 TVU_TEST_MISSING_COM=9 TVU_TEST_LOST_COM=5 TVU_TEST_RELINK_COM=6 TVU_TEST_FIRMWARE="$(winepath -w "$work/up/fw.h86")" \
   TVU_TEST_PICTURES="$picture_dir" GTEST_FILTER='-*Dpi*' wine "$tests" > "$work/tests.txt" 2>&1 || { cat "$work/tests.txt"; fail "window tests"; }
 grep -a -E '^\[  (PASSED|FAILED|SKIPPED)|^\[       OK' "$work/tests.txt"
 ! grep -a -q 'SKIPPED' "$work/tests.txt" || fail "window tests were skipped"
@@ -79,6 +89,10 @@ blocks=$(sed -n 's/.* \([0-9]*\) blocks accepted.*/\1/p' "$work/up/sim.err" | ta
 [ "${blocks:-0}" -ge 2000 ] || fail "the unit accepted ${blocks:-no} blocks"
 cmp "$work/up/flash.bin" "$work/up/fw.BIN" || fail "the unit's flash differs from the image"
 echo "window upload: $blocks blocks, the unit's flash equals the image"
+kill -INT "$relink_sim"; wait "$relink_sim" || true
+grep -q "block 40 arrived: the line drops for" "$work/relink/sim.err" || fail "the relinking unit's line did not drop"
+cmp "$work/relink/flash.bin" "$work/up/fw.BIN" || fail "the relinked unit's flash differs from the image"
+echo "window upload over a line that came back: the unit's flash equals the image"
 
 if [ -n "$pictures" ]; then
   for bmp in "$work"/pictures/*.bmp; do

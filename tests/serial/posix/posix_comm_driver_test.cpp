@@ -5,8 +5,11 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <pty.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -117,6 +120,55 @@ TEST(PosixMissing, DeviceThatIsNotThereIsAHardwareError) {
   ASSERT_GE(id, 0);
   EXPECT_THAT(driver.OpenProblemLines(), IsEmpty());
   driver.CloseComm(id);
+}
+
+// A port given as a link (shared/unit) is opened only when no other user could have put the
+// link there or replaced it: else the program would switch whatever it leads to into raw mode
+// and write firmware into it.
+TEST(PosixLinks, APortThroughALinkAnotherUserControlsIsNotOpened) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  std::string root = (std::filesystem::temp_directory_path() / "tvu-links-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(root.data()), nullptr);
+  struct Cleanup {
+    std::string path;
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } cleanup{root};
+  const std::string shared = root + "/shared";
+  std::filesystem::create_directory(shared);
+  const std::string unit = shared + "/unit";
+  std::filesystem::create_symlink(pty.slave_path(), unit);
+  PosixCommDriver driver;
+  driver.SetPortOverride(1, unit);
+  // The user's own link in the user's own folder, or in a sticky one, is the user's choice.
+  for (const mode_t mode : {0755, 01777}) {
+    ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+    const auto id = driver.OpenComm("COM1", 1024, 1024);
+    EXPECT_GE(id, 0) << mode;
+    driver.CloseComm(id);
+  }
+  // In a folder all may write in without the sticky bit, anyone could have put it there.
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  EXPECT_EQ(driver.OpenComm("COM1", 1024, 1024), IE_DEFAULT);
+  ASSERT_FALSE(driver.OpenProblemLines().empty());
+  EXPECT_THAT(driver.OpenProblemLines()[0],
+              ::testing::StartsWith("Device " + unit + ": not opened: " + shared + ": other users may write in"));
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const passwd* nobody = ::getuid() == 0 ? ::getpwnam("nobody") : nullptr;
+  if (nobody == nullptr) GTEST_SKIP() << "needs root to give a link to nobody";
+  ASSERT_EQ(::lchown(unit.c_str(), nobody->pw_uid, static_cast<gid_t>(-1)), 0);
+  EXPECT_EQ(driver.OpenComm("COM1", 1024, 1024), IE_DEFAULT);
+  ASSERT_FALSE(driver.OpenProblemLines().empty());
+  EXPECT_THAT(driver.OpenProblemLines()[0],
+              ::testing::StartsWith("Device " + unit +
+                                    ": not opened: the symbolic link belongs to another user (nobody)"));
+  // Nothing reached the terminal behind it, and its settings are as they were.
+  Bytes got;
+  pty.ReadInto(got);
+  EXPECT_THAT(got, IsEmpty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// tvuflash-gui --record FILE: every unit run the window finishes (main upload or factory run, a
+// The window's --record FILE: every unit run the window finishes (main upload or factory run, a
 // port that did not open too) is appended to the record file as it ends. Runs that never reached
 // a unit (a refused file, a failed conversion) are not unit runs and are not recorded.
 #include <chrono>
@@ -12,7 +12,7 @@
 #include "record/run_record.h"
 #include "session/run_events.h"
 
-namespace tvu::gui {
+namespace tvu {
 
 class RunRecordWriter : public RunEvents {
  public:
@@ -32,4 +32,4 @@ class RunRecordWriter : public RunEvents {
   std::string input_;  // the input's absolute path, taken as the run started
 };
 
-}  // namespace tvu::gui
+}  // namespace tvu

@@ -1,4 +1,4 @@
-#include "qt/run_record_writer.h"
+#include "app/window/run_record_writer.h"
 
 #include <exception>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include "serial/ports/serial_device_info.h"
 #include "tvu_build_info.h"
 
-namespace tvu::gui {
+namespace tvu {
 
 RunRecordWriter::RunRecordWriter(TForm1& form, RecordFile* file, RecordHook* hook,
                                  std::function<std::string(int)> device_for)
@@ -61,4 +61,4 @@ void RunRecordWriter::Finished(const RunOutcome& o) {
   if (hook_ != nullptr) hook_->Run(record, s.port + " unit");
 }
 
-}  // namespace tvu::gui
+}  // namespace tvu

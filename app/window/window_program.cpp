@@ -1,0 +1,60 @@
+#include "app/window/window_program.h"
+
+#include <iostream>
+
+#include "app/window/run_record_writer.h"
+
+namespace tvu {
+
+WindowProgram::WindowProgram(const WindowOptions& options, CommDriver& driver,
+                             std::function<std::string(int)> device_for) {
+  Form1Setup setup;
+  setup.driver = &driver;
+  setup.clock = &clock_;
+  setup.program_path = options.program_path;
+  setup.data_dir_override = options.data_dir;
+  setup.settings_dir = options.settings_dir;
+  setup.fast_transfer = options.fast_transfer;
+  setup.limits.reconnect_within_seconds = options.reconnect_within;
+  if (!options.record.empty()) record_file_ = std::make_unique<RecordFile>(options.record);
+  form_ = std::make_unique<TForm1>(setup);
+  if (!options.on_record.empty()) {
+    hook_ = std::make_unique<RecordHook>(
+        options.on_record, options.on_record_timeout, record_file_ ? record_file_->path() : std::string(),
+        [this](const std::string& label, const std::string& why) {
+          const std::string text = "--on-record for " + label + ": " + why;
+          if (form_ && form_->ShowError) {
+            form_->ShowError(text);
+          } else {
+            std::cerr << "error: " << text << std::endl;
+          }
+        });
+  }
+  if (record_file_ || hook_) {
+    record_writer_ = std::make_unique<RunRecordWriter>(*form_, record_file_.get(), hook_.get(), std::move(device_for));
+    form_->ctx->events = record_writer_.get();
+  }
+}
+
+WindowProgram::~WindowProgram() {
+  FinishHooks();
+  form_.reset();
+  record_writer_.reset();
+}
+
+void WindowProgram::PollHooks() {
+  if (hook_) hook_->Poll();
+}
+
+void WindowProgram::FinishHooks() {
+  if (!hook_) return;
+  form_->ShowError = nullptr;
+  hook_->Finish();
+}
+
+std::string VirtualUnitNote(const WindowOptions& options) {
+  if (!options.simulate) return {};
+  return options.simulate_jumpers ? "COM1: virtual unit, jumpers fitted" : "COM1: virtual unit (--simulate)";
+}
+
+}  // namespace tvu
