@@ -58,6 +58,7 @@ struct FactoryOptions {
   std::string port;
   bool yes = false;
   bool simulate = false;
+  bool stand_in_images = false;  // --stand-in-images: send the stand-ins to a real port all the same
   bool sim_pacing = true;
   double sim_block_write_ms = 0;
 };

@@ -12,6 +12,7 @@
 #include "cli/ports_command.h"
 #include "cli/report/report_command.h"
 #include "cli/station/station_options.h"
+#include "firmware/image_origin.h"
 #include "serial/ports/port_problem.h"
 #include "tvu_build_info.h"
 
@@ -86,7 +87,7 @@ int TvuflashMain(int argc, char** argv) {
   using namespace tvu;
   CLI::App app{"TVUflash: writes new firmware into a unit's flash memory over a serial line", "tvuflash"};
   app.require_subcommand(1);
-  app.set_version_flag("-V,--version", VersionLine("tvuflash"));
+  app.set_version_flag("-V,--version", firmware::VersionWithImagesNote(VersionLine("tvuflash")));
 
   CommonOptions common;
   common.program_path = ProgramFilePath(argv[0]);
@@ -132,6 +133,9 @@ int TvuflashMain(int argc, char** argv) {
   factory->add_option("-p,--port", fa.port, "COM1..COM256, a device path, or auto: the one serial device");
   factory->add_flag("--yes", fa.yes, "Do not wait for Enter before proceeding");
   factory->add_flag("--simulate", fa.simulate, "Upload to a virtual unit (jumpers fitted) in this process");
+  factory->add_flag("--stand-in-images", fa.stand_in_images,
+                    "Send the stand-in unit images to a real port all the same (a build without the maker's "
+                    "images refuses to)");
   factory->add_flag("--fast", fa.common.fast_transfer,
                     "In the block dialogue, send each block as soon as the unit asks for it");
   factory->add_flag("--capture", fa.common.capture, "Write the capture log Capture.txt");
@@ -283,6 +287,10 @@ int TvuflashMain(int argc, char** argv) {
     if (!fa.simulate && !TakePortOption(fa.port, fa.common.quiet)) return kExitUsage;
     if (fa.port.empty() == !fa.simulate) {
       std::cerr << "error: give either --port PORT or --simulate" << std::endl;
+      return kExitUsage;
+    }
+    if (!fa.simulate && firmware::BuiltWithStandInImages() && !fa.stand_in_images) {
+      std::cerr << "error: " << firmware::StandInImagesRefusal() << std::endl;
       return kExitUsage;
     }
     fa.common.program_path = common.program_path;

@@ -76,7 +76,7 @@ run upload-failed --fail-at-block 3 -- upload "$work/fw.h86"
 run timeout --silent-from-block 3 -- upload "$work/fw.h86" --give-up-after 2
 run unexpected-line --unknown-line-at-block 2 -- upload "$work/fw.h86"
 run resend --corrupt-block 2 -- upload "$work/fw.h86"
-run factory --jumpers -- factory --yes
+run factory --jumpers -- factory --yes --stand-in-images
 grep -q "^Result: timeout" "$work/timeout/captured.out" || fail "the time-out run did not time out"
 grep -q "^Result: upload-failed" "$work/upload-failed/captured.out" || fail "the failed upload did not fail"
 
