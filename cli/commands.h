@@ -73,6 +73,7 @@ struct UnitCheckOptions {
   CommonOptions common;
   std::string input;
   std::string port;           // COMn or a device path
+  bool simulate = false;      // --simulate: a virtual unit flashed with the input, its application running
 };
 
 int RunUploadCommand(const UploadOptions& o);

@@ -122,6 +122,8 @@ int TvuflashMain(int argc, char** argv) {
                                             "with a file's, writing nothing to the unit");
   check->add_option("input", ck.input, "Input file: .h86, .mcs, .bin or .tvu")->required();
   check->add_option("-p,--port", ck.port, "COM1..COM256, a device path, or auto: the one serial device");
+  check->add_flag("--simulate", ck.simulate,
+                  "Ask a virtual unit started in this process, flashed with the input and running its application");
   check->add_flag("--capture", ck.common.capture, "Write the capture log Capture.txt");
   check->add_flag("-v,--verbose", ck.common.verbose, "Trace the capture log's lines live on standard error");
   check->add_option("--data-dir", ck.common.data_dir, "Directory of commsUP.txt and Capture.txt");
@@ -272,14 +274,14 @@ int TvuflashMain(int argc, char** argv) {
     return RunUploadCommand(up);
   }
   if (*check) {
-    if (!TakePortOption(ck.port, ck.common.quiet)) return kExitUsage;
-    if (ck.port.empty()) {
-      std::cerr << "error: give --port PORT" << std::endl;
+    if (!ck.simulate && !TakePortOption(ck.port, ck.common.quiet)) return kExitUsage;
+    if (ck.port.empty() == !ck.simulate) {
+      std::cerr << "error: give either --port PORT or --simulate" << std::endl;
       return kExitUsage;
     }
     ck.common.program_path = common.program_path;
-    ck.common.remember_port = ParsePortArgument(ck.port).device.empty();
-    ck.common.port_name = ParsePortArgument(ck.port).device;
+    ck.common.remember_port = !ck.simulate && ParsePortArgument(ck.port).device.empty();
+    ck.common.port_name = ck.simulate ? std::string("sim1") : ParsePortArgument(ck.port).device;
     EventLoopOwner loop(argc, argv);
     return RunCheckCommand(ck);
   }
