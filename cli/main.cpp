@@ -14,6 +14,7 @@
 #include "cli/station/station_options.h"
 #include "firmware/image_origin.h"
 #include "serial/ports/port_problem.h"
+#include "serial/ports/serial_device_info.h"
 #include "tvu_build_info.h"
 
 namespace {
@@ -69,7 +70,11 @@ void AddReconnectOption(CLI::App* command, tvu::CommonOptions& c) {
 // --port auto and a missing --port, against the system's serial devices: false (the reason
 // printed) when the command must stop before any port is touched.
 bool TakePortOption(std::string& port, bool quiet) {
-  const tvu::PortOption o = tvu::ResolvePortOption(port, tvu::SerialDevicesPresent());
+  std::vector<std::string> consoles;
+  for (const tvu::SerialDeviceInfo& d : tvu::ListSerialDeviceInfo()) {
+    if (d.console) consoles.push_back(d.device);
+  }
+  const tvu::PortOption o = tvu::ResolvePortOption(port, tvu::SerialDevicesPresent(), consoles);
   if (!o.error.empty()) {
     std::cerr << "error: " << o.error << std::endl;
     return false;
