@@ -63,7 +63,7 @@ step "5. upload of more than 2000 blocks over COM5 (started)"
 (cd "$work/up" && wine "$exe" upload fw.h86 --port COM5 --data-dir . > out.txt 2>&1; echo $? > rc) &
 upload_job=$!; pids+=($upload_job)
 step "6. factory bootstrap upload over COM6 (started)"
-(cd "$work/fa-ü" && wine "$exe" factory --yes --port COM6 --data-dir . --capture > out.txt 2>&1; echo $? > rc) &
+(cd "$work/fa-ü" && wine "$exe" factory --yes --stand-in-images --port COM6 --data-dir . --capture > out.txt 2>&1; echo $? > rc) &
 factory_job=$!; pids+=($factory_job)
 
 check_upload() {
