@@ -1,5 +1,7 @@
 #include "cli/auto_port.h"
 
+#include <algorithm>
+
 namespace tvu {
 namespace {
 
@@ -11,7 +13,12 @@ std::string Joined(const std::vector<std::string>& items) {
 
 }  // namespace
 
-PortOption ResolvePortOption(const std::string& given, const std::vector<std::string>& present) {
+PortOption ResolvePortOption(const std::string& given, const std::vector<std::string>& all,
+                             const std::vector<std::string>& consoles) {
+  std::vector<std::string> present;
+  for (const std::string& device : all) {
+    if (std::find(consoles.begin(), consoles.end(), device) == consoles.end()) present.push_back(device);
+  }
   PortOption o;
   if (given.empty()) {
     if (present.size() == 1) {
@@ -28,7 +35,9 @@ PortOption ResolvePortOption(const std::string& given, const std::vector<std::st
     o.port = present.front();
     o.note = "--port auto: " + o.port + ", the one serial device on this system";
   } else if (present.empty()) {
-    o.error = "--port auto: this system has no serial devices (is the adapter plugged in?)";
+    o.error = "--port auto: this system has no serial devices" +
+              (consoles.empty() ? std::string() : " but its console " + Joined(consoles)) +
+              " (is the adapter plugged in?)";
   } else {
     o.error = "--port auto: this system has " + std::to_string(present.size()) + " serial devices (" +
               Joined(present) + "): give one of them with --port";

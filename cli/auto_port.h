@@ -16,8 +16,11 @@ struct PortOption {
 };
 
 // `given`: the --port text, empty when not given; `present`: the system's serial devices, as
-// `tvuflash ports` lists them. With no --port and not exactly one device, nothing is said here:
-// the command's own usage message follows.
-PortOption ResolvePortOption(const std::string& given, const std::vector<std::string>& present);
+// `tvuflash ports` lists them; `consoles`: those of them the system's console is on, which are
+// never taken or counted (a machine whose only serial port is its console has none for units).
+// With no --port and not exactly one device, nothing is said here: the command's own usage
+// message follows.
+PortOption ResolvePortOption(const std::string& given, const std::vector<std::string>& present,
+                             const std::vector<std::string>& consoles = {});
 
 }  // namespace tvu

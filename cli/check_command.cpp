@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "app/tform1.h"
+#include "base/byte_file.h"
+#include "base/file_error.h"
 #include "cli/block_file_input.h"
 #include "cli/commands.h"
 #include "cli/event_loop.h"
@@ -14,12 +16,34 @@
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
+#include "cli/virtual_line.h"
 #include "engine/convert_input.h"
 #include "link/unit_query.h"
 #include "link/unit_replies.h"
 #include "image/block_file_check.h"
 
 namespace tvu {
+namespace {
+
+// The block file's bytes for the virtual unit; empty when it cannot be read (the unit then holds
+// no firmware and the check says the checksums differ).
+std::vector<std::uint8_t> BlockFileBytes(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    ByteFile f;
+    f.Assign(path);
+    f.Reset();
+    bytes.resize(static_cast<std::size_t>(f.Size()));
+    f.Read(bytes.data(), bytes.size());
+    f.Close();
+  } catch (const FileError& e) {
+    std::cerr << "error: " << e.what() << std::endl;
+    bytes.clear();
+  }
+  return bytes;
+}
+
+}  // namespace
 
 int RunCheckCommand(const UnitCheckOptions& o) {
   ScriptOutput out(o.common.quiet, o.common.json);
@@ -29,12 +53,12 @@ int RunCheckCommand(const UnitCheckOptions& o) {
     return kExitUsage;
   }
   LineChoice line;
-  if (!ChooseLine(o.port, false, false, true, line)) return kExitUsage;
+  if (!ChooseLine(o.port, o.simulate, false, true, line)) return kExitUsage;
   const std::string input = AbsolutePath(o.input);
   const std::unique_ptr<CommDriver> line_driver = MakeLineDriver(line);
   CommDriver& driver = *line_driver;
   RecordSetup record = CommandLineRecordSetup();
-  SetRecordPort(record, o.port, line.port);
+  SetRecordPort(record, o.port, line.port, o.simulate);
   record.baud = 9600;  // the application's speed
   record.kind = "check";
   record.input = input;
@@ -83,6 +107,12 @@ int RunCheckCommand(const UnitCheckOptions& o) {
   }
   result.blocks_total = conversion.blocks;
   result.file_checksum = conversion.checksum;
+  if (o.simulate) {
+    // The virtual unit stands for one an earlier upload of this file left running its application.
+    const int written = RunUnitFlashedWith(line.unit, BlockFileBytes(conversion.block_file));
+    std::cout << "Virtual unit sim1 flashed earlier with this file (" << written << " blocks), its application running"
+              << std::endl;
+  }
 
   report.Started();
   std::cout << "Asking the unit's application at 9600 baud for its version and flash checksum ..." << std::endl;

@@ -60,6 +60,7 @@ struct FactoryOptions {
   std::string port;
   bool yes = false;
   bool simulate = false;
+  bool stand_in_images = false;  // --stand-in-images: send the stand-ins to a real port all the same
   bool sim_pacing = true;
   double sim_block_write_ms = 0;
 };
@@ -74,6 +75,7 @@ struct UnitCheckOptions {
   CommonOptions common;
   std::string input;
   std::string port;           // COMn or a device path
+  bool simulate = false;      // --simulate: a virtual unit flashed with the input, its application running
 };
 
 int RunUploadCommand(const UploadOptions& o);

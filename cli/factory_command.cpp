@@ -10,11 +10,16 @@
 #include "cli/run_report.h"
 #include "cli/scripted_run.h"
 #include "cli/script_output.h"
+#include "firmware/image_origin.h"
 
 namespace tvu {
 
 int RunFactoryCommand(const FactoryOptions& o) {
   ScriptOutput out(o.common.quiet, o.common.json);
+  // Said before anything else, --quiet or not: what the board is about to be sent.
+  if (const std::string note = firmware::UnitImagesNote(); !note.empty()) {
+    std::cerr << "Factory run with " << note << std::endl;
+  }
   // From the first line printed on: a closed output or a hang-up ends the run as Ctrl-C does.
   InstallStopHandler();
   LineChoice line;

@@ -13,7 +13,9 @@
 #include "cli/records_command.h"
 #include "cli/report/report_command.h"
 #include "cli/station/station_options.h"
+#include "firmware/image_origin.h"
 #include "serial/ports/port_problem.h"
+#include "serial/ports/serial_device_info.h"
 #include "tvu_build_info.h"
 
 namespace {
@@ -76,7 +78,11 @@ void AddReconnectOption(CLI::App* command, tvu::CommonOptions& c) {
 // --port auto and a missing --port, against the system's serial devices: false (the reason
 // printed) when the command must stop before any port is touched.
 bool TakePortOption(std::string& port, bool quiet) {
-  const tvu::PortOption o = tvu::ResolvePortOption(port, tvu::SerialDevicesPresent());
+  std::vector<std::string> consoles;
+  for (const tvu::SerialDeviceInfo& d : tvu::ListSerialDeviceInfo()) {
+    if (d.console) consoles.push_back(d.device);
+  }
+  const tvu::PortOption o = tvu::ResolvePortOption(port, tvu::SerialDevicesPresent(), consoles);
   if (!o.error.empty()) {
     std::cerr << "error: " << o.error << std::endl;
     return false;
@@ -94,7 +100,7 @@ int TvuflashMain(int argc, char** argv) {
   using namespace tvu;
   CLI::App app{"TVUflash: writes new firmware into a unit's flash memory over a serial line", "tvuflash"};
   app.require_subcommand(1);
-  app.set_version_flag("-V,--version", VersionLine("tvuflash"));
+  app.set_version_flag("-V,--version", firmware::VersionWithImagesNote(VersionLine("tvuflash")));
 
   CommonOptions common;
   common.program_path = ProgramFilePath(argv[0]);
@@ -130,6 +136,8 @@ int TvuflashMain(int argc, char** argv) {
                                             "with a file's, writing nothing to the unit");
   check->add_option("input", ck.input, "Input file: .h86, .mcs, .bin or .tvu")->required();
   check->add_option("-p,--port", ck.port, "COM1..COM256, a device path, or auto: the one serial device");
+  check->add_flag("--simulate", ck.simulate,
+                  "Ask a virtual unit started in this process, flashed with the input and running its application");
   check->add_flag("--capture", ck.common.capture, "Write the capture log Capture.txt");
   check->add_flag("-v,--verbose", ck.common.verbose, "Trace the capture log's lines live on standard error");
   check->add_option("--data-dir", ck.common.data_dir, "Directory of commsUP.txt and Capture.txt");
@@ -141,6 +149,9 @@ int TvuflashMain(int argc, char** argv) {
   factory->add_option("-p,--port", fa.port, "COM1..COM256, a device path, or auto: the one serial device");
   factory->add_flag("--yes", fa.yes, "Do not wait for Enter before proceeding");
   factory->add_flag("--simulate", fa.simulate, "Upload to a virtual unit (jumpers fitted) in this process");
+  factory->add_flag("--stand-in-images", fa.stand_in_images,
+                    "Send the stand-in unit images to a real port all the same (a build without the maker's "
+                    "images refuses to)");
   factory->add_flag("--fast", fa.common.fast_transfer,
                     "In the block dialogue, send each block as soon as the unit asks for it");
   factory->add_flag("--capture", fa.common.capture, "Write the capture log Capture.txt");
@@ -286,14 +297,14 @@ int TvuflashMain(int argc, char** argv) {
     return RunUploadCommand(up);
   }
   if (*check) {
-    if (!TakePortOption(ck.port, ck.common.quiet)) return kExitUsage;
-    if (ck.port.empty()) {
-      std::cerr << "error: give --port PORT" << std::endl;
+    if (!ck.simulate && !TakePortOption(ck.port, ck.common.quiet)) return kExitUsage;
+    if (ck.port.empty() == !ck.simulate) {
+      std::cerr << "error: give either --port PORT or --simulate" << std::endl;
       return kExitUsage;
     }
     ck.common.program_path = common.program_path;
-    ck.common.remember_port = ParsePortArgument(ck.port).device.empty();
-    ck.common.port_name = ParsePortArgument(ck.port).device;
+    ck.common.remember_port = !ck.simulate && ParsePortArgument(ck.port).device.empty();
+    ck.common.port_name = ck.simulate ? std::string("sim1") : ParsePortArgument(ck.port).device;
     EventLoopOwner loop(argc, argv);
     return RunCheckCommand(ck);
   }
@@ -301,6 +312,10 @@ int TvuflashMain(int argc, char** argv) {
     if (!fa.simulate && !TakePortOption(fa.port, fa.common.quiet)) return kExitUsage;
     if (fa.port.empty() == !fa.simulate) {
       std::cerr << "error: give either --port PORT or --simulate" << std::endl;
+      return kExitUsage;
+    }
+    if (!fa.simulate && firmware::BuiltWithStandInImages() && !fa.stand_in_images) {
+      std::cerr << "error: " << firmware::StandInImagesRefusal() << std::endl;
       return kExitUsage;
     }
     fa.common.program_path = common.program_path;

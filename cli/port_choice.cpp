@@ -1,6 +1,7 @@
 #include "cli/port_choice.h"
 
 #include <cctype>
+#include <filesystem>
 #include <optional>
 
 #include "base/platform_paths.h"
@@ -41,7 +42,12 @@ PortChoice ParsePortArgument(const std::string& text) {
     }
     return p;
   }
-  if (text.find('/') != std::string::npos || text.find('\\') != std::string::npos) {
+  // A name of a file in the start directory ("unit", a virtual unit's link made there) is a path
+  // as "./unit" is; a bare name that is no file there stays refused, so that a mistyped COM port
+  // is not taken for a device.
+  std::error_code ec;
+  const bool here = !text.empty() && std::filesystem::exists(std::filesystem::symlink_status(FromStartDirectory(text), ec));
+  if (here || text.find('/') != std::string::npos || text.find('\\') != std::string::npos) {
     // The file chooser changes the working directory before the port opens: a relative path
     // is taken against the directory the command was started in.
     p.number = 1;

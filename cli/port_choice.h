@@ -1,7 +1,7 @@
 #pragma once
 // --port takes COMn (COM1 .. COM256) or a device path; a path, and COM10 and above, are reached
 // through COM1 of the port map. A relative device path is taken against the directory the command
-// was started in.
+// was started in; so is a bare name of a file there ("unit" as "./unit").
 #include <string>
 
 namespace tvu {

@@ -28,6 +28,7 @@ void ListSerialDevices(std::ostream& out, const std::string& root) {
     if (!d.serial.empty()) out << "  serial " << d.serial;
     if (!d.driver.empty()) out << "  driver " << d.driver;
     if (!d.latency_timer.empty()) out << "  latency_timer " << d.latency_timer << " ms";
+    if (d.console) out << "  the system's console (--port auto leaves it)";
     out << '\n';
     for (const std::string& name : d.by_path) out << "      slot:     " << name << '\n';
     for (const std::string& name : d.by_id) out << "      identity: " << name << '\n';

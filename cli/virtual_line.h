@@ -2,8 +2,10 @@
 // The virtual unit that --simulate starts inside the command line: on a pseudo-terminal of its
 // own and a thread of its own (virtual_line_posix.cpp); a system without pseudo-terminals has
 // none (virtual_line_win.cpp).
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tvu {
 
@@ -27,5 +29,9 @@ std::shared_ptr<void> StartVirtualUnit(const VirtualLineOptions& options, std::s
 
 // The operator switches the unit that StartVirtualUnit gave off and on.
 void PowerCycleUnit(const std::shared_ptr<void>& unit);
+
+// The unit as an upload of these blocks (an upload block file's bytes) left it, its application
+// running; returns the blocks it took (0 with no unit).
+int RunUnitFlashedWith(const std::shared_ptr<void>& unit, const std::vector<std::uint8_t>& blocks);
 
 }  // namespace tvu

@@ -75,4 +75,13 @@ void PowerCycleUnit(const std::shared_ptr<void>& unit) {
   if (unit) std::static_pointer_cast<VirtualLine>(unit)->unit->PowerCycle();
 }
 
+int RunUnitFlashedWith(const std::shared_ptr<void>& unit, const std::vector<std::uint8_t>& blocks) {
+  int written = 0;
+  if (unit) {
+    std::static_pointer_cast<VirtualLine>(unit)->unit->WithUnit(
+        [&](sim::VirtualUnit& u) { written = u.RunFlashedWith(blocks); });
+  }
+  return written;
+}
+
 }  // namespace tvu

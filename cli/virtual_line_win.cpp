@@ -14,4 +14,6 @@ std::shared_ptr<void> StartVirtualUnit(const VirtualLineOptions&, std::string&, 
 
 void PowerCycleUnit(const std::shared_ptr<void>&) {}
 
+int RunUnitFlashedWith(const std::shared_ptr<void>&, const std::vector<std::uint8_t>&) { return 0; }
+
 }  // namespace tvu

@@ -21,5 +21,7 @@ extern const TextList kFlashCodeConverter;
 extern const TextList kLoader1;  // one line
 extern const TextList kLoader2;  // three lines
 extern const TextList kCable;
+// Whether any unit-side image is one of the stand-ins of firmware/standin/.
+extern const bool kStandInImages;
 
 }  // namespace tvu::firmware::data

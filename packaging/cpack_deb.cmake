@@ -22,6 +22,14 @@ This package holds the command line tvuflash for scripts, servers and\n\
 production lines, and tvuflash-sim, a virtual unit on a pseudo-terminal\n\
 for training and tests. It needs no graphical environment; the desktop\n\
 window is in the package tvuflash-gui.")
+# A build with the stand-ins of firmware/standin/ says so where the package is chosen.
+if(TVU_UNIT_IMAGE_DIR STREQUAL "${PROJECT_SOURCE_DIR}/firmware/standin")
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "\n\
+.\n\
+This build carries stand-in unit images (not for real boards) for the\n\
+factory bootstrap upload: they run against the virtual unit, and a factory\n\
+run on a real port is refused unless --stand-in-images is given.")
+endif()
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,12 +1,15 @@
 #include "qt/help_window.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include "app/tform1.h"
+#include "firmware/image_origin.h"
 #include "qt/glyphs.h"
+#include "tvu_build_info.h"
 
 namespace tvu::gui {
 
@@ -32,8 +35,15 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextBro
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   buttons->button(QDialogButtonBox::Close)->setIcon(GlyphIcon("close"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+  // What the program is and what it carries: the operator reads it here, as in an About box.
+  const std::string note = firmware::UnitImagesNote();
+  auto* about = new QLabel(QString("TVUflash %1%2").arg(kProgramVersion,
+                                                       note.empty() ? QString() : " - " + QString::fromStdString(note)),
+                           this);
+  about->setObjectName("HelpAbout");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(browser_);
+  layout->addWidget(about);
   layout->addWidget(buttons);
   connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
     setWindowTitle(QString(kApplicationTitle) + " - Help - " + browser_->documentTitle());

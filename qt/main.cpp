@@ -11,6 +11,7 @@
 #include "qt/glyphs.h"
 #include "qt/gui_program.h"
 #include "qt/screenshot_tour.h"
+#include "firmware/image_origin.h"
 #include "tvu_build_info.h"
 
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::cout << VersionLine("tvuflash-gui") << "\n";
+    std::cout << firmware::VersionWithImagesNote(VersionLine("tvuflash-gui")) << "\n";
     return 0;
   }
   options.program_path = ProgramFilePath(argv[0]);

@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset default
-cmake --build --preset default -j "$(nproc)"
+# Only what the demo runs: the command line (its virtual unit is built in) and the sample firmware.
+# The window, tvuflash-sim and the tests are built by scripts/run-tests.sh, or by a plain
+# `cmake --build --preset default`.
+cmake --build --preset default -j "$(nproc)" --target tvuflash tvu_demo_firmware
 data_dir="$(mktemp -d)"
 exec build/cli/tvuflash upload build/samples/demo-firmware.h86 --simulate --capture --data-dir "$data_dir" "$@"

@@ -1,7 +1,8 @@
 // tvuflash-sim: a virtual unit on a pseudo-terminal, for demos, end-to-end tests and training.
 //
 // Prints the device path on stdout, logs what the unit does on stderr, power-cycles the unit on
-// SIGUSR1, takes the bootstrap jumpers off (or fits them) and power-cycles on SIGUSR2, and ends
+// SIGUSR1 (or by itself after each run with --next-unit-after), takes the bootstrap jumpers off (or
+// fits them) and power-cycles on SIGUSR2, and ends
 // on SIGINT or SIGTERM. Its loop is its own (ppoll on the pty's master and the signal pipe, a tick
 // of a few milliseconds for the unit's clock): no Qt.
 #include <CLI/CLI.hpp>
@@ -20,6 +21,7 @@
 
 #include "sim/capture_file.h"
 #include "sim/capture_script.h"
+#include "sim/next_unit.h"
 #include "sim/pty_line.h"
 #include "sim/replay_unit.h"
 #include "tvu_build_info.h"
@@ -89,6 +91,7 @@ int main(int argc, char** argv) {
   double relink_gap = 2;
   std::size_t relink_cut = 0;
   bool ident_b5 = false, no_pacing = false;
+  double next_unit_after = 0;
 
   CLI::App cli{"A virtual unit on a pseudo-terminal: boot block, application and bootstrap loader", "tvuflash-sim"};
   // CLI11's errors name the program, not the path it was started from.
@@ -153,6 +156,10 @@ int main(int argc, char** argv) {
   cli.add_option("--relink-gap", relink_gap, "Seconds the line stays down for --relink-after-block")
       ->capture_default_str()
       ->check(CLI::Range(0.0, 3600.0));
+  cli.add_option("--next-unit-after", next_unit_after,
+                 "Power up the next unit by itself this many seconds after each run has ended for the unit "
+                 "(THANK YOU and, when asked, its checksum; UPLOAD FAILED; hung), as SIGUSR1 does")
+      ->check(CLI::Range(0.001, 3600.0));
   cli.add_option("--dump-flash", dump_flash, "Write the 4 MiB flash to this file at the end");
   cli.add_option("--replay", replay,
                  "Answer with the unit's side of this capture log (Capture.txt), each answer when the program's "
@@ -169,6 +176,10 @@ int main(int argc, char** argv) {
 
   if (relink_after_block > 0 && link.empty()) {
     std::cerr << "error: --relink-after-block needs --link: the new pty is linked under that name" << std::endl;
+    return 2;
+  }
+  if (next_unit_after > 0 && !replay.empty()) {
+    std::cerr << "error: --next-unit-after is for the virtual unit, not for a replayed capture" << std::endl;
     return 2;
   }
   if (ident_b5) o.ident_byte = 0xB5;
@@ -276,6 +287,9 @@ int main(int argc, char** argv) {
     return true;
   };
 
+  std::unique_ptr<tvu::sim::NextUnit> next_unit;
+  if (next_unit_after > 0) next_unit = std::make_unique<tvu::sim::NextUnit>(next_unit_after * 1000);
+
   int status = 0;
   for (;;) {
     pollfd fds[2] = {{g_signal_pipe[0], POLLIN, 0}, {unit->MasterFd(), POLLIN, 0}};
@@ -289,6 +303,10 @@ int main(int argc, char** argv) {
     if (n > 0 && (fds[0].revents & POLLIN) != 0 && !on_signal()) break;
     if (n > 0 && (fds[1].revents & POLLIN) != 0) unit->ReadMaster();
     unit->Tick();
+    if (next_unit && next_unit->Due(unit->unit())) {
+      std::cerr << "[unit] the run has ended: power cycle, the next unit" << std::endl;
+      unit->PowerCycle();
+    }
   }
 
   if (replayed) {

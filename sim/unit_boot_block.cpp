@@ -203,6 +203,7 @@ void VirtualUnit::TakeBlock() {
     return;
   }
   if (n == options_.fail_upload_at_block) {
+    ++stats_.uploads_failed;
     Event("block " + std::to_string(n) + ": UPLOAD FAILED");
     Send("UPLOAD FAILED\r");
     return;
@@ -276,6 +277,25 @@ void VirtualUnit::BlockBegins(std::uint32_t baud) {
     ++stats_.blocks_unasked;
     Event("block " + std::to_string(stats_.blocks_received + 1) + " began before the unit asked for it");
   }
+}
+
+int VirtualUnit::RunFlashedWith(const std::vector<std::uint8_t>& blocks) {
+  std::fill(flash_.begin(), flash_.end(), std::uint8_t{0xFF});
+  int written = 0;
+  for (std::size_t at = 0; at + kBlockSize <= blocks.size(); at += kBlockSize) {
+    const std::uint8_t* block = blocks.data() + at;
+    const auto address = BlockAddress(block);
+    if (!address || BlockSum(block) != block[kBlockSize - 1]) continue;
+    for (std::size_t i = 0; i < kBlockDataSize; ++i) flash_[*address + i] &= block[kBlockAddressChars + i];
+    ++written;
+  }
+  Event("flashed earlier with " + std::to_string(written) + " blocks; flash checksum " + Hex4(FlashChecksum()));
+  in_.clear();
+  timers_.clear();
+  step_ = BootStep::Finished;
+  SetPhase(Phase::Application, 9600);
+  app_line_.clear();
+  return written;
 }
 
 }  // namespace tvu::sim

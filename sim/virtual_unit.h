@@ -82,6 +82,7 @@ struct UnitStats {
                                 // (a resend after a lost answer is one)
   int bytes_while_writing = 0;  // bytes lost because they came while a block was written into flash
   int uploads_done = 0;         // "UPLOAD DONE" answered "THANK YOU"
+  int uploads_failed = 0;       // blocks answered "UPLOAD FAILED"
   int swr_queries = 0;
   int fcs_queries = 0;
   int boot_lines_accepted = 0;  // loader records answered with their checksum (end record not counted)
@@ -117,6 +118,10 @@ class VirtualUnit : public LineEnd {
   void PowerCycle() override;
   // Fitting or removing the jumpers takes effect at the next power cycle.
   void SetJumpersFitted(bool fitted);
+  // The unit as an earlier upload of these upload blocks (an upload block file, its trailer after
+  // them) left it: the flash erased and the good blocks written, as the boot block writes them,
+  // and the application running. Returns the number of blocks written.
+  int RunFlashedWith(const std::vector<std::uint8_t>& blocks);
 
   const std::vector<std::uint8_t>& Flash() const { return flash_; }
   // The true sum of all flash bytes modulo 65536 (what "FCS?" reports without a fault).

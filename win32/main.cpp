@@ -12,6 +12,7 @@
 
 #include "app/data_dir.h"
 #include "app/tform1.h"
+#include "firmware/image_origin.h"
 #include "tvu_build_info.h"
 #include "win32/form1_window.h"
 #include "win32/gui_program.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   }
   if (help || options.version) {
     UseParentConsole();
-    std::cout << (help ? win32::GuiUsage() : VersionLine("tvuflash-gui") + "\n") << std::flush;
+    std::cout << (help ? win32::GuiUsage() : firmware::VersionWithImagesNote(VersionLine("tvuflash-gui")) + "\n") << std::flush;
     return 0;
   }
   options.program_path = ProgramFilePath(argv[0]);

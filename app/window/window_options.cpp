@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "firmware/image_origin.h"
+
 namespace tvu {
 
 std::string WindowUsage(const WindowHost& host) {
@@ -20,8 +22,11 @@ std::string WindowUsage(const WindowHost& host) {
       "  --on-record-timeout SECONDS  stop an --on-record command still running after this long (default 30)\n"
       "  --reconnect-within SECONDS  when the line is lost in the block transfer, wait this long for it\n"
       "                        to come back and go on (default 30; 0: the run ends at once)\n"
-      "  --version             the program's version\n"
-      "  --help                this text\n";
+      "  -V, --version         the program's version\n"
+      "  -h, --help            this text\n";
+  if (const std::string note = firmware::UnitImagesNote(); !note.empty()) {
+    usage += "This build carries " + note + ": its factory bootstrap upload is for the virtual unit.\n";
+  }
   return usage;
 }
 
@@ -83,7 +88,7 @@ bool ParseWindowOptions(const std::vector<std::string>& args, const WindowHost& 
       out.simulate_jumpers = out.simulate_jumpers || a == "--simulate-jumpers";
     } else if (a == "--fast") {
       out.fast_transfer = true;
-    } else if (a == "--version") {
+    } else if (a == "--version" || a == "-V") {
       out.version = true;
     } else if (a == "--help" || a == "-h" || (host.slash_question_is_help && a == "/?")) {
       help = true;

@@ -54,7 +54,8 @@ bool StationFigures::flagged(const std::string& port) const {
 
 std::string StationFigures::Line(Clock::time_point now) const {
   char text[160];
-  std::snprintf(text, sizeof text, "%d units, %.1f/h (last %d: %.1f/h), first-pass yield %.1f %%", units(),
+  std::snprintf(text, sizeof text, "%d unit%s, %.1f/h (last %d: %.1f/h), first-pass yield %.1f %%", units(),
+                units() == 1 ? "" : "s",
                 PerHour(now), std::min(10, units()), PerHourLastTen(), FirstPassYield());
   return text;
 }

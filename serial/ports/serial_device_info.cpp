@@ -48,12 +48,23 @@ std::vector<std::string> LinksTo(const std::string& root, const char* folder, co
   return links;
 }
 
+// The kernel's active consoles are listed in /sys/class/tty/console/active ("tty0 ttyS0"); older
+// kernels have no "console" attribute on the serial port itself.
+bool IsActiveConsole(const std::string& root, const std::string& name) {
+  std::ifstream in(UnderRoot(root, "/sys/class/tty/console/active"));
+  for (std::string word; in >> word;) {
+    if (word == name) return true;
+  }
+  return false;
+}
+
 SerialDeviceInfo Describe(const std::string& root, const std::string& name) {
   SerialDeviceInfo info;
   info.name = name;
   info.device = "/dev/" + name;
   const fs::path tty = UnderRoot(root, "/sys/class/tty/" + name);
   info.dev_number = Attribute(tty, "dev");
+  info.console = Attribute(tty, "console") == "Y" || IsActiveConsole(root, name);
   std::error_code ec;
   const fs::path node = fs::canonical(UnderRoot(root, info.device), ec);
   if (!ec) {

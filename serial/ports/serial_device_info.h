@@ -23,6 +23,7 @@ struct SerialDeviceInfo {
   std::string driver;                // "ftdi_sio", "cp210x", "serial8250"
   std::string latency_timer;         // the adapter's timer in ms ("16"); empty where it has none
   std::string dev_number;            // "188:0", the device's major:minor
+  bool console = false;              // the kernel's console is on it (console=ttyS0): no port for units
   bool usb() const { return !vendor_id.empty(); }
   // "0403:6001", or empty when not on USB.
   std::string usb_id() const;

@@ -62,6 +62,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "--reconnect-within needs a whole number of seconds from 0 to 86400"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
+// -V is --version on both hosts, never a word for the toolkit: the Qt window would open (or fail
+// for want of a display) instead of printing the version.
+TEST(WindowOptions, ShortVersionIsTheVersionOnBothHosts) {
+  for (const WindowHost& host : {kToolkitHost, kPlainHost}) {
+    for (const char* word : {"-V", "--version"}) {
+      WindowOptions o;
+      std::string error;
+      bool help = false;
+      ASSERT_TRUE(ParseWindowOptions({word}, host, o, error, help)) << error;
+      EXPECT_TRUE(o.version) << word;
+    }
+  }
+}
+
 // Both hosts wait for a lost line as long as the command line does unless told otherwise.
 TEST(WindowOptions, BothHostsTakeTheSameWaitForALostLine) {
   for (const WindowHost& host : {kToolkitHost, kPlainHost}) {

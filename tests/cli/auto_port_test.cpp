@@ -13,6 +13,7 @@ struct AutoCase {
   std::vector<std::string> present;
   const char* port;   // what is opened; "" none
   const char* error;  // a part of the error; "" none
+  std::vector<std::string> consoles = {};  // of `present`, those the system's console is on
 };
 
 void PrintTo(const AutoCase& c, std::ostream* os) { *os << c.name; }
@@ -21,7 +22,7 @@ class AutoPort : public ::testing::TestWithParam<AutoCase> {};
 
 TEST_P(AutoPort, TakesTheOneDeviceOnlyWhenAsked) {
   const AutoCase& c = GetParam();
-  const PortOption o = ResolvePortOption(c.given, c.present);
+  const PortOption o = ResolvePortOption(c.given, c.present, c.consoles);
   EXPECT_EQ(o.port, c.port);
   if (*c.error == '\0') {
     EXPECT_EQ(o.error, "");
@@ -43,6 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
         AutoCase{"AutoNoDevice", "auto", {}, "", "--port auto: this system has no serial devices"},
         AutoCase{"AutoTwoDevices", "auto", {"/dev/ttyS0", "/dev/ttyUSB0"}, "",
                  "2 serial devices (/dev/ttyS0, /dev/ttyUSB0): give one of them with --port"},
+        // The console is no port for units: never taken, never counted.
+        AutoCase{"AutoOnlyTheConsole", "auto", {"/dev/ttyS0"}, "",
+                 "--port auto: this system has no serial devices but its console /dev/ttyS0", {"/dev/ttyS0"}},
+        AutoCase{"AutoBesideTheConsole", "auto", {"/dev/ttyS0", "/dev/ttyUSB0"}, "/dev/ttyUSB0", "", {"/dev/ttyS0"}},
+        AutoCase{"NoPortOnlyTheConsole", "", {"/dev/ttyS0"}, "", "", {"/dev/ttyS0"}},
+        AutoCase{"NoPortBesideTheConsole", "", {"/dev/ttyS0", "/dev/ttyUSB0"}, "",
+                 "the one serial device on this system is /dev/ttyUSB0", {"/dev/ttyS0"}},
+        AutoCase{"GivenConsoleKept", "/dev/ttyS0", {"/dev/ttyS0"}, "/dev/ttyS0", "", {"/dev/ttyS0"}},
         AutoCase{"GivenPortKept", "COM3", {"/dev/ttyUSB0"}, "COM3", ""},
         AutoCase{"GivenPathKept", "/dev/ttyUSB1", {"/dev/ttyUSB0"}, "/dev/ttyUSB1", ""}),
     [](const auto& info) { return std::string(info.param.name); });

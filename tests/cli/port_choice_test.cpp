@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "base/platform_paths.h"
 #include "cli/port_choice.h"
@@ -47,6 +48,22 @@ INSTANTIATE_TEST_SUITE_P(
                       PortCase{"LeadingZero", "COM03", 0, ""}, PortCase{"ComSign", "COM+5", 0, ""},
                       PortCase{"ComLong", "COM1000", 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A bare name is a device when a file of that name is in the start directory (a virtual unit's
+// link made there), and refused when none is, as before.
+TEST(PortArgument, ABareNameOfAFileInTheStartDirectoryIsThatFile) {
+  const std::string name = "tvu-port-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                           "-" + std::to_string(std::hash<std::string>{}(StartDirectory()));
+  const std::filesystem::path file = std::filesystem::path(StartDirectory()) / name;
+  std::filesystem::remove(file);
+  EXPECT_FALSE(ParsePortArgument(name).error.empty());
+  std::ofstream(file).put('x');
+  const PortChoice p = ParsePortArgument(name);
+  std::filesystem::remove(file);
+  EXPECT_EQ(p.error, "");
+  EXPECT_EQ(p.number, 1);
+  EXPECT_EQ(p.device, file.string());
+}
 
 TEST(PortArgument, ARefusalSaysWhatTheSystemTakes) {
   EXPECT_EQ(ParsePortArgument("fast").error, "'fast' is not a port: " + PortFormsHint());

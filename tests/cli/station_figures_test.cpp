@@ -27,6 +27,13 @@ TEST(StationFigures, UnitsPerHourSinceTheStartAndOverTheLastTen) {
   EXPECT_EQ(f.Line(t0 + 30min), "13 units, 26.0/h (last 10: 42.9/h), first-pass yield 100.0 %");
 }
 
+TEST(StationFigures, OneUnitIsNoUnits) {
+  const Clock::time_point t0{};
+  StationFigures f(t0);
+  f.UnitEnded("COM1", "success", 0, 100, t0 + 1min);
+  EXPECT_EQ(f.Line(t0 + 1min).rfind("1 unit, ", 0), 0u) << f.Line(t0 + 1min);
+}
+
 TEST(StationFigures, AUnitTriedAgainAfterItFailedIsNoFirstPass) {
   StationFigures f(Clock::time_point{});
   const Clock::time_point t{};

@@ -2,7 +2,8 @@
 # End to end over a real pseudo-terminal: tvuflash check against tvuflash-sim. After an upload the
 # unit runs its application: the same file matches (0), another file does not (1), and the unit's
 # flash is unchanged by the checks; a unit whose application does not answer is a failure (1).
-# --json and --record give the check's record (kind "check").
+# --json and --record give the check's record (kind "check"). check --simulate asks a virtual unit
+# of its own that an upload of the file left running its application: the checksums match.
 # Usage: check_over_pty.sh TVUFLASH TVUFLASH_SIM FIRMWARE.h86
 set -euo pipefail
 tvuflash=$1 sim=$2 firmware=$3
@@ -74,4 +75,31 @@ cat "$work/none.out"
 [ "$rc" -eq 1 ] || fail "check without an answer: exit status $rc, expected 1"
 grep -q '^Result: timeout: No answer from the unit' "$work/none.out" || fail "no time-out result"
 stop_sim
+
+# --simulate: the virtual unit holds the file's firmware and answers as the unit above did.
+set +e
+"$tvuflash" check "$work/fw.h86" --simulate --data-dir "$work" --record "$work/sim.jsonl" > "$work/sim-check.out" 2>&1
+rc=$?
+set -e
+cat "$work/sim-check.out"
+[ "$rc" -eq 0 ] || fail "check --simulate: exit status $rc, expected 0"
+grep -q '^Virtual unit sim1 flashed earlier with this file (100 blocks), its application running$' "$work/sim-check.out" ||
+  fail "check --simulate does not say what the virtual unit holds"
+grep -q '^Result: success, verified: Checksums match' "$work/sim-check.out" || fail "check --simulate: no match"
+python3 - "$work/sim.jsonl" <<'PY' || fail "the --simulate check's record"
+import json, sys
+rec = [json.loads(l) for l in open(sys.argv[1])]
+assert len(rec) == 1 and rec[0]["kind"] == "check" and rec[0]["port"] == "sim1", rec
+assert rec[0]["unit_checksum"] == rec[0]["file_checksum"], rec
+PY
+for args in "" "--simulate --port $work/unit"; do
+  set +e
+  # shellcheck disable=SC2086
+  err=$("$tvuflash" check "$work/fw.h86" $args --data-dir "$work" 2>&1 > /dev/null)
+  rc=$?
+  set -e
+  # (Without either, a system with one serial device names it instead.)
+  [ "$rc" -eq 2 ] && grep -q "give either --port PORT or --simulate\|^error: no --port given" <<< "$err" ||
+    fail "check ${args:-without --port}: status $rc, $err"
+done
 echo "PASS"

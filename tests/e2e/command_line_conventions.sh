@@ -56,9 +56,12 @@ grep -q "run tvuflash --help" <<< "$("$tvuflash" nosuchcommand 2>&1)" || fail "a
 
 # No --port on a system with exactly one serial device: it is named, --port auto suggested and
 # nothing opened; with none or several the usage stays as it was. (The devices as `tvuflash
-# ports` and the port reports list them: the kernel's tty devices that belong to hardware.)
-devices=()
+# ports` and the port reports list them: the kernel's tty devices that belong to hardware, but
+# for one the system's console is on, which is never taken or counted.)
+devices=() consoles=" $(cat /sys/class/tty/console/active 2>/dev/null) "
 for d in /sys/class/tty/*; do
+  [ "$(cat "$d/console" 2>/dev/null)" = Y ] && continue
+  [[ "$consoles" == *" ${d##*/} "* ]] && continue
   [ -e "$d/device" ] && [ -e "/dev/${d##*/}" ] && devices+=("/dev/${d##*/}")
 done
 for sub in upload check factory station; do

@@ -6,7 +6,9 @@
 # 2. tvuflash factory against a separate tvuflash-sim with its jumpers fitted, whose flash is
 #    then compared with the edition's flash code image (converted here by srec_cat, not by the
 #    program);
-# 3. a chip that never answers: exit status 1 after ten zero bytes.
+# 3. a chip that never answers: exit status 1 after ten zero bytes;
+# 4. a build with the stand-in images refuses a real port unless --stand-in-images is given, before
+#    the port is opened, and says where the maker's images go; every factory run names the stand-ins.
 # Usage: factory_over_pty.sh TVUFLASH TVUFLASH_SIM UNIT_IMAGE_DIR [FLASH_CODE_IMAGE]
 # (the flash code image the build's edition loads; the modem edition's by default)
 set -euo pipefail
@@ -22,6 +24,10 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1
+# Built with the stand-ins of firmware/standin/ (or a copy of them), the program says so.
+stand_ins=0
+[[ "$("$tvuflash" --version)" == *$'\n'"stand-in unit images (not for real boards)" ]] && stand_ins=1
+[ "$(basename "$images")" != standin ] || [ "$stand_ins" -eq 1 ] || fail "--version names no stand-in images"
 
 # --- 1. --simulate, with the capture log ---------------------------------------------------
 mkdir "$work/a"
@@ -32,6 +38,10 @@ set -e
 cat "$work/a/out.txt"
 [ "$rc" -eq 0 ] || fail "--simulate: exit status $rc"
 grep -q "Factory Upload completed in [0-9]* seconds$" "$work/a/out.txt" || fail "--simulate: no completion line"
+if [ "$stand_ins" -eq 1 ]; then
+  grep -q "^Factory run with stand-in unit images (not for real boards)$" "$work/a/out.txt" ||
+    fail "--simulate: the stand-in images are not named"
+fi
 # The command line's own words for the window's <Go Back to Start> hint, and no button names.
 grep -q "^Then upload the main application software: tvuflash upload FILE --port PORT$" "$work/a/out.txt" ||
   fail "--simulate: no hint to upload the main software"
@@ -75,7 +85,7 @@ for _ in $(seq 100); do [ -e "$work/b/unit" ] && break; sleep 0.1; done
 [ -e "$work/b/unit" ] || fail "tvuflash-sim made no device link"
 
 set +e
-"$tvuflash" factory --yes --port "$work/b/unit" --data-dir "$work/b" > "$work/b/out.txt" 2>&1
+"$tvuflash" factory --yes --stand-in-images --port "$work/b/unit" --data-dir "$work/b" > "$work/b/out.txt" 2>&1
 rc=$?
 set -e
 cat "$work/b/out.txt"
@@ -96,10 +106,36 @@ sim_pid=$!
 for _ in $(seq 100); do [ -e "$work/c/unit" ] && break; sleep 0.1; done
 [ -e "$work/c/unit" ] || fail "tvuflash-sim made no device link"
 set +e
-"$tvuflash" factory --yes --port "$work/c/unit" --data-dir "$work/c" > "$work/c/out.txt" 2>&1
+"$tvuflash" factory --yes --stand-in-images --port "$work/c/unit" --data-dir "$work/c" > "$work/c/out.txt" 2>&1
 rc=$?
 set -e
 [ "$rc" -eq 1 ] || { cat "$work/c/out.txt"; fail "silent chip: exit status $rc, expected 1"; }
 grep -q "Timed out waiting for response to initial character$" "$work/c/out.txt" || fail "silent chip: no time-out line"
 [ "$(grep -c 'zero byte received' "$work/c/sim.err")" -eq 10 ] || fail "silent chip: not ten zero bytes"
+
+# --- 4. stand-in images and a real port ----------------------------------------------------------
+mkdir "$work/d"
+"$sim" --jumpers --no-pacing --link "$work/d/unit" > /dev/null 2> "$work/d/sim.err" &
+sim_pid=$!
+for _ in $(seq 100); do [ -e "$work/d/unit" ] && break; sleep 0.1; done
+[ -e "$work/d/unit" ] || fail "tvuflash-sim made no device link"
+set +e
+"$tvuflash" factory --yes --port "$work/d/unit" --data-dir "$work/d" > "$work/d/out.txt" 2>&1
+rc=$?
+set -e
+if [ "$stand_ins" -eq 0 ]; then
+  # The maker's images: no flag is needed.
+  [ "$rc" -eq 0 ] || { cat "$work/d/out.txt"; fail "the maker's images on a port: exit status $rc"; }
+  if grep -q "stand-in" "$work/d/out.txt"; then fail "the maker's images called stand-ins"; fi
+  echo "PASS"
+  exit 0
+fi
+[ "$rc" -eq 2 ] || { cat "$work/d/out.txt"; fail "stand-ins on a port without --stand-in-images: exit status $rc, expected 2"; }
+grep -q "^error: this program carries stand-in unit images (not for real boards): .*-DTVU_FIRMWARE_DIR=.*--stand-in-images" \
+  "$work/d/out.txt" || { cat "$work/d/out.txt"; fail "the refusal does not say where the real images go"; }
+if grep -q "Port is open" "$work/d/out.txt"; then fail "the port was opened before the refusal"; fi
+if grep -q "zero byte received" "$work/d/sim.err"; then fail "the unit was sent something"; fi
+[ -z "$(ls "$work/d" | grep -v -e '^unit$' -e '^out.txt$' -e '^sim.err$')" ] || fail "the refused run left files: $(ls "$work/d")"
+grep -q "^Factory run with stand-in unit images (not for real boards)$" "$work/b/out.txt" ||
+  fail "--port --stand-in-images: the stand-in images are not named"
 echo "PASS"

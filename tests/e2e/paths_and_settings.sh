@@ -2,7 +2,8 @@
 # Where the command line takes its paths from and what it leaves alone, over real
 # pseudo-terminals:
 # 1. --port ./unit is taken against the directory the command was started in (the file chooser
-#    opens elsewhere), and a device path leaves commsUP.txt alone;
+#    opens elsewhere), and so is -p unit, a bare name of a file there; a device path leaves
+#    commsUP.txt alone;
 # 2. the window's remembered directory (TVUflash.set) is neither written nor changed;
 # 3. a relative TVUFLASH_DATA_DIR is taken against the start directory: the factory run's files
 #    and the capture log land there, not below the chooser's directory;
@@ -46,6 +47,9 @@ run_named relport 0 "$tvuflash" upload small.h86 --port ./unit --data-dir d1
 grep -q "^Software Upload complete$" "$work/relport.out" || { cat "$work/relport.out"; fail "relative port: no completion"; }
 [ "$(cat "$work/start/d1/commsUP.txt")" = $'3,38400\r' ] || fail "a device path changed commsUP.txt"
 [ ! -e "$HOME/unit" ] || fail "unexpected file in the home directory"
+start_sim "$work/start/unit2"
+run_named bareport 0 "$tvuflash" upload small.h86 -p unit2 --data-dir d1
+grep -q "^Software Upload complete$" "$work/bareport.out" || { cat "$work/bareport.out"; fail "-p unit: no completion"; }
 
 # --- 2. TVUflash.set is not the command line's --------------------------------------------
 [ ! -e "$XDG_CONFIG_HOME/tvuflash/TVUflash.set" ] || fail "upload wrote TVUflash.set"

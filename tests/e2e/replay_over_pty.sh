@@ -77,7 +77,7 @@ run upload-failed --fail-at-block 3 -- upload "$work/fw.h86"
 run timeout --silent-from-block 3 -- upload "$work/fw.h86" --give-up-after 2
 run unexpected-line --unknown-line-at-block 2 -- upload "$work/fw.h86"
 run resend --corrupt-block 2 -- upload "$work/fw.h86"
-run factory --jumpers -- factory --yes
+run factory --jumpers -- factory --yes --stand-in-images
 # The line drops for 1 s at block 1000: the replay drops it where the capture lost it, for as long.
 # Only an upload whose end asks the unit for its checksum waits for a lost line: 2000 blocks.
 python3 - "$work/large.h86" <<'PY'

@@ -139,5 +139,5 @@ grep -q "^ttyUSB3  *[1-9][0-9]*\.[0-9]  *[0-9.]*  check the cable or adapter of 
   show_fail "$work/fresh/bench.out" "the summary does not flag ttyUSB3 with its resends per unit"
 grep -q "^station: 12 units, [0-9.]*/h (last 10: [0-9.]*/h), first-pass yield 100.0 %$" "$work/fresh/bench.out" ||
   show_fail "$work/fresh/bench.out" "no station figures"
-grep -q "^station: 1 units, " "$work/fresh/bench.out" || show_fail "$work/fresh/bench.out" "no live figures"
+grep -q "^station: 1 unit, " "$work/fresh/bench.out" || show_fail "$work/fresh/bench.out" "no live figures"
 echo "report: $lines lines of three stations, the filters, the page and a fresh station: ok"

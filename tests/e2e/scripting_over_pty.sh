@@ -29,11 +29,19 @@ hexfile 9 > "$work/small.h86"
 sha=$(sha256sum "$work/small.h86" | cut -d' ' -f1)
 
 # --- --version: name, the project's version, the build ------------------------------------
+# The programs that carry unit images name them on a second line when they are the stand-ins;
+# the window's -V prints it too, with no display to open a window on.
 for p in "$tvuflash" "$sim" ${gui:+"$gui"}; do
   name=$(basename "$p")
-  out=$("$p" --version 2>&1); rc=$?
-  [ "$rc" -eq 0 ] || fail "$name --version: exit status $rc"
-  [[ "$out" =~ ^$name\ $version\ \(.+\ edition,\ .+\ build,\ .+\)$ ]] || fail "$name --version said: $out"
+  for flag in --version -V; do
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$p" $flag 2>&1); rc=$?
+    [ "$rc" -eq 0 ] || fail "$name $flag: exit status $rc ($out)"
+    [[ "$(head -n 1 <<< "$out")" =~ ^$name\ $version\ \(.+\ edition,\ .+\ build,\ .+\)$ ]] ||
+      fail "$name $flag said: $out"
+    rest=$(tail -n +2 <<< "$out")
+    [ -z "$rest" ] || { [ "$name" != tvuflash-sim ] && [ "$rest" = "stand-in unit images (not for real boards)" ]; } ||
+      fail "$name $flag said: $out"
+  done
 done
 # tvuflash-sim's usage mistakes are status 2, like tvuflash's.
 "$sim" --no-such-option > /dev/null 2>&1; rc=$?

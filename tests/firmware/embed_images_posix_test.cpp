@@ -68,7 +68,7 @@ class EmbedImagesTool : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  RunResult Run(const Files& files, const std::string& line_end = "\n") {
+  RunResult Run(const Files& files, const std::string& line_end = "\n", const std::string& stand_ins = "") {
     RunResult r;
     r.dir = root_ / "images";
     fs::create_directories(r.dir);
@@ -78,8 +78,9 @@ class EmbedImagesTool : public ::testing::Test {
     }
     r.generated = root_ / "images.cpp";
     const fs::path log = root_ / "tool.log";
-    const std::string command = "\"" + std::string(TVU_EMBED_IMAGES_TOOL) + "\" \"" + r.dir.string() + "\" \"" +
-                                r.generated.string() + "\" > \"" + log.string() + "\" 2>&1";
+    const std::string with = stand_ins.empty() ? std::string() : " --stand-ins \"" + stand_ins + "\"";
+    const std::string command = "\"" + std::string(TVU_EMBED_IMAGES_TOOL) + "\"" + with + " \"" + r.dir.string() +
+                                "\" \"" + r.generated.string() + "\" > \"" + log.string() + "\" 2>&1";
     const int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::ifstream in(log);
@@ -216,6 +217,44 @@ TEST_F(EmbedImagesTool, RemovesASourceWrittenEarlierWhenTheImagesAreRefused) {
   const auto r = Run(files);
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(fs::exists(r.generated));
+}
+
+// The program is told when it carries a stand-in, also from a copy of them written with other line
+// ends or in lower case; the cable description alone, which the maker's set may borrow, is none.
+TEST_F(EmbedImagesTool, KnowsAStandInWhereverItComesFrom) {
+  auto standin = [](const char* name) {
+    std::ifstream in(fs::path(TVU_STANDIN_DIR) / name);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  };
+  auto lower = [](std::vector<std::string> lines) {
+    for (auto& l : lines)
+      for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lines;
+  };
+  struct Case {
+    const char* what;
+    Files files;
+    bool stand_ins;
+  };
+  Files own = GoodImages();
+  Files own_with_cable = own;
+  own_with_cable["cable.txt"] = standin("cable.txt");
+  Files loader = own;
+  loader["loader2.hex"] = lower(standin("loader2.hex"));
+  Files all;
+  for (const char* name : {"boot_block.h86", "flash_code_modem.h86", "flash_code_converter.h86", "loader1.hex",
+                           "loader2.hex", "cable.txt"}) {
+    all[name] = standin(name);
+  }
+  for (const Case& c : {Case{"own images", own, false}, Case{"own images, the stand-in cable", own_with_cable, false},
+                        Case{"a stand-in loader in lower case", loader, true}, Case{"a copy of all", all, true}}) {
+    const auto r = Run(c.files, "\r\n", TVU_STANDIN_DIR);
+    ASSERT_EQ(r.status, 0) << c.what << ": " << r.output;
+    const std::string want = std::string("const bool kStandInImages = ") + (c.stand_ins ? "true" : "false") + ";";
+    EXPECT_NE(Slurp(r.generated).find(want), std::string::npos) << c.what;
+  }
 }
 
 // The committed stand-in images are what their generator writes.

@@ -36,7 +36,8 @@ class Keeper : public RecordSink {
   std::vector<std::string> ids, lines;
 };
 
-void Append(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::app) << text; }
+// Binary: the record files hold LF line ends on every system.
+void Append(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::app | std::ios::binary) << text; }
 
 TEST(ForwardTarget, TakesDatabasesAndReceiversButNoPasswords) {
   EXPECT_EQ(ParseForwardTarget("postgresql://db.local/factory").kind, ForwardKind::PostgreSql);
@@ -92,7 +93,7 @@ TEST(RecordSpool, AFileCutBackIsSentAgainFromItsStart) {
   Keeper far;
   Append(file, "{\"record_id\":\"1\"}\n{\"record_id\":\"2\"}\n");
   PushRecordFile(file, to, far);
-  std::ofstream(file, std::ios::trunc) << "{\"record_id\":\"9\"}\n";
+  std::ofstream(file, std::ios::trunc | std::ios::binary) << "{\"record_id\":\"9\"}\n";
   const PushOutcome out = PushRecordFile(file, to, far);
   EXPECT_EQ(out.delivered, 1);
   EXPECT_EQ(far.ids.back(), "9");

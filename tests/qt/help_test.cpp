@@ -1,10 +1,12 @@
 // The help window: the topic of every context number the window uses, its links, and the
 // topic following the situation.
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
 
+#include "firmware/image_origin.h"
 #include "qt/form1_window.h"
 #include "qt/help_window.h"
 #include "tests/qt/gui_fixture.h"
@@ -73,6 +75,16 @@ class HelpTest : public QObject {
         QVERIFY2(QFile::exists(":/help/" + target), qPrintable(QString(page) + " -> " + target));
       }
     }
+  }
+
+  // The help window names the program's version and, in a build with the stand-in images, says so.
+  void theHelpWindowSaysWhatTheProgramCarries() {
+    gui::HelpWindow help;
+    auto* about = help.findChild<QLabel*>("HelpAbout");
+    QVERIFY(about != nullptr);
+    QVERIFY(about->text().startsWith("TVUflash "));
+    QCOMPARE(about->text().contains("stand-in unit images (not for real boards)"),
+             firmware::BuiltWithStandInImages());
   }
 
   // The cable: pins 2, 3 and 5 straight through between two female DB9 connectors, nothing else.

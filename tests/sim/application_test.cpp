@@ -45,6 +45,24 @@ INSTANTIATE_TEST_SUITE_P(
         Upload{"HexLetters", {{0x3FFF80, FirstByte(0xFF - 0x45)}}, "FFBB"}),
     [](const ::testing::TestParamInfo<Upload>& info) { return info.param.name; });
 
+// A unit an earlier upload left running: the good blocks of the block file written, a damaged one
+// and the file's trailer left out, the application answering at once.
+TEST(Application, AUnitFlashedEarlierRunsItsApplicationWithTheGoodBlocks) {
+  UnitHarness h;
+  Bytes file = MakeBlock(0x80, Filled(0x00));
+  Bytes damaged = MakeBlock(0x100, Filled(0x00));
+  damaged[10] ^= 0x01;
+  file.insert(file.end(), damaged.begin(), damaged.end());
+  const Bytes third = MakeBlock(0x3FFF80, FirstByte(0xFF - 0x45));
+  file.insert(file.end(), third.begin(), third.end());
+  file.push_back(0x12);  // a trailer shorter than a block
+  EXPECT_EQ(h.unit.RunFlashedWith(file), 2);
+  EXPECT_EQ(h.unit.phase(), Phase::Application);
+  h.baud = 9600;
+  // 0x7F80 and 0x45 taken off an erased flash's sum of 0.
+  EXPECT_EQ(h.Exchange("<0000/FCS?\r"), ">0000/FCS=Boot:7E21 Main:803B\r\n");
+}
+
 TEST(Application, SwrReportsTheSoftwareVersionWithCrLf) {
   UnitOptions o;
   o.software_version = "2.34";

@@ -11,7 +11,9 @@
 #     directory (the capture log, the reserved files) a folder whose name is not ASCII;
 #  7. tvuflash.exe station over two COM ports, COM5 and COM12 (above COM9, as USB adapters get
 #     them), each linked to a tvuflash-sim: both units uploaded, a record per unit, each port's
-#     data directory made (COM5 is a reserved name on Windows).
+#     data directory made (COM5 is a reserved name on Windows);
+#  8. tvuflash.exe records push to an HTTP receiver through WinHTTP: a receiver that answers 500
+#     leaves the records waiting (status 1), the next push delivers each once.
 # Usage: wine_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR   (run from the source directory)
 set -euo pipefail
 win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd)
@@ -35,7 +37,7 @@ step "1. the program's DLLs"
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 echo "tvuflash.exe imports: $dlls"
 for d in $dlls; do
-  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|ucrtbase.dll|api-ms-win-*) ;; *) fail "tvuflash.exe needs $d" ;; esac
+  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|ucrtbase.dll|winhttp.dll|api-ms-win-*) ;; *) fail "tvuflash.exe needs $d" ;; esac
 done
 
 step "Wine prefix"
@@ -61,7 +63,7 @@ step "5. upload of more than 2000 blocks over COM5 (started)"
 (cd "$work/up" && wine "$exe" upload fw.h86 --port COM5 --data-dir . > out.txt 2>&1; echo $? > rc) &
 upload_job=$!; pids+=($upload_job)
 step "6. factory bootstrap upload over COM6 (started)"
-(cd "$work/fa-ü" && wine "$exe" factory --yes --port COM6 --data-dir . --capture > out.txt 2>&1; echo $? > rc) &
+(cd "$work/fa-ü" && wine "$exe" factory --yes --stand-in-images --port COM6 --data-dir . --capture > out.txt 2>&1; echo $? > rc) &
 factory_job=$!; pids+=($factory_job)
 
 check_upload() {
@@ -171,4 +173,20 @@ for n in 5 12; do
 done
 ls -d "$work"/st/data/*/ | sed "s|$work/st/||"
 echo "station: both units uploaded and verified, a record each"
+
+step "8. records push through WinHTTP"
+mkdir "$work/fw"
+python3 "$src/tests/e2e/lib/record_receiver.py" "$work/fw" & pids+=($!)
+wait_for "$work/fw/port"
+url="http://127.0.0.1:$(cat "$work/fw/port")/records"
+cp "$work/st/units.jsonl" "$work/fw/units.jsonl"
+echo 500 > "$work/fw/plan"
+rc=0
+(cd "$work/fw" && wine "$exe" records push units.jsonl --to "$url" > out1.txt 2>&1) || rc=$?
+[ "$rc" -eq 1 ] && grep -q "2 still waiting (the receiver answered HTTP 500)" "$work/fw/out1.txt" ||
+  { cat "$work/fw/out1.txt"; fail "records push to a failing receiver: status $rc"; }
+(cd "$work/fw" && wine "$exe" records push units.jsonl --to "$url" > out2.txt 2>&1) ||
+  { cat "$work/fw/out2.txt"; fail "records push: not delivered"; }
+[ "$(grep -c . "$work/fw/records.jsonl")" -eq 2 ] || fail "records push: the receiver does not keep the two records once each"
+echo "records push: delivered through WinHTTP after a failed try"
 echo "PASS"

@@ -58,6 +58,24 @@ TEST(SerialDeviceInfo, ListsUsbAndBuiltInPortsWithTheirNamesIdentityAndDriver) {
   EXPECT_EQ(u1.by_path.at(0), "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1.4:1.0-port0");
 }
 
+// A port the kernel's console is on, told by the port's own attribute or, on older kernels, by
+// the list of active consoles; other ports are none.
+TEST(SerialDeviceInfo, KnowsThePortTheConsoleIsOn) {
+  FakeSystemTree sys("console");
+  sys.AddPlatformPort(0);
+  sys.AddPlatformPort(1);
+  sys.AddPlatformPort(2);
+  sys.AddUsbAdapter(0, "2", "0403", "6001", "A1", "ftdi_sio");
+  sys.Write("/sys/class/tty/ttyS0/console", "Y\n");
+  sys.Write("/sys/class/tty/ttyS1/console", "N\n");
+  sys.Write("/sys/class/tty/console/active", "tty0 ttyS2\n");
+  std::vector<std::string> consoles;
+  for (const SerialDeviceInfo& d : ListSerialDeviceInfo(sys.root())) {
+    if (d.console) consoles.push_back(d.device);
+  }
+  EXPECT_EQ(consoles, (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyS2"}));
+}
+
 TEST(SerialDeviceInfo, FindsTheDeviceBehindASlotOrIdentityName) {
   FakeSystemTree sys("find");
   sys.AddUsbAdapter(3, "2", "0403", "6001", "A1", "ftdi_sio");
