@@ -46,7 +46,7 @@ std::vector<std::uint8_t> BlockFileBytes(const std::string& path) {
 }  // namespace
 
 int RunCheckCommand(const UnitCheckOptions& o) {
-  ScriptOutput out(o.common.quiet, o.common.json);
+  ScriptOutput out(o.common.quiet, o.common.json || o.common.events);
   InstallStopHandler();
   if (const std::string problem = InputFileProblem(o.input); !problem.empty()) {
     std::cerr << "error: " << o.input << ": " << problem << std::endl;
@@ -72,6 +72,10 @@ int RunCheckCommand(const UnitCheckOptions& o) {
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;
   form.ctx->events = &session.printer.events();
+  if (EventStream* events = report.events(); events != nullptr) {
+    events->SetNext(&session.printer.events());
+    form.ctx->events = events;
+  }
   RunOutcome result;
   auto finish = [&](int status, const RunOutcome& outcome) {
     const int ended = session.Finish(status);

@@ -39,6 +39,8 @@ struct CommonOptions {
   double on_record_timeout = 30;
   // --forward URL: the records go on to this database or receiver as they are written.
   std::string forward;
+  // --events: the run as JSON lines on standard output (cli/event_stream.h).
+  bool events = false;
 };
 
 struct UploadOptions {

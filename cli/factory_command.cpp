@@ -15,7 +15,7 @@
 namespace tvu {
 
 int RunFactoryCommand(const FactoryOptions& o) {
-  ScriptOutput out(o.common.quiet, o.common.json);
+  ScriptOutput out(o.common.quiet, o.common.json || o.common.events);
   // Said before anything else, --quiet or not: what the board is about to be sent.
   if (const std::string note = firmware::UnitImagesNote(); !note.empty()) {
     std::cerr << "Factory run with " << note << std::endl;

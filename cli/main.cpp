@@ -55,6 +55,11 @@ void AddScriptOptions(CLI::App* command, tvu::CommonOptions& c, bool unit_run) {
   }
   command->add_flag("-q,--quiet", c.quiet, "Print only errors and the result line");
   command->add_flag("--json", c.json, "Print the result as one JSON object on standard output");
+  if (unit_run) {
+    command->add_flag("--events", c.events,
+                      "Print the run as events, one JSON object a line on standard output (begin, phase, "
+                      "progress, resend, line-lost, line-back, end with the record); the rest on standard error");
+  }
 }
 
 // The virtual unit's line drops once (--sim-relink-after-block N, --sim-relink-gap SECONDS).
@@ -143,6 +148,8 @@ int TvuflashMain(int argc, char** argv) {
   check->add_option("--data-dir", ck.common.data_dir, "Directory of commsUP.txt and Capture.txt");
   check->add_option("--record", ck.common.record, "Append the check's JSON line to this file");
   AddScriptOptions(check, ck.common, false);
+  check->add_flag("--events", ck.common.events,
+                  "Print the check as events, one JSON object a line on standard output; the rest on standard error");
 
   FactoryOptions fa;
   auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");

@@ -57,7 +57,12 @@ void SetRecordDevice(RecordSetup& record, const std::string& device, const std::
 }
 
 RunReport::RunReport(const CommonOptions& common, RecordSetup setup, ScriptOutput& out)
-    : common_(common), setup_(std::move(setup)), out_(out) {}
+    : common_(common), setup_(std::move(setup)), out_(out) {
+  if (common_.events) {
+    events_ = std::make_unique<EventStream>(out_.result());
+    events_->Prepare(&setup_);
+  }
+}
 
 bool RunReport::Open() {
   try {
@@ -120,6 +125,13 @@ int RunReport::Finish(RunOutcome outcome, int status, const std::string& refusal
   const bool said = !printed_error_.empty() && outcome.message == printed_error_;
   const std::string line = said ? "Result: " + std::string(ResultWord(outcome.end)) + " (the error above)"
                                 : ResultLine(outcome, setup_.kind);
+  if (events_) {
+    // Standard output carries the events: the record comes in the last of them, the result line
+    // goes with the rest of what the run prints.
+    events_->End(record);
+    if (!common_.quiet) std::cerr << line << std::endl;
+    return status;
+  }
   WriteWhereItCanGo(out_.result(), (out_.json() ? JsonText(record) : line) + "\n");
   return status;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/event_stream.h"
 #include "cli/port_choice.h"
 #include "cli/script_output.h"
 #include "forward/record_forwarder.h"
@@ -38,7 +39,12 @@ class RunReport {
   // error printed) when the record cannot be written or the input not read: nothing has started.
   bool Open();
   // The unit's run starts now: the record's start time.
-  void Started() { started_ = std::chrono::system_clock::now(); }
+  void Started() {
+    started_ = std::chrono::system_clock::now();
+    if (events_) events_->Begin();
+  }
+  // The event stream of --events, or null.
+  EventStream* events() { return events_.get(); }
   // The command ends with `status` after `outcome`: a unit run (anything but a usage or input
   // error) is recorded, and the result is printed. A usage or input error whose run never got to
   // an end is "refused" for `refusal` (what was wrong). Returns the exit status, a failure when
@@ -58,6 +64,7 @@ class RunReport {
   std::unique_ptr<RecordFile> file_;
   std::unique_ptr<RecordHook> hook_;
   std::unique_ptr<RecordForwarder> forwarder_;
+  std::unique_ptr<EventStream> events_;
   std::string printed_error_;
   std::chrono::system_clock::time_point started_ = std::chrono::system_clock::now();
 };

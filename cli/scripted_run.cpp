@@ -11,6 +11,10 @@ namespace tvu {
 ScriptedRun::ScriptedRun(CommDriver& driver, const CommonOptions& common, ScriptOutput& out, RunReport& report)
     : session(driver, common, out.terminal()), form(session.form), driver_(driver), common_(common), report_(report) {
   form.ctx->events = &session.printer.events();
+  if (EventStream* events = report_.events(); events != nullptr) {
+    events->SetNext(&session.printer.events());
+    form.ctx->events = events;
+  }
 }
 
 int ScriptedRun::OpenPort(int port, int baud, void (TForm1::*opener)(), bool (*offered)(const TForm1&)) {

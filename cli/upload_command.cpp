@@ -39,7 +39,7 @@ int WaitForEnter(ScriptOutput& out, TForm1& form) {
 }  // namespace
 
 int RunUploadCommand(const UploadOptions& o) {
-  ScriptOutput out(o.common.quiet, o.common.json);
+  ScriptOutput out(o.common.quiet, o.common.json || o.common.events);
   // From the first line printed on: a closed output or a hang-up ends the run as Ctrl-C does.
   InstallStopHandler();
   if (o.baud != 38400 && o.baud != 57600) {
