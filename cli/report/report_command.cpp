@@ -5,9 +5,9 @@
 
 #include "base/byte_file.h"
 #include "cli/commands.h"
-#include "cli/report/report_figures.h"
+#include "report/report_figures.h"
 #include "cli/report/report_output.h"
-#include "cli/report/report_records.h"
+#include "report/report_records.h"
 
 namespace tvu {
 namespace {

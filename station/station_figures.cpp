@@ -1,4 +1,4 @@
-#include "cli/station/station_figures.h"
+#include "station/station_figures.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "cli/report/report_records.h"
+#include "report/report_records.h"
 
 namespace tvu::report {
 namespace {

@@ -1,7 +1,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 
-#include "cli/station/descriptor_budget.h"
+#include "station/descriptor_budget.h"
 
 namespace tvu {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/report/report_records.h"
+#include "report/report_records.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "cli/report/cable_check.h"
-#include "cli/report/report_figures.h"
+#include "report/cable_check.h"
+#include "report/report_figures.h"
 #include "cli/report/report_output.h"
 
 namespace tvu::report {

@@ -1,9 +1,9 @@
-#include "cli/report/report_figures.h"
+#include "report/report_figures.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/report/cable_check.h"
+#include "report/cable_check.h"
 
 namespace tvu::report {
 namespace {

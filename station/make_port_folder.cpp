@@ -1,4 +1,4 @@
-#include "cli/station/make_port_folder.h"
+#include "station/make_port_folder.h"
 
 #include <filesystem>
 #include <system_error>
@@ -6,7 +6,7 @@
 #include "base/file_error.h"
 #include "base/own_file.h"
 #include "base/utf8_path.h"
-#include "cli/station/port_folder.h"
+#include "station/port_folder.h"
 
 namespace tvu {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/station/port_folder.h"
+#include "station/port_folder.h"
 
 #include <algorithm>
 #include <array>

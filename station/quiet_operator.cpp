@@ -1,4 +1,4 @@
-#include "cli/station/quiet_operator.h"
+#include "station/quiet_operator.h"
 
 #include "cli/operator_session.h"
 

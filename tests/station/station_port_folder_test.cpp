@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "cli/station/port_folder.h"
+#include "station/port_folder.h"
 
 namespace tvu::testing {
 namespace {

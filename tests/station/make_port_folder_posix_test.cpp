@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "cli/station/make_port_folder.h"
+#include "station/make_port_folder.h"
 #include "tests/support/run_fixture.h"
 
 namespace tvu::testing {

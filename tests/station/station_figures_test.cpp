@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cli/station/station_display.h"
-#include "cli/station/station_figures.h"
+#include "station/station_figures.h"
 
 namespace tvu::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/report/cable_check.h"
+#include "report/cable_check.h"
 
 namespace tvu {
 

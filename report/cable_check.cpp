@@ -1,4 +1,4 @@
-#include "cli/report/cable_check.h"
+#include "report/cable_check.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cli/station/descriptor_budget.h"
+#include "station/descriptor_budget.h"
 
 namespace tvu {
 

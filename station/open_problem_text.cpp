@@ -1,4 +1,4 @@
-#include "cli/station/open_problem_text.h"
+#include "station/open_problem_text.h"
 
 namespace tvu {
 

@@ -12,7 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/line_choice.h"
-#include "cli/station/quiet_operator.h"
+#include "station/quiet_operator.h"
 #include "session/run_events.h"
 
 namespace tvu {

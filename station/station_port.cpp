@@ -1,8 +1,8 @@
-#include "cli/station/station_port.h"
+#include "station/station_port.h"
 
 #include <cstdio>
 
-#include "cli/station/open_problem_text.h"
+#include "station/open_problem_text.h"
 #include "engine/phases.h"
 #include "engine/stopped_run.h"
 #include "record/run_record.h"
