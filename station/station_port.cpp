@@ -49,9 +49,9 @@ const char* PortPhaseName(PortPhase phase) {
   return "?";
 }
 
-StationPort::StationPort(StationPortSetup setup, LineChoice& line, StationListener& listener)
-    : setup_(std::move(setup)), line_(line), listener_(listener), driver_(MakeLineDriver(line)),
-      q_(std::make_unique<QuietOperator>(*driver_, setup_.common)) {
+StationPort::StationPort(StationPortSetup setup, PortLine& line, StationListener& listener)
+    : setup_(std::move(setup)), line_(line), listener_(listener), driver_(line.MakeDriver()),
+      q_(std::make_unique<QuietOperator>(*driver_, setup_.form, setup_.process_messages)) {
   status_.label = setup_.label;
   TForm1& f = q_->form;
   f.ShowError = [this](const std::string& m) {
@@ -60,7 +60,7 @@ StationPort::StationPort(StationPortSetup setup, LineChoice& line, StationListen
   f.ShowWarning = [this](const std::string& m) { listener_.PortError(status_, "warning: " + m); };
   f.ctx->events = this;
   // -v: the capture log's lines as they are made, whether or not Capture.txt is written.
-  if (setup_.common.verbose) f.capture->trace = [this](const std::string& line) { listener_.PortTrace(status_, line); };
+  if (setup_.verbose) f.capture->trace = [this](const std::string& line) { listener_.PortTrace(status_, line); };
 }
 
 StationPort::~StationPort() {
@@ -74,10 +74,10 @@ void StationPort::Start() {
   TForm1& f = q_->form;
   f.FormActivate();
   started_ = true;
-  if (setup_.common.capture && !q_->op.Click(&TForm1::BtnCaptureFileClick)) {
+  if (setup_.capture && !q_->op.Click(&TForm1::BtnCaptureFileClick)) {
     listener_.PortError(status_, "the capture log could not be started");
   }
-  f.ui.CommPortBox.SelectText(std::to_string(line_.port.number));
+  f.ui.CommPortBox.SelectText(std::to_string(line_.ComNumber()));
   f.ui.BaudRateBox.SelectText(std::to_string(setup_.baud));
   OpenPort();
 }
@@ -223,7 +223,7 @@ void StationPort::RunEnded() {
     return;
   }
   // The operator takes the unit off and connects the next one.
-  PowerCycleVirtualUnit(line_);
+  line_.PowerCycle();
   NextUnit();
 }
 
@@ -279,7 +279,7 @@ bool StationPort::CountReached() const {
 void StationPort::Finish() {
   if (status_.phase == PortPhase::Done) return;
   status_.phase = PortPhase::Done;
-  q_->op.Shutdown();
+  for (const std::string& e : q_->op.Shutdown()) listener_.PortError(status_, e);
   char text[64];
   std::snprintf(text, sizeof text, "done: %d ok, %d failed", status_.ok, status_.failed);
   Event(text, true);

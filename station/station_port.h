@@ -10,8 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "cli/commands.h"
-#include "cli/line_choice.h"
+#include <functional>
+
+#include "app/tform1.h"
+#include "station/port_line.h"
 #include "station/quiet_operator.h"
 #include "session/run_events.h"
 
@@ -64,7 +66,12 @@ class StationListener {
 
 struct StationPortSetup {
   std::string label;
-  CommonOptions common;       // data_dir: the port's own directory; limits: on each unit's transfer
+  // The port's window logic: data_dir_override is the port's own directory, limits hold on each
+  // unit's transfer (the driver and the clock are the port's own).
+  Form1Setup form;
+  bool capture = false;       // the capture log, in the port's directory
+  bool verbose = false;       // the capture log's lines traced to the listener as they are made
+  std::function<void()> process_messages;  // the front end's loop: what is waiting is delivered
   std::string block_file;     // the upload block file every unit gets
   int baud = 38400;
   int count = 1;              // units to do on this port; 0: no end
@@ -72,7 +79,7 @@ struct StationPortSetup {
 
 class StationPort : public RunEvents {
  public:
-  StationPort(StationPortSetup setup, LineChoice& line, StationListener& listener);
+  StationPort(StationPortSetup setup, PortLine& line, StationListener& listener);
   ~StationPort() override;
   StationPort(const StationPort&) = delete;
   StationPort& operator=(const StationPort&) = delete;
@@ -90,7 +97,7 @@ class StationPort : public RunEvents {
   // The station suspects this port's cable or adapter: its live line says so.
   void SetCheckCable() { status_.check_cable = true; }
   const StationPortSetup& setup() const { return setup_; }
-  const LineChoice& line() const { return line_; }
+  const PortLine& line() const { return line_; }
   TForm1& form() { return q_->form; }
   // Milliseconds per block over this port's completed transfers (0 before the first).
   double MsPerBlock() const;
@@ -125,7 +132,7 @@ class StationPort : public RunEvents {
   bool CountReached() const;
 
   StationPortSetup setup_;
-  LineChoice& line_;
+  PortLine& line_;
   StationListener& listener_;
   std::unique_ptr<CommDriver> driver_;
   std::unique_ptr<QuietOperator> q_;

@@ -17,6 +17,7 @@
 #include "cli/operator_session.h"
 #include "cli/script_output.h"
 #include "cli/scripted_operator.h"
+#include "cli/station/chosen_port_line.h"
 #include "station/descriptor_budget.h"
 #include "station/make_port_folder.h"
 #include "station/port_folder.h"
@@ -39,11 +40,6 @@
 namespace tvu {
 namespace {
 
-// The device a port reaches: its path, or the one the port map gives its COM number.
-std::string DeviceOf(const LineChoice& line) {
-  return line.port.device.empty() ? ResolveComPort(line.port.number).device : line.port.device;
-}
-
 // Follows the ports: shows what they report and records each unit as its run ends, before the
 // next unit on that port starts.
 class Station : public StationListener {
@@ -63,7 +59,7 @@ class Station : public StationListener {
     if (!o.succeeded() && o.end != RunEnd::Interrupted) any_failed_ = true;
     RecordSetup setup = base_;
     setup.port = port.setup().label;
-    SetRecordDevice(setup, DeviceOf(port.line()));
+    SetRecordDevice(setup, port.line().Device());
     const nlohmann::ordered_json r = RunRecord(setup, o, {port.unit_started(), std::chrono::system_clock::now()});
     if (record_ != nullptr) {
       try {
@@ -143,13 +139,13 @@ std::string PreparePortFolders(const std::string& data, const std::vector<std::s
 
 // The lines of the ports, or none when one cannot be had (the reason is printed). The virtual
 // units say where they are; not in a quiet run.
-std::vector<std::unique_ptr<LineChoice>> OpenLines(const StationOptions& o, std::size_t count, bool chatty) {
-  std::vector<std::unique_ptr<LineChoice>> lines;
+std::vector<std::unique_ptr<ChosenPortLine>> OpenLines(const StationOptions& o, std::size_t count, bool chatty) {
+  std::vector<std::unique_ptr<ChosenPortLine>> lines;
   std::streambuf* out = std::cout.rdbuf();
   if (!chatty) std::cout.rdbuf(nullptr);
   for (std::size_t i = 0; i < count; ++i) {
-    auto line = std::make_unique<LineChoice>();
-    if (!ChooseLine(o.simulate > 0 ? std::string() : o.ports[i], o.simulate > 0, false, o.sim_pacing, *line, 0,
+    auto line = std::make_unique<ChosenPortLine>();
+    if (!ChooseLine(o.simulate > 0 ? std::string() : o.ports[i], o.simulate > 0, false, o.sim_pacing, line->choice, 0,
                     o.sim_adapter_latency_ms, "sim" + std::to_string(i + 1),
                     {o.sim_relink_after_block, o.sim_relink_gap})) {
       lines.clear();
@@ -163,20 +159,24 @@ std::vector<std::unique_ptr<LineChoice>> OpenLines(const StationOptions& o, std:
 }
 
 std::vector<std::unique_ptr<StationPort>> MakePorts(const StationOptions& o, const std::vector<std::string>& labels,
-                                                    const std::vector<std::unique_ptr<LineChoice>>& lines,
+                                                    const std::vector<std::unique_ptr<ChosenPortLine>>& lines,
                                                     const std::string& data, const StationInput& input,
                                                     Station& station) {
   std::vector<std::unique_ptr<StationPort>> ports;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     StationPortSetup setup;
     setup.label = labels[i];
-    setup.common = o.common;
-    setup.common.data_dir = data + PortFolderName(labels[i]);
+    CommonOptions common = o.common;
+    common.data_dir = data + PortFolderName(labels[i]);
     // A port reached by its device path has no COM number the window could offer again.
-    setup.common.remember_port = lines[i]->port.device.empty();
+    common.remember_port = lines[i]->choice.port.device.empty();
     // ... and is named by that path in its port reports; a virtual unit by its own name (sim1),
     // not by the COM number the driver gives its pseudo-terminal.
-    setup.common.port_name = o.simulate > 0 ? labels[i] : lines[i]->port.device;
+    common.port_name = o.simulate > 0 ? labels[i] : lines[i]->choice.port.device;
+    setup.form = CommandLineFormSetup(common);
+    setup.capture = common.capture;
+    setup.verbose = common.verbose;
+    setup.process_messages = [] { ProcessPendingEvents(); };
     setup.block_file = input.block_file;
     setup.baud = o.baud;
     setup.count = o.count;
@@ -322,7 +322,7 @@ int RunStationCommand(const StationOptions& o) {
   const std::string shortage = DescriptorShortage(static_cast<int>(labels.size()) * per_port + kProcessDescriptors);
   if (!shortage.empty()) return Usage(shortage), kExitUsage;
 
-  const std::vector<std::unique_ptr<LineChoice>> lines = OpenLines(o, labels.size(), chatty);
+  const std::vector<std::unique_ptr<ChosenPortLine>> lines = OpenLines(o, labels.size(), chatty);
   if (lines.empty()) return kExitUsage;
 
   // The display: live lines on a terminal, a plain log when piped; nothing of it in a quiet run,

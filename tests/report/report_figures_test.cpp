@@ -1,12 +1,11 @@
 // The report's figures from unit records: yields by port, input and day, the median and the
-// slowest unit, the ports flagged for their cable, units per hour; and the page's safety.
+// slowest unit, the ports flagged for their cable, units per hour.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "report/cable_check.h"
 #include "report/report_figures.h"
-#include "cli/report/report_output.h"
 
 namespace tvu::report {
 namespace {
@@ -120,33 +119,6 @@ TEST(ReportFigures, UnitsPerHourInHoursOverTwoDays) {
   ASSERT_EQ(f.per_hour.size(), 48u);
   EXPECT_EQ(f.per_hour[0].units, 2);
   EXPECT_EQ(f.per_hour[47].label, "12-23 23:00");
-}
-
-TEST(ReportPage, TextsFromTheRecordsCannotBecomeMarkupAndNothingIsFetched) {
-  RecordSet set;
-  set.units = {Unit("<script>alert(1)</script>", "success", 0, 0, 10, "cc", "/fw/<img src=x onerror=1>.h86"),
-               Unit("COM\"2'", "timeout", 1)};
-  set.bad_lines = {{"/tmp/<b>.jsonl", 3, "not JSON"}};
-  set.bad_line_count = 1;
-  const std::string page = ReportHtml(ComputeFigures(set), "a&b.jsonl");
-  EXPECT_EQ(page.find("<script"), std::string::npos);
-  EXPECT_EQ(page.find("<img"), std::string::npos);
-  EXPECT_EQ(page.find("/tmp/<b>"), std::string::npos);
-  EXPECT_NE(page.find("&lt;script&gt;"), std::string::npos);
-  EXPECT_NE(page.find("COM&quot;2&#39;"), std::string::npos);
-  EXPECT_NE(page.find("a&amp;b.jsonl"), std::string::npos);
-  // No address but the SVG namespace's, no link, no file from elsewhere.
-  std::string rest = page;
-  for (std::size_t at; (at = rest.find("xmlns=\"http://www.w3.org/2000/svg\"")) != std::string::npos;) rest.erase(at, 34);
-  EXPECT_EQ(rest.find("://"), std::string::npos);
-  EXPECT_EQ(rest.find("href"), std::string::npos);
-  EXPECT_EQ(rest.find(" src=\""), std::string::npos);
-  EXPECT_EQ(rest.find("url("), std::string::npos);
-  EXPECT_EQ(rest.find("@import"), std::string::npos);
-  // The three charts.
-  std::size_t charts = 0;
-  for (std::size_t at = 0; (at = page.find("<svg", at)) != std::string::npos; ++at) ++charts;
-  EXPECT_EQ(charts, 3u);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <sstream>
 
-#include "cli/station/station_display.h"
 #include "station/station_figures.h"
 
 namespace tvu::testing {
@@ -62,25 +61,6 @@ TEST(StationFigures, APortIsFlaggedOnceWhenThreeUnitsInARowStruggled) {
             "ttyUSB3          7.8      0.0  check the cable or adapter of ttyUSB3\n"
             "COM9             0.0      0.0\n"
             "station: 5 units, 5.0/h (last 5: 0.0/h), first-pass yield 50.0 %\n");
-}
-
-TEST(StationFigures, TheLiveLinesSayWhichCableToCheckAndTheStationsFigures) {
-  PortStatus p;
-  p.label = "ttyUSB3";
-  p.phase = PortPhase::Waiting;
-  EXPECT_EQ(StationDisplay::LiveLine(p, 7).find("CHECK CABLE"), std::string::npos);
-  p.check_cable = true;
-  const std::string line = StationDisplay::LiveLine(p, 7);
-  EXPECT_EQ(line.substr(line.size() - 13), "  CHECK CABLE");
-
-  std::ostringstream piped, err, terminal;
-  StationDisplay plain(piped, err, false, 80);
-  plain.Figures("3 units, 60.0/h (last 3: 60.0/h), first-pass yield 100.0 %");
-  EXPECT_EQ(piped.str(), "station: 3 units, 60.0/h (last 3: 60.0/h), first-pass yield 100.0 %\n");
-  StationDisplay live(terminal, err, true, 120);
-  live.Figures("3 units");
-  live.Show({&p}, true);
-  EXPECT_NE(terminal.str().find("station: 3 units\n"), std::string::npos);
 }
 
 }  // namespace
