@@ -63,7 +63,7 @@ std::vector<std::string> Normalized(const std::string& log, bool fold_blocks) {
 
 std::string GoldenPath(const std::string& name) {
   const char* src = std::getenv("TVU_SOURCE_DIR");
-  return std::string(src != nullptr ? src : ".") + "/tests/simulation/golden/" + name + ".txt";
+  return std::string(src != nullptr ? src : ".") + "/tests/sim/golden/" + name + ".txt";
 }
 
 void ExpectGolden(const std::string& name, const std::vector<std::string>& lines) {
