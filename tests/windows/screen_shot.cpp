@@ -1,4 +1,4 @@
-#include "tests/win32/screen_shot.h"
+#include "tests/windows/screen_shot.h"
 
 #include <cstdio>
 #include <vector>

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/win32/screen_shot.h"
+#include "tests/windows/screen_shot.h"
 #include "win32/form1_window.h"
 #include "win32/form2_dialog.h"
 #include "win32/gui_program.h"
