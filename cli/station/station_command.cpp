@@ -27,6 +27,7 @@
 #include "cli/station/station_input.h"
 #include "cli/station/station_options.h"
 #include "station/station_port.h"
+#include "station/station_recorder.h"
 #include "cli/station/terminal_width.h"
 #include "record/json_text.h"
 #include "record/record_file.h"
@@ -40,12 +41,12 @@
 namespace tvu {
 namespace {
 
-// Follows the ports: shows what they report and records each unit as its run ends, before the
-// next unit on that port starts.
-class Station : public StationListener {
+// Follows the ports: shows what they report and what the recorder keeps of each unit as its run
+// ends, before the next unit on that port starts.
+class Station : public StationListener, public StationNotes {
  public:
   Station(StationDisplay& display, RecordFile* record, bool json, RecordSetup base)
-      : display_(display), record_(record), json_(json), base_(std::move(base)) {}
+      : display_(display), recorder_(record, *this), json_(json), base_(std::move(base)) {}
 
   void PortEvent(const PortStatus& port, const std::string& text, bool lasting) override {
     display_.Event(port, text, lasting);
@@ -54,57 +55,31 @@ class Station : public StationListener {
   void PortTrace(const PortStatus& port, const std::string& line) override { display_.Trace(port, line); }
 
   void UnitEnded(StationPort& port, const RunOutcome& o) override {
-    results_[&port].push_back(std::string(ResultWord(o.end)));
-    resends_[&port] += o.resends;  // a stopped unit's too: the summary says every resend
-    if (!o.succeeded() && o.end != RunEnd::Interrupted) any_failed_ = true;
     RecordSetup setup = base_;
     setup.port = port.setup().label;
     SetRecordDevice(setup, port.line().Device());
-    const nlohmann::ordered_json r = RunRecord(setup, o, {port.unit_started(), std::chrono::system_clock::now()});
-    if (record_ != nullptr) {
-      try {
-        record_->Append(r);
-      } catch (const FileError& e) {
-        // A station must not lose its records silently: said at once, and the status fails.
-        record_failed_ = true;
-        display_.Error(port.status(), e.what());
-      }
-    }
-    // The floor's figures; a port whose units keep struggling is flagged for its cable.
-    if (figures_ != nullptr && o.end != RunEnd::Interrupted) {
-      const bool flagged = figures_->UnitEnded(port.setup().label, std::string(ResultWord(o.end)), o.resends,
-                                               o.blocks_total, StationFigures::Clock::now());
-      if (flagged) {
-        port.SetCheckCable();
-        display_.Event(port.status(), CableWarning(port.setup().label), true);
-      }
-      display_.Figures(figures_->Line(StationFigures::Clock::now()));
-    }
-    // The hook runs beside the station once the record is in its file.
-    if (hook_ != nullptr) hook_->Run(r, port.setup().label + " unit " + std::to_string(port.status().unit));
+    const nlohmann::ordered_json r = recorder_.UnitEnded(port, o, setup);
     if (json_) std::cout << JsonText(r) << std::endl;
     display_.Event(port.status(), ResultLine(o, "main"), true);
     for (const std::string& line : LineTroubleHint(o, setup.device)) display_.Event(port.status(), line, true);
   }
 
-  bool any_failed() const { return any_failed_ || record_failed_ || (hook_ != nullptr && hook_->failed() > 0); }
-  void SetHook(RecordHook* hook) { hook_ = hook; }
-  void SetFigures(StationFigures* figures) { figures_ = figures; }
-  bool record_failed() const { return record_failed_; }
-  const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
-  int resends(StationPort& port) { return resends_[&port]; }
+  void RecordNotWritten(const PortStatus& port, const std::string& why) override { display_.Error(port, why); }
+  void CableSuspect(const PortStatus& port) override { display_.Event(port, CableWarning(port.label), true); }
+  void FiguresChanged(const std::string& line) override { display_.Figures(line); }
+
+  bool any_failed() const { return recorder_.any_failed(); }
+  void SetHook(RecordHook* hook) { recorder_.SetHook(hook); }
+  void SetFigures(StationFigures* figures) { recorder_.SetFigures(figures); }
+  bool record_failed() const { return recorder_.record_failed(); }
+  const std::vector<std::string>& results(StationPort& port) { return recorder_.results(port); }
+  int resends(StationPort& port) { return recorder_.resends(port); }
 
  private:
   StationDisplay& display_;
-  RecordFile* record_;
-  RecordHook* hook_ = nullptr;
-  StationFigures* figures_ = nullptr;
+  StationRecorder recorder_;
   bool json_;
   RecordSetup base_;
-  std::map<StationPort*, std::vector<std::string>> results_;
-  std::map<StationPort*, int> resends_;
-  bool any_failed_ = false;
-  bool record_failed_ = false;
 };
 
 bool Usage(const std::string& text) {
