@@ -8,7 +8,6 @@
 // passed on their first run.
 #include <chrono>
 #include <map>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,10 +55,5 @@ class StationFigures {
   int distinct_units_ = 0;  // runs that were no unit tried again
   int first_pass_ = 0;
 };
-
-// The figures at the end of a station, below its table: per port the resends per unit, the idle
-// time and the cable warning, then the station's line.
-void PrintStationFigures(std::ostream& out, const StationFigures& figures, const std::vector<std::string>& ports,
-                         StationFigures::Clock::time_point now);
 
 }  // namespace tvu

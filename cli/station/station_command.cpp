@@ -18,6 +18,7 @@
 #include "cli/script_output.h"
 #include "cli/scripted_operator.h"
 #include "cli/station/chosen_port_line.h"
+#include "cli/station/figures_table.h"
 #include "station/descriptor_budget.h"
 #include "station/make_port_folder.h"
 #include "station/port_folder.h"

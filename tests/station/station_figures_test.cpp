@@ -3,8 +3,6 @@
 // resends and idle time, and the port flagged for its cable once three units in a row struggled.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "station/station_figures.h"
 
 namespace tvu::testing {
@@ -53,14 +51,8 @@ TEST(StationFigures, APortIsFlaggedOnceWhenThreeUnitsInARowStruggled) {
   EXPECT_DOUBLE_EQ(f.ports().at("ttyUSB3").resends_per_unit(), 31 / 4.0);
   f.Idle("ttyUSB0", 1500ms);
   f.Idle("ttyUSB0", 500ms);
-  std::ostringstream out;
-  PrintStationFigures(out, f, {"ttyUSB0", "ttyUSB3", "COM9"}, Clock::time_point{} + 1h);
-  EXPECT_EQ(out.str(),
-            "port    resends/unit   idle s\n"
-            "ttyUSB0          0.0      2.0\n"
-            "ttyUSB3          7.8      0.0  check the cable or adapter of ttyUSB3\n"
-            "COM9             0.0      0.0\n"
-            "station: 5 units, 5.0/h (last 5: 0.0/h), first-pass yield 50.0 %\n");
+  EXPECT_DOUBLE_EQ(f.ports().at("ttyUSB0").idle_seconds, 2.0);
+  EXPECT_EQ(f.Line(Clock::time_point{} + 1h), "5 units, 5.0/h (last 5: 0.0/h), first-pass yield 50.0 %");
 }
 
 }  // namespace
