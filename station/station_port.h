@@ -7,15 +7,14 @@
 // A port that is lost is opened again as soon as it comes back.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include <functional>
-
 #include "app/tform1.h"
+#include "session/run_events.h"
 #include "station/port_line.h"
 #include "station/quiet_operator.h"
-#include "session/run_events.h"
 
 namespace tvu {
 
