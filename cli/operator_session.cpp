@@ -13,9 +13,14 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 Form1Setup CommandLineFormSetup(CommDriver& driver, Clock& clock, const CommonOptions& common) {
-  Form1Setup setup;
+  Form1Setup setup = CommandLineFormSetup(common);
   setup.driver = &driver;
   setup.clock = &clock;
+  return setup;
+}
+
+Form1Setup CommandLineFormSetup(const CommonOptions& common) {
+  Form1Setup setup;
   setup.program_path = common.program_path;
   setup.data_dir_override = AbsolutePath(common.data_dir);
   setup.remember_port = common.remember_port;

@@ -19,6 +19,8 @@ std::string AbsolutePath(const std::string& path);
 // The window logic's setup from the command line's options (data directory, remembered port, fast
 // transfer, the port's name, the run limits), on the given driver and clock.
 Form1Setup CommandLineFormSetup(CommDriver& driver, Clock& clock, const CommonOptions& common);
+// The same with no driver and clock yet (a station's port has its own).
+Form1Setup CommandLineFormSetup(const CommonOptions& common);
 
 class OperatorSession {
  public:

@@ -29,13 +29,21 @@ endfunction()
 # files).
 function(tvu_folder_tests name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  tvu_test_program(${name} SOURCES ${sources} LIBRARIES ${ARGN})
+endfunction()
+
+# A GoogleTest executable made of the given sources (less the other platforms' files), for a
+# tests/ folder that builds more than one: tvu_test_program(name SOURCES ... LIBRARIES ...).
+function(tvu_test_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
+  set(sources ${arg_SOURCES})
   tvu_keep_build_variants(sources)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   tvu_warnings(${name})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest GTest::gmock)
   # Test code is built without optimisation and with GoogleTest's headers read once per program:
   # the code under test keeps its own flags, and the test programs, most of every build's time,
   # build in far less (CI must stay quick on a two-core machine).

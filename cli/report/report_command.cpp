@@ -6,9 +6,9 @@
 
 #include "base/byte_file.h"
 #include "cli/commands.h"
-#include "cli/report/report_figures.h"
+#include "report/report_figures.h"
 #include "cli/report/report_output.h"
-#include "cli/report/report_records.h"
+#include "report/report_records.h"
 #include "cli/stop_signal.h"
 
 namespace tvu {

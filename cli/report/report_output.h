@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/report/report_figures.h"
+#include "report/report_figures.h"
 
 namespace tvu::report {
 

@@ -17,15 +17,18 @@
 #include "cli/operator_session.h"
 #include "cli/script_output.h"
 #include "cli/scripted_operator.h"
-#include "cli/station/descriptor_budget.h"
-#include "cli/station/make_port_folder.h"
-#include "cli/station/port_folder.h"
+#include "cli/station/chosen_port_line.h"
+#include "cli/station/figures_table.h"
+#include "station/descriptor_budget.h"
+#include "station/make_port_folder.h"
+#include "station/port_folder.h"
 #include "cli/station/port_labels.h"
 #include "cli/station/station_display.h"
-#include "cli/station/station_figures.h"
+#include "station/station_figures.h"
 #include "cli/station/station_input.h"
 #include "cli/station/station_options.h"
-#include "cli/station/station_port.h"
+#include "station/station_port.h"
+#include "station/station_recorder.h"
 #include "cli/station/terminal_width.h"
 #include "record/json_text.h"
 #include "cli/forward_option.h"
@@ -40,17 +43,12 @@
 namespace tvu {
 namespace {
 
-// The device a port reaches: its path, or the one the port map gives its COM number.
-std::string DeviceOf(const LineChoice& line) {
-  return line.port.device.empty() ? ResolveComPort(line.port.number).device : line.port.device;
-}
-
-// Follows the ports: shows what they report and records each unit as its run ends, before the
-// next unit on that port starts.
-class Station : public StationListener {
+// Follows the ports: shows what they report and what the recorder keeps of each unit as its run
+// ends, before the next unit on that port starts.
+class Station : public StationListener, public StationNotes {
  public:
   Station(StationDisplay& display, RecordFile* record, bool json, RecordSetup base)
-      : display_(display), record_(record), json_(json), base_(std::move(base)) {}
+      : display_(display), recorder_(record, *this), json_(json), base_(std::move(base)) {}
 
   void PortEvent(const PortStatus& port, const std::string& text, bool lasting) override {
     display_.Event(port, text, lasting);
@@ -59,66 +57,43 @@ class Station : public StationListener {
   void PortTrace(const PortStatus& port, const std::string& line) override { display_.Trace(port, line); }
 
   void UnitEnded(StationPort& port, const RunOutcome& o) override {
-    results_[&port].push_back(std::string(ResultWord(o.end)));
-    resends_[&port] += o.resends;  // a stopped unit's too: the summary says every resend
-    if (!o.succeeded() && o.end != RunEnd::Interrupted) any_failed_ = true;
     RecordSetup setup = base_;
     setup.port = port.setup().label;
-    SetRecordDevice(setup, DeviceOf(port.line()));
-    const nlohmann::ordered_json r = RunRecord(setup, o, {port.unit_started(), std::chrono::system_clock::now()});
-    if (record_ != nullptr) {
-      try {
-        record_->Append(r);
-        if (forwarder_ != nullptr) forwarder_->Wake();
-      } catch (const FileError& e) {
-        // A station must not lose its records silently: said at once, and the status fails.
-        record_failed_ = true;
-        display_.Error(port.status(), e.what());
-      }
-    }
-    // The floor's figures; a port whose units keep struggling is flagged for its cable.
-    if (figures_ != nullptr && o.end != RunEnd::Interrupted) {
-      const bool flagged = figures_->UnitEnded(port.setup().label, std::string(ResultWord(o.end)), o.resends,
-                                               o.blocks_total, StationFigures::Clock::now());
-      if (flagged) {
-        port.SetCheckCable();
-        display_.Event(port.status(), CableWarning(port.setup().label), true);
-      }
-      std::string line = figures_->Line(StationFigures::Clock::now());
-      if (forwarder_ != nullptr) {
-        // The floor sees at once when its records stop reaching the server.
-        const ForwardStatus status = forwarder_->Status();
-        if (!status.last_error.empty()) line += "; " + WaitingLine(status, forwarder_->target());
-      }
-      display_.Figures(line);
-    }
-    // The hook runs beside the station once the record is in its file.
-    if (hook_ != nullptr) hook_->Run(r, port.setup().label + " unit " + std::to_string(port.status().unit));
+    SetRecordDevice(setup, port.line().Device());
+    const nlohmann::ordered_json r = recorder_.UnitEnded(port, o, setup);
+    // The record is in its file: the forwarder takes it from there.
+    if (forwarder_ != nullptr) forwarder_->Wake();
     if (json_) std::cout << JsonText(r) << std::endl;
     display_.Event(port.status(), ResultLine(o, "main"), true);
     for (const std::string& line : LineTroubleHint(o, setup.device)) display_.Event(port.status(), line, true);
   }
 
-  bool any_failed() const { return any_failed_ || record_failed_ || (hook_ != nullptr && hook_->failed() > 0); }
-  void SetHook(RecordHook* hook) { hook_ = hook; }
-  void SetFigures(StationFigures* figures) { figures_ = figures; }
+  void RecordNotWritten(const PortStatus& port, const std::string& why) override { display_.Error(port, why); }
+  void CableSuspect(const PortStatus& port) override { display_.Event(port, CableWarning(port.label), true); }
+  void FiguresChanged(const std::string& line) override {
+    std::string shown = line;
+    if (forwarder_ != nullptr) {
+      // The floor sees at once when its records stop reaching the server.
+      const ForwardStatus status = forwarder_->Status();
+      if (!status.last_error.empty()) shown += "; " + WaitingLine(status, forwarder_->target());
+    }
+    display_.Figures(shown);
+  }
+
+  bool any_failed() const { return recorder_.any_failed(); }
+  void SetHook(RecordHook* hook) { recorder_.SetHook(hook); }
+  void SetFigures(StationFigures* figures) { recorder_.SetFigures(figures); }
   void SetForwarder(RecordForwarder* forwarder) { forwarder_ = forwarder; }
-  bool record_failed() const { return record_failed_; }
-  const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
-  int resends(StationPort& port) { return resends_[&port]; }
+  bool record_failed() const { return recorder_.record_failed(); }
+  const std::vector<std::string>& results(StationPort& port) { return recorder_.results(port); }
+  int resends(StationPort& port) { return recorder_.resends(port); }
 
  private:
   StationDisplay& display_;
-  RecordFile* record_;
-  RecordHook* hook_ = nullptr;
-  StationFigures* figures_ = nullptr;
+  StationRecorder recorder_;
   RecordForwarder* forwarder_ = nullptr;
   bool json_;
   RecordSetup base_;
-  std::map<StationPort*, std::vector<std::string>> results_;
-  std::map<StationPort*, int> resends_;
-  bool any_failed_ = false;
-  bool record_failed_ = false;
 };
 
 bool Usage(const std::string& text) {
@@ -153,13 +128,13 @@ std::string PreparePortFolders(const std::string& data, const std::vector<std::s
 
 // The lines of the ports, or none when one cannot be had (the reason is printed). The virtual
 // units say where they are; not in a quiet run.
-std::vector<std::unique_ptr<LineChoice>> OpenLines(const StationOptions& o, std::size_t count, bool chatty) {
-  std::vector<std::unique_ptr<LineChoice>> lines;
+std::vector<std::unique_ptr<ChosenPortLine>> OpenLines(const StationOptions& o, std::size_t count, bool chatty) {
+  std::vector<std::unique_ptr<ChosenPortLine>> lines;
   std::streambuf* out = std::cout.rdbuf();
   if (!chatty) std::cout.rdbuf(nullptr);
   for (std::size_t i = 0; i < count; ++i) {
-    auto line = std::make_unique<LineChoice>();
-    if (!ChooseLine(o.simulate > 0 ? std::string() : o.ports[i], o.simulate > 0, false, o.sim_pacing, *line, 0,
+    auto line = std::make_unique<ChosenPortLine>();
+    if (!ChooseLine(o.simulate > 0 ? std::string() : o.ports[i], o.simulate > 0, false, o.sim_pacing, line->choice, 0,
                     o.sim_adapter_latency_ms, "sim" + std::to_string(i + 1),
                     {o.sim_relink_after_block, o.sim_relink_gap})) {
       lines.clear();
@@ -173,20 +148,24 @@ std::vector<std::unique_ptr<LineChoice>> OpenLines(const StationOptions& o, std:
 }
 
 std::vector<std::unique_ptr<StationPort>> MakePorts(const StationOptions& o, const std::vector<std::string>& labels,
-                                                    const std::vector<std::unique_ptr<LineChoice>>& lines,
+                                                    const std::vector<std::unique_ptr<ChosenPortLine>>& lines,
                                                     const std::string& data, const StationInput& input,
                                                     Station& station) {
   std::vector<std::unique_ptr<StationPort>> ports;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     StationPortSetup setup;
     setup.label = labels[i];
-    setup.common = o.common;
-    setup.common.data_dir = data + PortFolderName(labels[i]);
+    CommonOptions common = o.common;
+    common.data_dir = data + PortFolderName(labels[i]);
     // A port reached by its device path has no COM number the window could offer again.
-    setup.common.remember_port = lines[i]->port.device.empty();
+    common.remember_port = lines[i]->choice.port.device.empty();
     // ... and is named by that path in its port reports; a virtual unit by its own name (sim1),
     // not by the COM number the driver gives its pseudo-terminal.
-    setup.common.port_name = o.simulate > 0 ? labels[i] : lines[i]->port.device;
+    common.port_name = o.simulate > 0 ? labels[i] : lines[i]->choice.port.device;
+    setup.form = CommandLineFormSetup(common);
+    setup.capture = common.capture;
+    setup.verbose = common.verbose;
+    setup.process_messages = [] { ProcessPendingEvents(); };
     setup.block_file = input.block_file;
     setup.baud = o.baud;
     setup.count = o.count;
@@ -339,7 +318,7 @@ int RunStationCommand(const StationOptions& o) {
   const std::string shortage = DescriptorShortage(static_cast<int>(labels.size()) * per_port + kProcessDescriptors);
   if (!shortage.empty()) return Usage(shortage), kExitUsage;
 
-  const std::vector<std::unique_ptr<LineChoice>> lines = OpenLines(o, labels.size(), chatty);
+  const std::vector<std::unique_ptr<ChosenPortLine>> lines = OpenLines(o, labels.size(), chatty);
   if (lines.empty()) return kExitUsage;
 
   // The display: live lines on a terminal, a plain log when piped; nothing of it in a quiet run,

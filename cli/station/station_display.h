@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/station/station_port.h"
+#include "station/station_port.h"
 
 namespace tvu {
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "base/file_error.h"
-#include "cli/report/report_records.h"
+#include "report/report_records.h"
 
 namespace tvu::report {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "base/file_error.h"
-#include "cli/report/record_input.h"
-#include "cli/report/report_figures.h"
 #include "cli/report/report_output.h"
-#include "cli/report/report_records.h"
+#include "report/record_input.h"
+#include "report/report_figures.h"
+#include "report/report_records.h"
 
 namespace tvu::report {
 namespace {

@@ -2,7 +2,7 @@
 # The Win32 window (tvuflash-gui.exe's view) under Wine on a virtual X display, against the Linux
 # build's virtual unit:
 #  1. tvuflash-gui.exe needs no DLL beyond the system's own, and answers --version;
-#  2. the window test program (tests/win32) drives the window through window messages:
+#  2. the window test program (tests/windows/window_test.cpp) drives the window through window messages:
 #     an upload over COM3, linked to a tvuflash-sim pseudo-terminal, ends "Checksums match"
 #     and the unit's flash equals the image; the close confirmation during an upload (COM4);
 #     a port that does not open (COM9, linked to nothing); the device named beside the port box;
@@ -19,7 +19,7 @@ fi
 win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd)
 pictures=${3:+$(mkdir -p "$3" && cd "$3" && pwd)}
 gui="$win/win32/tvuflash-gui.exe"
-tests="$win/tests/win32/win32_window_tests.exe"
+tests="$win/tests/windows/win32_window_tests.exe"
 sim="$linux/sim/tvuflash-sim"
 work=$(mktemp -d)
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -1,0 +1,61 @@
+#pragma once
+// The figures of a report over unit records: counts, yields by port, input and day, times per
+// unit, the ports to look at, and units per hour over time.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "report/report_records.h"
+
+namespace tvu::report {
+
+// Counted in 64 bits: records of a year of stations, each with up to 2^31 - 1 resends.
+struct Tally {
+  std::int64_t units = 0;
+  std::int64_t successes = 0;
+  std::int64_t verified = 0;
+  std::int64_t resends = 0;
+  double yield() const { return units > 0 ? 100.0 * successes / units : 0; }
+};
+
+struct InputTally {
+  std::string sha256;              // empty: not recorded
+  std::vector<std::string> names;  // the file names it was recorded under
+  Tally tally;
+};
+
+struct FlaggedPort {
+  std::string port;
+  std::string warning;  // "check the cable or adapter of COM3"
+  std::string why;      // "3 units in a row timed out or needed many resends"
+};
+
+struct HourBucket {
+  std::int64_t start_utc = 0;
+  std::string label;    // the station clock's time of the bucket's start: "12-22 09:00"
+  std::int64_t units = 0;
+  double per_hour = 0;  // units scaled to an hour
+};
+
+struct Figures {
+  Tally all;
+  std::map<std::string, std::int64_t> results;   // every result word with its count
+  std::map<std::string, std::int64_t> failures;  // the results other than success
+  std::map<std::string, Tally> by_port;
+  std::vector<InputTally> by_input;     // most units first
+  std::map<std::string, Tally> by_day;
+  double median_seconds = 0;
+  double slowest_seconds = 0;
+  std::string slowest_unit;             // "COM3, started 2026-12-22T09:15:02+01:00"
+  std::vector<FlaggedPort> flagged;
+  std::vector<HourBucket> per_hour;
+  int bucket_minutes = 60;              // the width of per_hour's buckets
+  std::string first_started, last_started;
+  long bad_line_count = 0;
+  std::vector<BadLine> bad_lines;
+};
+
+Figures ComputeFigures(const RecordSet& records);
+
+}  // namespace tvu::report

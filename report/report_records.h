@@ -1,0 +1,74 @@
+#pragma once
+// The record files a report reads: one JSON object per line, as the programs append them for
+// every unit. Lines that are not records (a note someone added, a line cut by a full disk) are
+// counted and named with their file and line number, never fatal; so are records whose numbers
+// or times are out of their range.
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/record_input.h"
+
+namespace tvu::report {
+
+// What a report needs of one unit's record.
+struct UnitRecord {
+  std::string host;
+  std::string port;          // "COM3", "ttyUSB0"; "host:port" once a report spans several hosts
+  std::string input;         // the input's path as recorded (empty for a factory run)
+  std::string input_sha256;
+  std::string result;        // "success", "timeout", ...
+  bool verified = false;
+  int blocks = 0;
+  int resends = 0;
+  double seconds = 0;
+  std::string started;       // as recorded: ISO 8601 with the offset of the station's clock
+  std::int64_t started_utc = 0;  // the same instant in seconds since 1970 (UTC)
+  int offset_minutes = 0;    // the station clock's offset from UTC
+  bool succeeded() const { return result == "success"; }
+  std::string day() const { return started.substr(0, 10); }
+};
+
+struct BadLine {
+  std::string file;
+  long line = 0;
+  std::string why;
+};
+
+struct RecordSet {
+  std::vector<UnitRecord> units;  // in the order of their start, oldest first
+  std::vector<BadLine> bad_lines;
+  long bad_line_count = 0;        // all of them; bad_lines keeps the first few
+};
+
+// "2026-12-22T09:15:02+01:00" -> seconds since 1970 (UTC) and the offset; nullopt when the text
+// is no such time. Seconds and the offset may be left out ("2026-12-22T09:15"): the time is then
+// taken as UTC.
+struct TimeText {
+  std::int64_t utc = 0;
+  int offset_minutes = 0;
+  bool has_offset = false;
+  bool date_only = false;
+  std::string local;  // "YYYY-MM-DDTHH:MM:SS" as written, seconds filled in
+};
+std::optional<TimeText> ParseTime(const std::string& text);
+
+// Which records count: --since and --until (a day, inclusive, or a time), --port.
+struct RecordFilter {
+  std::optional<TimeText> since, until;
+  std::vector<std::string> ports;  // empty: every port
+  bool Keeps(const UnitRecord& r) const;
+};
+
+// Reads the files ("-" is standard input; see record_input.h for what is refused) and keeps what
+// the filter keeps. Throws FileError for a file that cannot be read, ReadingStopped once `stop`
+// is set.
+RecordSet ReadRecordFiles(const std::vector<std::string>& paths, const RecordFilter& filter,
+                          const std::atomic<bool>* stop = nullptr);
+
+// The file name of a recorded input path, whichever system's separators it has.
+std::string BaseName(const std::string& path);
+
+}  // namespace tvu::report

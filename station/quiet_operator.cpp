@@ -1,0 +1,56 @@
+#include "station/quiet_operator.h"
+
+#include "engine/run_files.h"
+
+namespace tvu {
+namespace {
+
+Form1Setup WithDriver(Form1Setup setup, CommDriver& driver, Clock& clock) {
+  setup.driver = &driver;
+  setup.clock = &clock;
+  return setup;
+}
+
+}  // namespace
+
+PortOperator::PortOperator(TForm1& form, std::function<void()> process_messages) : form_(form) {
+  // The station names its block file in full: the window's remembered directory stays as it is.
+  form_.Form2->RememberDirectory = false;
+  form_.ProcessMessages = std::move(process_messages);
+  form_.ShowForm2Modal = [this] {
+    TForm2& dialog = *form_.Form2;
+    dialog.Show();
+    dialog.FileNameBox.SetText(pending_choice_);
+    if (dialog.CanChoose()) {
+      // A settings file that cannot be written is reported; the choice stands (OK was given).
+      form_.Guarded([&dialog] { dialog.BtnOKClick(); });
+    } else {
+      dialog.BtnCancelClick();
+    }
+  };
+  form_.ShowHelp = [](int) {};
+  form_.CloseWindow = [] {};
+}
+
+bool PortOperator::Click(void (TForm1::*handler)()) {
+  return form_.Guarded([&] { (form_.*handler)(); });
+}
+
+void PortOperator::ChooseFile(const std::string& path) {
+  pending_choice_ = path;
+  Click(&TForm1::BtnChooseFileClick);
+}
+
+std::vector<std::string> PortOperator::Shutdown() {
+  RunVars& v = form_.v;
+  v.RunState = State::Idle;
+  std::vector<std::string> errors = CloseRunFiles(v, RunFilesEnd::RunEnded);
+  form_.Guarded([this] { form_.BtnCloseClick(); });
+  form_.Serial1->SetOpen(false);
+  return errors;
+}
+
+QuietOperator::QuietOperator(CommDriver& driver, Form1Setup form_setup, std::function<void()> process_messages)
+    : form(WithDriver(std::move(form_setup), driver, clock)), op(form, std::move(process_messages)) {}
+
+}  // namespace tvu
