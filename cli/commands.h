@@ -37,6 +37,10 @@ struct CommonOptions {
   // --on-record COMMAND: run after each unit's record, for at most --on-record-timeout seconds.
   std::string on_record;
   double on_record_timeout = 30;
+  // --require-signature KEY: only an input signed with this minisign public key (a key file or
+  // the key's base64) is flashed; --signature FILE: its signature (default: the input + .minisig).
+  std::string require_signature;
+  std::string signature;
 };
 
 struct UploadOptions {

@@ -56,6 +56,15 @@ void AddSimRelinkOptions(CLI::App* command, int& after_block, double& gap) {
       ->check(tvu::DecimalNumber(0.0, 3600.0));
 }
 
+// --require-signature KEY and --signature FILE, for every command that flashes an input.
+void AddSignatureOptions(CLI::App* command, tvu::CommonOptions& c) {
+  auto* key = command->add_option("--require-signature", c.require_signature,
+                                  "Flash only an input signed with this minisign public key (a key file, or the "
+                                  "key's base64 line); checked before the port opens");
+  command->add_option("--signature", c.signature, "The input's minisign signature (default: the input + .minisig)")
+      ->needs(key);
+}
+
 // --reconnect-within SECONDS: how long a line lost in the block transfer is waited for.
 void AddReconnectOption(CLI::App* command, tvu::CommonOptions& c) {
   c.limits.reconnect_within_seconds = tvu::kReconnectWithinDefault;
@@ -114,6 +123,7 @@ int TvuflashMain(int argc, char** argv) {
   AddSimRelinkOptions(upload, up.sim_relink_after_block, up.sim_relink_gap);
   upload->add_flag("--wait", up.wait, "Wait for Enter before starting the upload (the unit's power-up window)");
   AddScriptOptions(upload, up.common, true);
+  AddSignatureOptions(upload, up.common);
   AddReconnectOption(upload, up.common);
 
   UnitCheckOptions ck;
@@ -190,6 +200,7 @@ int TvuflashMain(int argc, char** argv) {
   AddReconnectOption(station, st.common);
   station->add_option("--record", st.common.record, "Append one JSON line per unit to this file");
   AddHookOptions(station, st.common);
+  AddSignatureOptions(station, st.common);
   station->add_flag("-q,--quiet", st.common.quiet, "Print only errors and the summary");
   station->add_flag("--json", st.common.json,
                     "Print each unit's record as one JSON line on standard output; the rest on standard error");
@@ -199,6 +210,7 @@ int TvuflashMain(int argc, char** argv) {
   info->add_option("file", info_file, "Block file")->required();
   CommonOptions info_options;
   AddScriptOptions(info, info_options, false);
+  AddSignatureOptions(info, info_options);
 
   app.add_subcommand("ports", "List the serial devices and the COM1..COM9 map");
 

@@ -13,6 +13,7 @@
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/scripted_run.h"
+#include "cli/signature_rule.h"
 #include "cli/script_output.h"
 
 namespace tvu {
@@ -66,6 +67,10 @@ int RunUploadCommand(const UploadOptions& o) {
   if (!report.Open()) return kExitUsage;
   // A block file that would be refused once chosen is refused before the port is opened.
   if (const std::string refusal = BlockFileInputRefusal(input); !refusal.empty()) return report.Refuse(refusal);
+  // Released images only, where the line asks for it: the signature is checked before the port opens.
+  if (const std::string refusal = SignatureRefusal(o.common, input, report.setup()); !refusal.empty()) {
+    return report.Refuse(refusal);
+  }
   const OutputDirChoice output = ChooseOutputDirFor(input, o.common);
   if (!output.error.empty()) return report.Refuse(output.error);
   ScriptedRun run(driver, o.common, out, report, UploadWords());

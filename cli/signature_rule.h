@@ -1,0 +1,20 @@
+#pragma once
+// --require-signature KEY (and --signature FILE): a command that flashes takes only an image
+// signed with the line's minisign key, checked before any port is opened.
+#include <string>
+
+#include "cli/commands.h"
+#include "record/run_record.h"
+
+namespace tvu {
+
+// Empty when the input may be flashed: no key is required, or its signature is good. Else the
+// refusal, ready to follow "error: ". The record learns what the signature says either way.
+std::string SignatureRefusal(const CommonOptions& common, const std::string& input, RecordSetup& record);
+
+// The line `info` prints about the input's signature; `refused` is set when a required key was
+// given and the signature fails it.
+std::string SignatureInfoLine(const CommonOptions& common, const std::string& input, RecordSetup& record,
+                              bool& refused);
+
+}  // namespace tvu
