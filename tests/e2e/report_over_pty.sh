@@ -7,7 +7,7 @@
 set -uo pipefail
 tvuflash=$1 build=$2 source=$3
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'check_records_and_remove "$work"' EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1
 command -v jq > /dev/null || fail "jq is needed (scripts/install-deps.sh installs it)"
 
