@@ -10,6 +10,7 @@
 #include "cli/number_options.h"
 #include "cli/port_choice.h"
 #include "cli/ports_command.h"
+#include "cli/signature_rule.h"
 #include "cli/report/report_command.h"
 #include "cli/station/station_options.h"
 #include "serial/ports/port_problem.h"
@@ -264,6 +265,9 @@ int TvuflashMain(int argc, char** argv) {
     return rc == 0 ? 0 : kExitUsage;
   }
 
+  for (const CommonOptions* c : {&up.common, &st.common, &info_options}) {
+    if (!PrepareSignatureCheck(*c)) return kExitUsage;
+  }
   if (*upload) {
     if (!up.simulate && !TakePortOption(up.port, up.common.quiet)) return kExitUsage;
     if (up.port.empty() == !up.simulate) {

@@ -1,8 +1,23 @@
 #include "cli/signature_rule.h"
 
+#include <exception>
+#include <iostream>
+
+#include "image/signature/crypto_library.h"
 #include "image/signature/image_signature.h"
 
 namespace tvu {
+
+bool PrepareSignatureCheck(const CommonOptions& common) {
+  if (common.require_signature.empty()) return true;
+  try {
+    CryptoLibraryReady();
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << std::endl;
+    return false;
+  }
+}
 
 std::string SignatureRefusal(const CommonOptions& common, const std::string& input, RecordSetup& record) {
   if (common.require_signature.empty()) return {};

@@ -8,6 +8,10 @@
 
 namespace tvu {
 
+// Makes the signature check's library ready when `common` asks for a signature: first thing,
+// while the process has descriptors to spare. False (the reason printed) when it cannot be used.
+bool PrepareSignatureCheck(const CommonOptions& common);
+
 // Empty when the input may be flashed: no key is required, or its signature is good. Else the
 // refusal, ready to follow "error: ". The record learns what the signature says either way.
 std::string SignatureRefusal(const CommonOptions& common, const std::string& input, RecordSetup& record);

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   srecord binutils socat jq xvfb xauth clang libclang-rt-14-dev
   dpkg-dev lintian groff-base man-db tmux
+  libgcrypt20-dev minisign python3-jsonschema
 )
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

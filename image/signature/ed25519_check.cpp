@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "base/crypto_library.h"
+#include "image/signature/crypto_library.h"
 
 namespace tvu {
 namespace {

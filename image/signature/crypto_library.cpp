@@ -1,4 +1,4 @@
-#include "base/crypto_library.h"
+#include "image/signature/crypto_library.h"
 
 #include <gcrypt.h>
 
