@@ -25,7 +25,9 @@ TEST(RecordId, LaysOutTimeVersionSequenceVariantAndRandomBits) {
 
 TEST(RecordId, OneMillisecondsIdsAreDistinctAndAscending) {
   // More ids than one millisecond's sequence holds: the later ones borrow the next millisecond.
-  const system_clock::time_point now{milliseconds(1799064000123)};
+  // A time after every id this process made so far: one millisecond's sequence really runs out.
+  const system_clock::time_point now =
+      std::chrono::time_point_cast<milliseconds>(system_clock::now() + std::chrono::hours(24));
   const std::regex shape("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   std::vector<std::string> ids;
   for (int i = 0; i < 5000; ++i) ids.push_back(NewRecordId(now));
@@ -36,14 +38,17 @@ TEST(RecordId, OneMillisecondsIdsAreDistinctAndAscending) {
 }
 
 TEST(RecordId, AClockThatStepsBackStillGivesALaterId) {
-  const system_clock::time_point now{milliseconds(1799064100000)};
+  // After every id this process made so far (the ids follow one another across tests).
+  const system_clock::time_point now =
+      std::chrono::time_point_cast<milliseconds>(system_clock::now() + std::chrono::hours(48));
   const std::string before = NewRecordId(now);
   const std::string after_step_back = NewRecordId(now - std::chrono::hours(1));
   const std::string later = NewRecordId(now + milliseconds(5));
   EXPECT_LT(before, after_step_back);
   EXPECT_LT(after_step_back, later);
   // A later millisecond shows in the id's time bits.
-  EXPECT_EQ(later.substr(0, 13), RecordIdText(1799064100005ull, 0, {}).substr(0, 13));
+  const auto later_ms = static_cast<std::uint64_t>((now + milliseconds(5)).time_since_epoch() / milliseconds(1));
+  EXPECT_EQ(later.substr(0, 13), RecordIdText(later_ms, 0, {}).substr(0, 13));
 }
 
 }  // namespace

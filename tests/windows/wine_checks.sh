@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows build under Wine, against the Linux build's programs:
-#  1. tvuflash.exe needs no DLL beyond the system's own;
+#  1. tvuflash.exe needs no DLL beyond the system's own (the sockets library is one: libgcrypt's static libgpg-error uses it);
 #  2. the core's unit tests (the windows test preset);
 #  3. the Windows driver's own tests over two COM ports linked to a pseudo-terminal pair;
 #  4. tvuflash.exe convert gives the same .BIN and .TVU files as the Linux tvuflash, also for
@@ -35,7 +35,7 @@ step "1. the program's DLLs"
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 echo "tvuflash.exe imports: $dlls"
 for d in $dlls; do
-  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|ucrtbase.dll|api-ms-win-*) ;; *) fail "tvuflash.exe needs $d" ;; esac
+  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|ucrtbase.dll|ws2_32.dll|api-ms-win-*) ;; *) fail "tvuflash.exe needs $d" ;; esac
 done
 
 step "Wine prefix"
