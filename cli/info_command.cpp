@@ -30,9 +30,8 @@ int RunInfoCommand(const std::string& path, const CommonOptions& common) {
     const BlockFileReport report = InspectBlockFile(path);
     std::cout << DescribeBlockFile(path, report);
     RecordSetup record = CommandLineRecordSetup();
-    bool signature_refused = false;
-    const std::string signature_line = SignatureInfoLine(common, AbsolutePath(path), record, signature_refused);
-    std::cout << signature_line << "\n";
+    const SignatureInfo signature = DescribeSignature(common, AbsolutePath(path), record);
+    std::cout << signature.line << "\n";
     // Times only for a file that would be uploaded: the "blocks" of another file are its length / 135.
     if (report.sound) {
       std::cout << "Upload time at 38400 baud:" << UploadTimeText(report.blocks, 38400) << "\n";
@@ -46,9 +45,9 @@ int RunInfoCommand(const std::string& path, const CommonOptions& common) {
     if (!report.sound) {
       result.end = RunEnd::Refused;
       result.message = BlockFileRefusal(path, report);
-    } else if (signature_refused) {
+    } else if (!signature.refusal.empty()) {
       result.end = RunEnd::Refused;
-      result.message = signature_line.substr(std::string("Signature: refused: ").size());
+      result.message = signature.refusal;
     } else if (report.blocks == 0) {  // an upload would erase the unit and give it nothing
       result.end = RunEnd::Refused;
       result.message = NothingToUploadText(path);

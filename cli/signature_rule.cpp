@@ -28,23 +28,22 @@ std::string SignatureRefusal(const CommonOptions& common, const std::string& inp
   return check.accepted ? std::string() : check.refusal;
 }
 
-std::string SignatureInfoLine(const CommonOptions& common, const std::string& input, RecordSetup& record,
-                              bool& refused) {
-  refused = false;
+SignatureInfo DescribeSignature(const CommonOptions& common, const std::string& input, RecordSetup& record) {
   if (!common.require_signature.empty()) {
     const std::string refusal = SignatureRefusal(common, input, record);
-    refused = !refusal.empty();
-    if (refused) return "Signature: refused: " + refusal;
-    return "Signature: good, by key " + record.signature_key_id + "; trusted comment: " +
-           record.signature_trusted_comment;
+    if (!refusal.empty()) return {"Signature: refused: " + refusal, refusal};
+    return {"Signature: good, by key " + record.signature_key_id + "; trusted comment: " +
+                record.signature_trusted_comment,
+            {}};
   }
   const SignatureLook look = LookAtImageSignature(input, common.signature);
-  if (!look.present) return "Signature: none (no " + look.file + ")";
-  if (!look.problem.empty()) return "Signature: " + look.file + " is " + look.problem;
+  if (!look.present) return {"Signature: none (no " + look.file + ")", {}};
+  if (!look.problem.empty()) return {"Signature: " + look.file + " is " + look.problem, {}};
   record.signature_key_id = look.key_id;
   record.signature_trusted_comment = look.trusted_comment;
-  return "Signature: " + look.file + " by key " + look.key_id + ", not checked (no --require-signature KEY); " +
-         "trusted comment: " + look.trusted_comment;
+  return {"Signature: " + look.file + " by key " + look.key_id + ", not checked (no --require-signature KEY); " +
+              "trusted comment: " + look.trusted_comment,
+          {}};
 }
 
 }  // namespace tvu

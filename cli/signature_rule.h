@@ -16,9 +16,12 @@ bool PrepareSignatureCheck(const CommonOptions& common);
 // refusal, ready to follow "error: ". The record learns what the signature says either way.
 std::string SignatureRefusal(const CommonOptions& common, const std::string& input, RecordSetup& record);
 
-// The line `info` prints about the input's signature; `refused` is set when a required key was
-// given and the signature fails it.
-std::string SignatureInfoLine(const CommonOptions& common, const std::string& input, RecordSetup& record,
-                              bool& refused);
+// What `info` says about the input's signature: its line, and the refusal when a required key was
+// given and the signature fails it (empty otherwise).
+struct SignatureInfo {
+  std::string line;
+  std::string refusal;
+};
+SignatureInfo DescribeSignature(const CommonOptions& common, const std::string& input, RecordSetup& record);
 
 }  // namespace tvu

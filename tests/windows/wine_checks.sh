@@ -191,7 +191,7 @@ with open(sys.argv[1], "w", newline="") as f:
         f.write(":%s%02X\r\n" % (rec.hex().upper(), -sum(rec) & 255))
     f.write(":00000001FF\r\n")
 HEX
-for name in fw changed other cut unsigned; do cp "$sg/fw.h86" "$sg/$name.h86"; done
+for name in changed other cut unsigned; do cp "$sg/fw.h86" "$sg/$name.h86"; done
 minisign -S -s "$sg/line.key" -m "$sg/fw.h86" -t "release 4.2" > /dev/null 2>&1 || fail "minisign -S failed"
 cp "$sg/fw.h86.minisig" "$sg/changed.h86.minisig"; printf '1' | dd of="$sg/changed.h86" bs=1 seek=30 conv=notrunc 2> /dev/null
 minisign -S -s "$sg/other.key" -m "$sg/other.h86" > /dev/null 2>&1 || fail "minisign -S failed"

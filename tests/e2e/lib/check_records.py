@@ -47,7 +47,9 @@ def files_under(paths):
 
 def main():
     with open(sys.argv[1], encoding="utf-8") as f:
-        validator = Draft202012Validator(json.load(f))
+        schema = json.load(f)
+    Draft202012Validator.check_schema(schema)
+    validator = Draft202012Validator(schema)
     bad = 0
     for path in files_under(sys.argv[2:]):
         seen = {}
