@@ -25,7 +25,16 @@ std::string SignatureRefusal(const CommonOptions& common, const std::string& inp
   record.signature_checked = check.accepted;
   record.signature_key_id = check.key_id;
   record.signature_trusted_comment = check.trusted_comment;
-  return check.accepted ? std::string() : check.refusal;
+  if (!check.accepted) return check.refusal;
+  const std::string changed = ChangedSinceCheckedRefusal(record, check.sha256);
+  record.input_sha256 = check.sha256;
+  if (!changed.empty()) record.signature_checked = false;
+  return changed;
+}
+
+std::string ChangedSinceCheckedRefusal(const RecordSetup& record, const std::string& read_sha256) {
+  if (!record.signature_checked || record.input_sha256.empty() || read_sha256 == record.input_sha256) return {};
+  return "the input " + record.input + " changed while it was checked: the bytes read are not the ones signed";
 }
 
 SignatureInfo DescribeSignature(const CommonOptions& common, const std::string& input, RecordSetup& record) {

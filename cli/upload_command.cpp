@@ -1,9 +1,11 @@
 // tvuflash upload: a scripted operator for the main software upload.
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 #include "app/tform1.h"
 #include "base/byte_file.h"
+#include "base/file_error.h"
 #include "cli/block_file_input.h"
 #include "cli/command_words.h"
 #include "cli/commands.h"
@@ -14,6 +16,7 @@
 #include "cli/run_report.h"
 #include "cli/scripted_run.h"
 #include "cli/signature_rule.h"
+#include "record/input_digest.h"
 #include "cli/script_output.h"
 
 namespace tvu {
@@ -88,10 +91,27 @@ int RunUploadCommand(const UploadOptions& o) {
   // which); a conversion that did not get to "Start Upload" is an input error.
   form.v.OutputDir = output.dir;
   if (const std::string line = OutputDirLine(output); !line.empty()) std::cout << line << std::endl;
+  // A signed input is converted from the very bytes that were checked: the conversion's reads
+  // give their digest.
+  std::optional<InputDigest> converted;
+  if (report.setup().signature_checked) converted.emplace(input);
   run.session.op.ChooseFile(input);
   run.session.op.StepUntilIdle();
   if (form.v.Outcome.ended()) return run.Finish(ExitStatusFor(form.v.Outcome));
   if (!form.ReadyToStart()) return run.Finish(kExitUsage);
+  if (converted) {
+    std::string changed;
+    try {
+      changed = ChangedSinceCheckedRefusal(report.setup(), converted->Digest());
+    } catch (const FileError& e) {
+      changed = e.what();
+    }
+    converted.reset();
+    if (!changed.empty()) {
+      form.ShowError(changed);
+      return run.Finish(kExitUsage);
+    }
+  }
 
   if (o.wait) {
     if (const int status = WaitForEnter(out, form); status >= 0) return run.Finish(status);

@@ -315,6 +315,9 @@ int RunStationCommand(const StationOptions& o) {
     return Usage(e.what()), kExitUsage;
   }
   if (input.block_file.empty()) return refuse_input(input.error);
+  if (const std::string changed = ChangedSinceCheckedRefusal(base, input.input_sha256); !changed.empty()) {
+    return refuse_input(changed);
+  }
   base.input_sha256 = input.input_sha256;
   if (chatty) {
     if (!input.output_line.empty()) std::cout << input.output_line << std::endl;

@@ -37,20 +37,23 @@ bool Ed25519Valid(const std::array<unsigned char, 32>& key, std::string_view mes
   return gcry_pk_verify(sig.s, data.s, pub.s) == 0;
 }
 
-Blake2b512::Blake2b512() {
+LibraryDigest::LibraryDigest(Kind kind)
+    : algorithm_(kind == Kind::Blake2b512 ? GCRY_MD_BLAKE2B_512 : GCRY_MD_SHA256) {
   CryptoLibraryReady();
   gcry_md_hd_t md = nullptr;
-  if (gcry_md_open(&md, GCRY_MD_BLAKE2B_512, 0) != 0) throw std::runtime_error("libgcrypt has no BLAKE2b-512");
+  if (gcry_md_open(&md, algorithm_, 0) != 0) throw std::runtime_error("libgcrypt lacks a digest the check needs");
   md_ = md;
 }
 
-Blake2b512::~Blake2b512() { gcry_md_close(static_cast<gcry_md_hd_t>(md_)); }
+LibraryDigest::~LibraryDigest() { gcry_md_close(static_cast<gcry_md_hd_t>(md_)); }
 
-void Blake2b512::Add(const void* data, std::size_t size) { gcry_md_write(static_cast<gcry_md_hd_t>(md_), data, size); }
+void LibraryDigest::Add(const void* data, std::size_t size) {
+  gcry_md_write(static_cast<gcry_md_hd_t>(md_), data, size);
+}
 
-std::string Blake2b512::Digest() {
-  const unsigned char* digest = gcry_md_read(static_cast<gcry_md_hd_t>(md_), GCRY_MD_BLAKE2B_512);
-  return std::string(reinterpret_cast<const char*>(digest), 64);
+std::string LibraryDigest::Digest() {
+  const unsigned char* digest = gcry_md_read(static_cast<gcry_md_hd_t>(md_), algorithm_);
+  return std::string(reinterpret_cast<const char*>(digest), gcry_md_get_algo_dlen(algorithm_));
 }
 
 }  // namespace tvu

@@ -1,5 +1,5 @@
 #pragma once
-// Ed25519 signatures checked with libgcrypt, and BLAKE2b-512 for prehashed minisign signatures.
+// Ed25519 signatures checked with libgcrypt, and its digests.
 #include <array>
 #include <string>
 #include <string_view>
@@ -10,18 +10,21 @@ namespace tvu {
 bool Ed25519Valid(const std::array<unsigned char, 32>& key, std::string_view message,
                   const std::array<unsigned char, 64>& signature);
 
-// BLAKE2b-512 over bytes added piece by piece.
-class Blake2b512 {
+// A digest over bytes added piece by piece: BLAKE2b-512 for prehashed signatures, SHA-256 for
+// the record's digest of the very bytes that were checked.
+class LibraryDigest {
  public:
-  Blake2b512();
-  ~Blake2b512();
-  Blake2b512(const Blake2b512&) = delete;
-  Blake2b512& operator=(const Blake2b512&) = delete;
+  enum class Kind { Blake2b512, Sha256 };
+  explicit LibraryDigest(Kind kind);
+  ~LibraryDigest();
+  LibraryDigest(const LibraryDigest&) = delete;
+  LibraryDigest& operator=(const LibraryDigest&) = delete;
   void Add(const void* data, std::size_t size);
-  // The 64 bytes of the digest of everything added.
+  // The digest's bytes (64 for BLAKE2b-512, 32 for SHA-256).
   std::string Digest();
 
  private:
+  int algorithm_;
   void* md_ = nullptr;  // the library's gcry_md_hd_t
 };
 

@@ -46,16 +46,17 @@ FileText ReadText(const std::string& path) {
   return result;
 }
 
-// The message an image's signature is over: the image itself ("Ed"), or its BLAKE2b-512 ("ED").
-// Empty with `why` set when the image cannot be read.
-std::string SignedMessage(const std::string& image, bool prehashed, std::string& why) {
+// The message an image's signature is over: the image itself ("Ed"), or its BLAKE2b-512 ("ED");
+// `sha256` gets the hex SHA-256 of the same bytes. Empty with `why` set when the image cannot be read.
+std::string SignedMessage(const std::string& image, bool prehashed, std::string& sha256, std::string& why) {
   errno = 0;
   const std::unique_ptr<FileHandle> file = CurrentFileSystem().Open(image, OpenMode::Read);
   if (!file) {
     why = image + ": " + std::strerror(errno);
     return {};
   }
-  Blake2b512 hash;
+  LibraryDigest hash(LibraryDigest::Kind::Blake2b512);
+  LibraryDigest sha(LibraryDigest::Kind::Sha256);
   std::string whole;
   std::vector<char> buf(std::size_t{1} << 18);
   for (;;) {
@@ -66,6 +67,7 @@ std::string SignedMessage(const std::string& image, bool prehashed, std::string&
       file->Close();
       return {};
     }
+    sha.Add(buf.data(), n);
     if (prehashed) {
       hash.Add(buf.data(), n);
     } else {
@@ -74,6 +76,12 @@ std::string SignedMessage(const std::string& image, bool prehashed, std::string&
     if (n < buf.size()) break;
   }
   file->Close();
+  static constexpr char kDigits[] = "0123456789abcdef";
+  sha256.clear();
+  for (const char c : sha.Digest()) {
+    sha256.push_back(kDigits[static_cast<unsigned char>(c) >> 4]);
+    sha256.push_back(kDigits[static_cast<unsigned char>(c) & 0x0F]);
+  }
   return prehashed ? hash.Digest() : whole;
 }
 
@@ -131,8 +139,8 @@ SignatureCheck CheckImageSignature(const std::string& image, const std::string& 
                     KeyIdText(required.key_id);
     return check;
   }
-  std::string why;
-  const std::string message = SignedMessage(image, sig.prehashed, why);
+  std::string why, sha256;
+  const std::string message = SignedMessage(image, sig.prehashed, sha256, why);
   if (!why.empty()) {
     check.refusal = "the image cannot be read for its signature: " + why;
     return check;
@@ -150,6 +158,7 @@ SignatureCheck CheckImageSignature(const std::string& image, const std::string& 
     return check;
   }
   check.accepted = true;
+  check.sha256 = sha256;
   return check;
 }
 

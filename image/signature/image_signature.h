@@ -14,6 +14,7 @@ struct SignatureCheck {
   std::string key_id;           // the signer's key id, as minisign prints it (empty: not read)
   std::string trusted_comment;  // the signed comment (empty: not read)
   std::string refusal;          // why the image is refused (empty when accepted)
+  std::string sha256;           // the SHA-256 of the bytes checked, lower-case hex (when accepted)
 };
 
 // Verifies `image` against its signature with `public_key`: the path of a minisign public key
