@@ -41,6 +41,10 @@ struct CommonOptions {
   std::string forward;
   // --events: the run as JSON lines on standard output (cli/event_stream.h).
   bool events = false;
+  // --require-signature KEY: only an input signed with this minisign public key (a key file or
+  // the key's base64) is flashed; --signature FILE: its signature (default: the input + .minisig).
+  std::string require_signature;
+  std::string signature;
 };
 
 struct UploadOptions {

@@ -8,6 +8,7 @@
 #include "cli/input_check.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
+#include "cli/signature_rule.h"
 #include "record/json_text.h"
 #include "record/sha256.h"
 #include "image/block_file.h"
@@ -28,6 +29,9 @@ int RunInfoCommand(const std::string& path, const CommonOptions& common) {
     const auto started = std::chrono::system_clock::now();
     const BlockFileReport report = InspectBlockFile(path);
     std::cout << DescribeBlockFile(path, report);
+    RecordSetup record = CommandLineRecordSetup();
+    const SignatureInfo signature = DescribeSignature(common, AbsolutePath(path), record);
+    std::cout << signature.line << "\n";
     // Times only for a file that would be uploaded: the "blocks" of another file are its length / 135.
     if (report.sound) {
       std::cout << "Upload time at 38400 baud:" << UploadTimeText(report.blocks, 38400) << "\n";
@@ -41,6 +45,9 @@ int RunInfoCommand(const std::string& path, const CommonOptions& common) {
     if (!report.sound) {
       result.end = RunEnd::Refused;
       result.message = BlockFileRefusal(path, report);
+    } else if (!signature.refusal.empty()) {
+      result.end = RunEnd::Refused;
+      result.message = signature.refusal;
     } else if (report.blocks == 0) {  // an upload would erase the unit and give it nothing
       result.end = RunEnd::Refused;
       result.message = NothingToUploadText(path);
@@ -49,7 +56,6 @@ int RunInfoCommand(const std::string& path, const CommonOptions& common) {
       result.message = "Sound block file of " + std::to_string(report.blocks) + " blocks";
     }
     if (common.json) {
-      RecordSetup record = CommandLineRecordSetup();
       record.kind = "main";
       record.input = AbsolutePath(path);
       record.input_sha256 = FileSha256(path);

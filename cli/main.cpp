@@ -11,6 +11,7 @@
 #include "cli/port_choice.h"
 #include "cli/ports_command.h"
 #include "cli/records_command.h"
+#include "cli/signature_rule.h"
 #include "cli/report/report_command.h"
 #include "cli/station/station_options.h"
 #include "firmware/image_origin.h"
@@ -69,6 +70,15 @@ void AddSimRelinkOptions(CLI::App* command, int& after_block, double& gap) {
       ->check(tvu::WholeNumber(0, 1000000000));
   command->add_option("--sim-relink-gap", gap, "Virtual unit: seconds its line stays down (default 2)")
       ->check(tvu::DecimalNumber(0.0, 3600.0));
+}
+
+// --require-signature KEY and --signature FILE, for every command that flashes an input.
+void AddSignatureOptions(CLI::App* command, tvu::CommonOptions& c) {
+  auto* key = command->add_option("--require-signature", c.require_signature,
+                                  "Flash only an input signed with this minisign public key (a key file, or the "
+                                  "key's base64 line); checked before the port opens");
+  command->add_option("--signature", c.signature, "The input's minisign signature (default: the input + .minisig)")
+      ->needs(key);
 }
 
 // --reconnect-within SECONDS: how long a line lost in the block transfer is waited for.
@@ -133,6 +143,7 @@ int TvuflashMain(int argc, char** argv) {
   AddSimRelinkOptions(upload, up.sim_relink_after_block, up.sim_relink_gap);
   upload->add_flag("--wait", up.wait, "Wait for Enter before starting the upload (the unit's power-up window)");
   AddScriptOptions(upload, up.common, true);
+  AddSignatureOptions(upload, up.common);
   AddReconnectOption(upload, up.common);
   AddForwardOption(upload, up.common);
 
@@ -219,6 +230,7 @@ int TvuflashMain(int argc, char** argv) {
   station->add_option("--record", st.common.record, "Append one JSON line per unit to this file");
   AddHookOptions(station, st.common);
   AddForwardOption(station, st.common);
+  AddSignatureOptions(station, st.common);
   station->add_flag("-q,--quiet", st.common.quiet, "Print only errors and the summary");
   station->add_flag("--json", st.common.json,
                     "Print each unit's record as one JSON line on standard output; the rest on standard error");
@@ -228,6 +240,7 @@ int TvuflashMain(int argc, char** argv) {
   info->add_option("file", info_file, "Block file")->required();
   CommonOptions info_options;
   AddScriptOptions(info, info_options, false);
+  AddSignatureOptions(info, info_options);
 
   app.add_subcommand("ports", "List the serial devices and the COM1..COM9 map");
 
@@ -288,6 +301,9 @@ int TvuflashMain(int argc, char** argv) {
     return rc == 0 ? 0 : kExitUsage;
   }
 
+  for (const CommonOptions* c : {&up.common, &st.common, &info_options}) {
+    if (!PrepareSignatureCheck(*c)) return kExitUsage;
+  }
   if (*upload) {
     if (!up.simulate && !TakePortOption(up.port, up.common.quiet)) return kExitUsage;
     if (up.port.empty() == !up.simulate) {

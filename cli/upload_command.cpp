@@ -1,9 +1,11 @@
 // tvuflash upload: a scripted operator for the main software upload.
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 #include "app/tform1.h"
 #include "base/byte_file.h"
+#include "base/file_error.h"
 #include "cli/block_file_input.h"
 #include "cli/commands.h"
 #include "cli/input_check.h"
@@ -12,6 +14,8 @@
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/scripted_run.h"
+#include "cli/signature_rule.h"
+#include "record/input_digest.h"
 #include "cli/script_output.h"
 
 namespace tvu {
@@ -68,6 +72,10 @@ int RunUploadCommand(const UploadOptions& o) {
   if (!report.Open()) return kExitUsage;
   // A block file that would be refused once chosen is refused before the port is opened.
   if (const std::string refusal = BlockFileInputRefusal(input); !refusal.empty()) return report.Refuse(refusal);
+  // Released images only, where the line asks for it: the signature is checked before the port opens.
+  if (const std::string refusal = SignatureRefusal(o.common, input, report.setup()); !refusal.empty()) {
+    return report.Refuse(refusal);
+  }
   const OutputDirChoice output = ChooseOutputDirFor(input, o.common);
   if (!output.error.empty()) return report.Refuse(output.error);
   ScriptedRun run(driver, o.common, out, report);
@@ -85,10 +93,27 @@ int RunUploadCommand(const UploadOptions& o) {
   // which); a conversion that did not get to "Start Upload" is an input error.
   form.v.OutputDir = output.dir;
   if (const std::string line = OutputDirLine(output); !line.empty()) std::cout << line << std::endl;
+  // A signed input is converted from the very bytes that were checked: the conversion's reads
+  // give their digest.
+  std::optional<InputDigest> converted;
+  if (report.setup().signature_checked) converted.emplace(input);
   run.session.op.ChooseFile(input);
   run.session.op.StepUntilIdle();
   if (form.v.Outcome.ended()) return run.Finish(ExitStatusFor(form.v.Outcome));
   if (!form.ReadyToStart()) return run.Finish(kExitUsage);
+  if (converted) {
+    std::string changed;
+    try {
+      changed = ChangedSinceCheckedRefusal(report.setup(), converted->Digest());
+    } catch (const FileError& e) {
+      changed = e.what();
+    }
+    converted.reset();
+    if (!changed.empty()) {
+      form.ShowError(changed);
+      return run.Finish(kExitUsage);
+    }
+  }
 
   if (o.wait) {
     if (const int status = WaitForEnter(out, form); status >= 0) return run.Finish(status);

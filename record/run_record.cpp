@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "record/record_id.h"
 #include "record/record_platform.h"
 
 namespace tvu {
@@ -87,6 +88,7 @@ std::string IsoLocalTime(std::chrono::system_clock::time_point t) {
 
 nlohmann::ordered_json RunRecord(const RecordSetup& s, const RunOutcome& o, const RecordTimes& times) {
   nlohmann::ordered_json r;
+  r["record_id"] = NewRecordId();
   r["program"] = s.version.empty() ? s.program : s.program + " " + s.version;
   r["host"] = TextOrNull(s.host);
   r["port"] = TextOrNull(s.port);
@@ -97,6 +99,9 @@ nlohmann::ordered_json RunRecord(const RecordSetup& s, const RunOutcome& o, cons
   r["kind"] = s.kind;
   r["input"] = TextOrNull(s.input);
   r["input_sha256"] = TextOrNull(s.input_sha256);
+  r["signature_checked"] = s.signature_checked;
+  r["signature_key_id"] = TextOrNull(s.signature_key_id);
+  r["signature_trusted_comment"] = TextOrNull(s.signature_trusted_comment);
   r["blocks"] = o.blocks_total;
   r["file_checksum"] = TextOrNull(o.file_checksum);
   r["unit_checksum"] = TextOrNull(o.unit_checksum);

@@ -25,6 +25,10 @@ struct RecordSetup {
   std::string kind;           // "main" or "factory"
   std::string input;          // the input's absolute path (empty for a factory run)
   std::string input_sha256;   // its digest (empty: not known)
+  // The input's minisign signature: checked only where --require-signature asks for it.
+  bool signature_checked = false;
+  std::string signature_key_id;           // the signer's key id as minisign prints it (empty: none seen)
+  std::string signature_trusted_comment;  // the signed comment (empty: none seen)
 };
 
 // The wall-clock span of the run.
@@ -40,9 +44,8 @@ std::string ResultMessage(const RunOutcome& o, std::string_view kind);
 // The command line's final line: "Result: success, verified ..." / "Result: timeout: ...".
 std::string ResultLine(const RunOutcome& o, std::string_view kind);
 
-// The record's object (what the setup does not know is null). Fields: program, host, port, device, port_path, usb_serial, baud, kind, input, input_sha256,
-// blocks, file_checksum, unit_checksum, unit_version, verified, result, message, resends,
-// erase_errors, reconnects, started, ended, seconds.
+// The record's object (what the setup does not know is null), with a new record_id. Every field,
+// its type and since which version: docs/record.schema.json.
 nlohmann::ordered_json RunRecord(const RecordSetup& setup, const RunOutcome& outcome, const RecordTimes& times);
 
 // A time as ISO 8601 in local time with its offset: "2026-12-22T09:15:02+01:00".

@@ -8,6 +8,7 @@ packages=(
   srecord binutils socat jq xvfb xauth clang libclang-rt-14-dev
   dpkg-dev lintian groff-base man-db tmux
   libpq-dev libcurl4-openssl-dev postgresql-15
+  libgcrypt20-dev minisign python3-jsonschema
 )
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

@@ -17,6 +17,7 @@
 #include "cli/operator_session.h"
 #include "cli/script_output.h"
 #include "cli/scripted_operator.h"
+#include "cli/signature_rule.h"
 #include "cli/station/chosen_port_line.h"
 #include "cli/station/figures_table.h"
 #include "station/descriptor_budget.h"
@@ -283,19 +284,13 @@ int RunStationCommand(const StationOptions& o) {
 
   const bool quiet = o.common.quiet, json = o.common.json && !quiet;
   const bool chatty = !quiet && !json;
-  StationInput input;
-  try {
-    input = PrepareStationInput(input_path, o.common, o.baud);
-  } catch (const FileError& e) {
-    return Usage(e.what()), kExitUsage;
-  }
-  if (input.block_file.empty()) {
-    Usage(input.error);
-    // The record file says the input was refused, rather than staying empty.
+  // The record file says the input was refused, rather than staying empty.
+  const auto refuse_input = [&](const std::string& why) {
+    Usage(why);
     if (record) {
       RunOutcome refused;
       refused.end = RunEnd::Refused;
-      refused.message = input.error;
+      refused.message = why;
       const auto now = std::chrono::system_clock::now();
       try {
         record->Append(RunRecord(base, refused, {now, now}));
@@ -304,6 +299,20 @@ int RunStationCommand(const StationOptions& o) {
       }
     }
     return kExitUsage;
+  };
+  // Released images only, where the line asks for it: checked before anything is converted or opened.
+  if (const std::string refusal = SignatureRefusal(o.common, input_path, base); !refusal.empty()) {
+    return refuse_input(refusal);
+  }
+  StationInput input;
+  try {
+    input = PrepareStationInput(input_path, o.common, o.baud);
+  } catch (const FileError& e) {
+    return Usage(e.what()), kExitUsage;
+  }
+  if (input.block_file.empty()) return refuse_input(input.error);
+  if (const std::string changed = ChangedSinceCheckedRefusal(base, input.input_sha256); !changed.empty()) {
+    return refuse_input(changed);
   }
   base.input_sha256 = input.input_sha256;
   if (chatty) {

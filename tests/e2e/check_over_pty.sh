@@ -12,7 +12,7 @@ export XDG_CONFIG_HOME="$work/config"
 sim_pid=""
 cleanup() {
   if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
+  check_records_and_remove "$work"
 }
 trap cleanup EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1

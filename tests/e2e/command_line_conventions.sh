@@ -9,7 +9,7 @@ set -uo pipefail
 tvuflash=$1 sim=$2 firmware=$3
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config"
-trap 'rm -rf "$work"' EXIT
+trap 'check_records_and_remove "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 

@@ -13,7 +13,7 @@ work=$(mktemp -d)
 # The file chooser remembers its directory in the settings directory: keep it out of the real one.
 export XDG_CONFIG_HOME="$work/config"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
+cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; check_records_and_remove "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/out.txt" ] && cat "$work/out.txt" >&2; exit 1; }
 start_sim() {  # start_sim OPTIONS...

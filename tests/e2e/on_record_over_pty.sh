@@ -9,7 +9,7 @@ set -uo pipefail
 tvuflash=$1
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config"
-trap 'rm -rf "$work"' EXIT
+trap 'check_records_and_remove "$work"' EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1
 command -v jq > /dev/null || fail "jq is needed (scripts/install-deps.sh installs it)"
 hexfile() {  # hexfile BLOCKS > FILE

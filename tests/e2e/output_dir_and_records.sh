@@ -12,7 +12,7 @@ work=$(mktemp -d)
 chmod 755 "$work"
 export XDG_CONFIG_HOME="$work/config"
 sim_pid=""
-trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2> /dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2> /dev/null; check_records_and_remove "$work"' EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1
 mkdir -p "$work/in" "$work/data"
 { for ((a = 0; a < 12 * 128; a += 16)); do record 0 "$a" 00112233445566778899AABBCCDDEEFF; done

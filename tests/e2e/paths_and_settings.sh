@@ -21,7 +21,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/xdg
 unset TVUFLASH_DATA_DIR
 mkdir -p "$HOME" "$work/start"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; check_records_and_remove "$work"; }
 trap cleanup EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1
 run_named() {  # run_named NAME WANT COMMAND...

@@ -20,7 +20,7 @@ mkdir -p "$HOME" "$work/shared"
 chmod 1777 "$work/shared"
 export TVUFLASH_DATA_DIR="$work/shared"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; check_records_and_remove "$work"; }
 trap cleanup EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1
 run_named() {  # run_named NAME COMMAND...: the exit status goes to $rc

@@ -9,7 +9,7 @@ tvuflash=$1 sim=$2
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config"
 sim_pid=""
-trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2> /dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2> /dev/null; check_records_and_remove "$work"' EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1
 { for ((a = 0; a < 5 * 128; a += 16)); do record 0 "$a" 00112233445566778899AABBCCDDEEFF; done
   record 1 0 ""; } > "$work/fw.h86"

@@ -11,7 +11,7 @@ work=$(mktemp -d)
 chmod 755 "$work"
 export XDG_CONFIG_HOME="$work/config"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; check_records_and_remove "$work"; }
 trap cleanup EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1
 has_line() {  # has_line FILE LINE

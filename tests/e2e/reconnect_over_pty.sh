@@ -25,7 +25,7 @@ export XDG_CONFIG_HOME="$work/config"
 declare -A sim_pid
 cleanup() {
   for p in "${sim_pid[@]}"; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-  rm -rf "$work"
+  check_records_and_remove "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/out.txt" ] && cat "$work/out.txt" >&2; exit 1; }

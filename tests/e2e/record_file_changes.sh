@@ -9,7 +9,7 @@ tvuflash=$1
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
+cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; check_records_and_remove "$work"; }
 trap cleanup EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1
 { for ((a = 0; a < 30 * 128; a += 16)); do record 0 "$a" 00112233445566778899AABBCCDDEEFF; done

@@ -12,7 +12,7 @@ export XDG_CONFIG_HOME="$work/config"
 sim_pid=""
 cleanup() {
   if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; fi
-  rm -rf "$work"
+  check_records_and_remove "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/sim.err" ] && cat "$work/sim.err" >&2; exit 1; }

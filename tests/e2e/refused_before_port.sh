@@ -8,7 +8,7 @@ set -uo pipefail
 tvuflash=$1
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config"
-trap 'rm -rf "$work"' EXIT
+trap 'check_records_and_remove "$work"' EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1
 { for ((a = 0; a < 5 * 128; a += 16)); do record 0 "$a" 00112233445566778899AABBCCDDEEFF; done
   record 1 0 ""; } > "$work/fw.h86"

@@ -9,12 +9,15 @@
 set -uo pipefail
 tvuflash=$1 build=$2 source=$3
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The stored files are older versions' records, kept as they were: only what this test's own run
+# writes (in $work) is checked against today's record schema.
+old=$(mktemp -d)
+trap 'rm -rf "$old"; check_records_and_remove "$work"' EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1
 command -v jq > /dev/null || fail "jq is needed (scripts/install-deps.sh installs it)"
 
-for s in bench rack repair; do gzip -dc "$source/tests/e2e/data/$s.jsonl.gz" > "$work/$s.jsonl" || fail "no $s records"; done
-files=("$work/bench.jsonl" "$work/rack.jsonl" "$work/repair.jsonl")
+for s in bench rack repair; do gzip -dc "$source/tests/e2e/data/$s.jsonl.gz" > "$old/$s.jsonl" || fail "no $s records"; done
+files=("$old/bench.jsonl" "$old/rack.jsonl" "$old/repair.jsonl")
 lines=$(cat "${files[@]}" | wc -l)
 [ "$lines" -ge 2000 ] || fail "the record files hold only $lines lines"
 
@@ -57,11 +60,11 @@ grep -q "^check the cable or adapter of ttyUSB3" "$work/r.txt" || show_fail "$wo
 grep -q "modem-3.1.h86: " "$work/r.txt" || show_fail "$work/r.txt" "text: no input by name"
 
 # --- lines that are no records are counted and named, never fatal ----------------------------
-cp "$work/repair.jsonl" "$work/mixed.jsonl"
-printf 'written by hand\n{"port":"COM9"}\n{"result":"success","started":"2026-' >> "$work/mixed.jsonl"
-"$tvuflash" report "$work/mixed.jsonl" > "$work/mixed.txt" 2>&1; rc=$?
+cp "$old/repair.jsonl" "$old/mixed.jsonl"
+printf 'written by hand\n{"port":"COM9"}\n{"result":"success","started":"2026-' >> "$old/mixed.jsonl"
+"$tvuflash" report "$old/mixed.jsonl" > "$work/mixed.txt" 2>&1; rc=$?
 [ "$rc" -eq 0 ] || show_fail "$work/mixed.txt" "lines that are no records: exit status $rc"
-n=$(wc -l < "$work/repair.jsonl")
+n=$(wc -l < "$old/repair.jsonl")
 grep -q "^3 lines are not a record:" "$work/mixed.txt" || show_fail "$work/mixed.txt" "the bad lines are not counted"
 grep -q "mixed.jsonl:$((n + 1)): not JSON" "$work/mixed.txt" || show_fail "$work/mixed.txt" "a bad line is not named"
 grep -q "mixed.jsonl:$((n + 2)): no result" "$work/mixed.txt" || show_fail "$work/mixed.txt" "a bad line is not named"

@@ -26,7 +26,7 @@ station=""
 cleanup() {
   [ -n "$station" ] && kill -KILL "$station" 2>/dev/null
   for p in "${sim_pid[@]}"; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-  rm -rf "$work"
+  check_records_and_remove "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL (chaos seed $seed): $*" >&2; exit 1; }

@@ -8,7 +8,7 @@ tvuflash=$1 sim=$2
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$work"; }
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; check_records_and_remove "$work"; }
 trap cleanup EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1
 expect_rc() {  # expect_rc WANT NAME COMMAND...

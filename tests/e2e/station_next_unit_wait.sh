@@ -14,7 +14,7 @@ cleanup() {
   [ -n "$station_pid" ] && kill -KILL "$station_pid" 2>/dev/null
   [ -n "$sim_pid" ] && kill -KILL "$sim_pid" 2>/dev/null
   wait 2>/dev/null
-  rm -rf "$work"
+  check_records_and_remove "$work"
 }
 trap cleanup EXIT
 . "$(dirname "$0")/lib/common.sh" || exit 1

@@ -22,7 +22,7 @@ station_pid=""
 cleanup() {
   [ -n "$station_pid" ] && kill -KILL "$station_pid" 2>/dev/null
   for p in "${sim_pid[@]}"; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-  rm -rf "$work"
+  check_records_and_remove "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/out.txt" ] && cat "$work/out.txt" >&2; exit 1; }

@@ -8,7 +8,7 @@ tvuflash=$1
 work=$(mktemp -d)
 export XDG_CONFIG_HOME="$work/config"
 st=""
-cleanup() { [ -n "$st" ] && kill -KILL "$st" 2>/dev/null; rm -rf "$work"; }
+cleanup() { [ -n "$st" ] && kill -KILL "$st" 2>/dev/null; check_records_and_remove "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/out.txt" ] && tail -20 "$work/out.txt" >&2; exit 1; }
 record() {  # record TYPE ADDRESS DATA-HEX

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -101,6 +102,13 @@ void Upload(int blocks, const QString& expected_result, const QColor& expected_c
   QCOMPARE(r["verified"].get<bool>(), blocks >= 2000);
   QCOMPARE(QString::fromStdString(r["input"].get<std::string>()), QString::fromStdString(file));
   QCOMPARE(r["input_sha256"].get<std::string>().size(), std::size_t{64});
+  // The window's record holds to the record's schema, as the command line's do.
+  QProcess schema;
+  schema.start("python3", {TVU_SOURCE_DIR "/tests/e2e/lib/check_records.py", TVU_SOURCE_DIR "/docs/record.schema.json",
+                           QString::fromStdString(record_file)});
+  QVERIFY(schema.waitForFinished(60000));
+  QVERIFY2(schema.exitStatus() == QProcess::NormalExit && schema.exitCode() == 0,
+           schema.readAllStandardError().constData());
   if (!hook) return;
   // --on-record: the hook gets the line the record file got, while the window goes on.
   auto hook_line = [&] {

@@ -46,8 +46,9 @@ TEST(RunRecord, HoldsEveryFieldInOrderFromTheOutcome) {
   const auto r = RunRecord(BenchSetup(), o, Times(111.26));
   std::vector<std::string> keys;
   for (const auto& [key, value] : r.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"program", "host", "port", "device", "port_path", "usb_serial", "baud", "kind", "input",
-                                            "input_sha256", "blocks", "file_checksum", "unit_checksum",
+  EXPECT_EQ(keys, (std::vector<std::string>{"record_id", "program", "host", "port", "device", "port_path", "usb_serial", "baud", "kind", "input",
+                                            "input_sha256", "signature_checked", "signature_key_id",
+                                            "signature_trusted_comment", "blocks", "file_checksum", "unit_checksum",
                                             "unit_version", "verified", "result", "message", "resends",
                                             "erase_errors", "reconnects", "resumed", "started", "ended", "seconds"}));
   EXPECT_EQ(r["program"], "tvuflash 3.0");
@@ -143,6 +144,24 @@ TEST(RunRecord, FactoryRunWithoutInputHasNullInput) {
   EXPECT_EQ(r["kind"], "factory");
   EXPECT_TRUE(r["input"].is_null());
   EXPECT_TRUE(r["input_sha256"].is_null());
+  EXPECT_EQ(r["signature_checked"], false);
+  EXPECT_TRUE(r["signature_key_id"].is_null());
+  EXPECT_TRUE(r["signature_trusted_comment"].is_null());
+}
+
+TEST(RunRecord, CarriesTheCheckedSignatureAndANewIdEachTime) {
+  RecordSetup s = BenchSetup();
+  s.signature_checked = true;
+  s.signature_key_id = "3A1F5C0E9B2D4871";
+  s.signature_trusted_comment = "timestamp:1767225600 file:modem.h86 release 4.2";
+  RunOutcome o;
+  o.end = RunEnd::ChecksumsMatch;
+  const auto first = RunRecord(s, o, Times(5));
+  const auto second = RunRecord(s, o, Times(5));
+  EXPECT_EQ(first["signature_checked"], true);
+  EXPECT_EQ(first["signature_key_id"], "3A1F5C0E9B2D4871");
+  EXPECT_EQ(first["signature_trusted_comment"], "timestamp:1767225600 file:modem.h86 release 4.2");
+  EXPECT_NE(first["record_id"], second["record_id"]);
 }
 
 }  // namespace

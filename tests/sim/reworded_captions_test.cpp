@@ -63,7 +63,9 @@ Followed FollowRun(void (*faults)(sim::UnitOptions&), bool reword) {
   setup.program = "tvuflash";
   setup.kind = "main";
   const auto at = std::chrono::system_clock::time_point{};
-  f.record = RunRecord(setup, f.outcome, RecordTimes{at, at}).dump();
+  nlohmann::ordered_json record = RunRecord(setup, f.outcome, RecordTimes{at, at});
+  record.erase("record_id");  // every record has an id of its own
+  f.record = record.dump();
   f.phases = follow.phases;
   return f;
 }

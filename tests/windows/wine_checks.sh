@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows build under Wine, against the Linux build's programs:
-#  1. tvuflash.exe needs no DLL beyond the system's own;
+#  1. tvuflash.exe needs no DLL beyond the system's own (the sockets library is one: libgcrypt's static libgpg-error uses it);
 #  2. the core's unit tests (the windows test preset);
 #  3. the Windows driver's own tests over two COM ports linked to a pseudo-terminal pair;
 #  4. tvuflash.exe convert gives the same .BIN and .TVU files as the Linux tvuflash, also for
@@ -14,6 +14,10 @@
 #     data directory made (COM5 is a reserved name on Windows);
 #  8. tvuflash.exe records push to an HTTP receiver through WinHTTP: a receiver that answers 500
 #     leaves the records waiting (status 1), the next push delivers each once.
+#  9. tvuflash.exe upload --require-signature with keys and signatures made here by minisign: a
+#     signed image flashed over COM8 with the key id in its record; the same image with one byte
+#     changed, one signed by another key, a cut .minisig and none refused (status 2) before COM9,
+#     a port linked to nothing, is opened: a port opened first would end as port-not-open.
 # Usage: wine_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR   (run from the source directory)
 set -euo pipefail
 win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd)
@@ -37,7 +41,7 @@ step "1. the program's DLLs"
 dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 echo "tvuflash.exe imports: $dlls"
 for d in $dlls; do
-  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|ucrtbase.dll|winhttp.dll|api-ms-win-*) ;; *) fail "tvuflash.exe needs $d" ;; esac
+  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|ucrtbase.dll|winhttp.dll|ws2_32.dll|api-ms-win-*) ;; *) fail "tvuflash.exe needs $d" ;; esac
 done
 
 step "Wine prefix"
@@ -174,7 +178,45 @@ done
 ls -d "$work"/st/data/*/ | sed "s|$work/st/||"
 echo "station: both units uploaded and verified, a record each"
 
-step "8. records push through WinHTTP"
+step "8. released images only: minisign signatures"
+sg="$work/sig"
+mkdir "$sg"
+minisign -G -W -p "$sg/line.pub" -s "$sg/line.key" > /dev/null 2>&1 || fail "minisign -G failed"
+minisign -G -W -p "$sg/other.pub" -s "$sg/other.key" > /dev/null 2>&1 || fail "minisign -G failed"
+key_id=$(sed -n '1s/^untrusted comment: minisign public key //p' "$sg/line.pub")
+# A small image: 640 bytes of data records, then the end record.
+python3 - "$sg/fw.h86" << 'HEX'
+import sys
+with open(sys.argv[1], "w", newline="") as f:
+    for a in range(0, 640, 16):
+        rec = bytes([16, a >> 8, a & 255, 0]) + bytes(range(16))
+        f.write(":%s%02X\r\n" % (rec.hex().upper(), -sum(rec) & 255))
+    f.write(":00000001FF\r\n")
+HEX
+for name in changed other cut unsigned; do cp "$sg/fw.h86" "$sg/$name.h86"; done
+minisign -S -s "$sg/line.key" -m "$sg/fw.h86" -t "release 4.2" > /dev/null 2>&1 || fail "minisign -S failed"
+cp "$sg/fw.h86.minisig" "$sg/changed.h86.minisig"; printf '1' | dd of="$sg/changed.h86" bs=1 seek=30 conv=notrunc 2> /dev/null
+minisign -S -s "$sg/other.key" -m "$sg/other.h86" > /dev/null 2>&1 || fail "minisign -S failed"
+head -c 100 "$sg/fw.h86.minisig" > "$sg/cut.h86.minisig"
+"$sim" --no-pacing --link "$sg/unit8" > /dev/null 2> "$sg/sim8.err" &
+pids+=($!)
+wait_for "$sg/unit8"
+ln -sfn "$sg/unit8" "$dosdevices/com8"
+(cd "$sg" && wine "$exe" upload fw.h86 --port COM8 --require-signature line.pub --json > fw.json 2> fw.err) \
+  || { cat "$sg/fw.err"; fail "signed image: not flashed"; }
+grep -q "\"signature_checked\":true,\"signature_key_id\":\"$key_id\",\"signature_trusted_comment\":\"release 4.2\"" "$sg/fw.json" \
+  || { cat "$sg/fw.json"; fail "signed image: the record does not say the signature was checked"; }
+for name in changed other cut unsigned; do
+  rc=0
+  (cd "$sg" && wine "$exe" upload "$name.h86" --port COM9 --require-signature line.pub --json > "$name.json" 2> "$name.err") || rc=$?
+  [ "$rc" -eq 2 ] || { cat "$sg/$name.err"; fail "$name: exit status $rc, expected 2"; }
+  grep -q '"result":"refused"' "$sg/$name.json" || { cat "$sg/$name.json"; fail "$name: not refused"; }
+  sed -n 's/^error: /  /p' "$sg/$name.err"
+done
+python3 "$src/tests/e2e/lib/check_records.py" "$src/docs/record.schema.json" "$sg" || fail "a record breaks the schema"
+echo "signatures: the signed image flashed, the four others refused before the port"
+
+step "9. records push through WinHTTP"
 mkdir "$work/fw"
 python3 "$src/tests/e2e/lib/record_receiver.py" "$work/fw" & pids+=($!)
 wait_for "$work/fw/port"
