@@ -95,7 +95,7 @@ grep -q "is a named pipe (FIFO), not a record file; give - to read records from 
   show_fail "$work/fifo.out" "FIFO: no refusal"
 # Standard input is read as it comes: records from a pipe, and Ctrl-C or a termination request
 # while it waits for more ends the report.
-head -3 "$work/bench.jsonl" | "$tvuflash" report - --json | jq -e '.units == 3' > /dev/null || fail "report - from a pipe"
+head -3 "$old/bench.jsonl" | "$tvuflash" report - --json | jq -e '.units == 3' > /dev/null || fail "report - from a pipe"
 for s in INT TERM; do
   exec 3<> "$work/fifo"  # a writer that writes nothing and stays
   "$tvuflash" report - < "$work/fifo" > "$work/stdin.out" 2>&1 & pid=$!
