@@ -47,7 +47,7 @@ class ControlView {
   virtual HBRUSH Colour(HDC /*dc*/) { return nullptr; }
 
  protected:
-  void Make(HWND owner, int id, const char* window_class, DWORD style, DWORD ex_style = 0);
+  void Make(HWND owner, int id, const wchar_t* window_class, DWORD style, DWORD ex_style = 0);
   // Place, font and visibility; true when the place changed.
   bool RenderPlace(const DesignScale& scale, POINT origin, bool rescaled, int extra_height = 0);
   // Moves the window to `r` (form pixels) unless it is there already; true when it moved.
@@ -150,7 +150,12 @@ class ComboView final : public ControlView {
   TComboBox& model_;
   bool editable_;
   std::function<void(int)> on_pick_;
+  // What the box was last given (or the operator set in it): the model is written in again
+  // only where it differs.
   std::vector<std::string> shown_items_;
+  int shown_index_ = -1;
+  std::string shown_box_text_;
+  bool synced_ = false;
 };
 
 class EditView final : public ControlView {

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "app/tform1.h"
+#include "base/utf8_path.h"
+#include "base/wide_text_win.h"
 #include "win32/message_loop.h"
 
 namespace tvu::win32 {
@@ -29,13 +31,13 @@ Form2Dialog::Form2Dialog(TForm2& form, std::function<void(const std::string&)> r
   static bool registered = false;
   if (!registered) {
     registered = true;
-    WNDCLASSA wc{};
+    WNDCLASSW wc{};
     wc.lpfnWndProc = Proc;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kForm2Class;
-    ::RegisterClassA(&wc);
+    ::RegisterClassW(&wc);
   }
   Build();
   // The drive selector lists the drives the system has.
@@ -93,7 +95,7 @@ void Form2Dialog::OpenDirectoryItem(int row) {
   const std::string& item = items[static_cast<std::size_t>(row)];
   const std::string target = item == kParentEntry && !d.parents.empty()
                                  ? d.parents.back()
-                                 : (std::filesystem::path(d.directory) / item).string();
+                                 : Utf8String(Utf8Path(d.directory) / Utf8Path(item));
   Act([this, target] { form_.OpenDirectory(target); });
 }
 
@@ -122,9 +124,9 @@ void Form2Dialog::Exec(HWND owner, const DesignScale& scale) {
     RECT o{};
     ::GetWindowRect(owner, &o);
     const int w = r.right - r.left, h = r.bottom - r.top;
-    hwnd_ = ::CreateWindowExA(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kForm2Class, form_.Caption.c_str(), style,
+    hwnd_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kForm2Class, WideText(form_.Caption).c_str(), style,
                               o.left + ((o.right - o.left) - w) / 2, o.top + ((o.bottom - o.top) - h) / 2, w, h, owner,
-                              nullptr, ::GetModuleHandleA(nullptr), this);
+                              nullptr, ::GetModuleHandleW(nullptr), this);
     views_.Create(hwnd_);
   }
   Render();
@@ -149,12 +151,12 @@ void Form2Dialog::Render() {
 
 LRESULT CALLBACK Form2Dialog::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* self = static_cast<Form2Dialog*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
-    ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    auto* self = static_cast<Form2Dialog*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->hwnd_ = hwnd;
   }
-  auto* self = reinterpret_cast<Form2Dialog*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  return self != nullptr ? self->Handle(msg, wp, lp) : ::DefWindowProcA(hwnd, msg, wp, lp);
+  auto* self = reinterpret_cast<Form2Dialog*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return self != nullptr ? self->Handle(msg, wp, lp) : ::DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT Form2Dialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -179,7 +181,7 @@ LRESULT Form2Dialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     default: break;
   }
-  return ::DefWindowProcA(hwnd_, msg, wp, lp);
+  return ::DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
 }  // namespace tvu::win32

@@ -15,7 +15,7 @@
 
 namespace tvu::win32 {
 
-inline constexpr const char* kForm2Class = "TVUflashForm2";
+inline constexpr const wchar_t* kForm2Class = L"TVUflashForm2";
 
 class Form2Dialog {
  public:

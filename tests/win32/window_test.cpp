@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "base/wide_text_win.h"
 #include "tests/win32/screen_shot.h"
 #include "win32/form1_window.h"
 #include "win32/form2_dialog.h"
@@ -41,16 +42,17 @@ std::string Env(const char* name) {
   return v != nullptr ? v : "";
 }
 
+// Read in UTF-16 and made UTF-8, as the models hold their texts.
 std::string Text(HWND hwnd) {
-  char buf[1024] = {};
-  ::GetWindowTextA(hwnd, buf, sizeof buf);
-  return buf;
+  wchar_t buf[1024] = {};
+  ::GetWindowTextW(hwnd, buf, 1024);
+  return Utf8Text(buf);
 }
 
 std::string ClassOf(HWND hwnd) {
-  char buf[64] = {};
-  ::GetClassNameA(hwnd, buf, sizeof buf);
-  return buf;
+  wchar_t buf[64] = {};
+  ::GetClassNameW(hwnd, buf, 64);
+  return Utf8Text(buf);
 }
 
 // The texts of a message box's static controls (its message).
@@ -59,7 +61,7 @@ std::string BoxText(HWND box) {
   ::EnumChildWindows(
       box,
       [](HWND child, LPARAM out) -> BOOL {
-        if (lstrcmpiA(ClassOf(child).c_str(), "Static") == 0) {
+        if (lstrcmpiW(WideText(ClassOf(child)).c_str(), L"Static") == 0) {
           const std::string t = Text(child);
           if (!t.empty()) *reinterpret_cast<std::string*>(out) += t + "\n";
         }
@@ -117,7 +119,7 @@ class Operator {
     for (HWND w : windows) {
       const std::string cls = ClassOf(w);
       const bool box = cls == "#32770";
-      const bool choose = cls == kForm2Class && chooser != nullptr && !file_to_choose.empty();
+      const bool choose = cls == Utf8Text(kForm2Class) && chooser != nullptr && !file_to_choose.empty();
       if (!box && !choose) continue;
       // A window is acted on once it has been up for a moment: drawn, as the operator sees it.
       const ULONGLONG now = ::GetTickCount64();
@@ -132,7 +134,8 @@ class Operator {
       } else {
         if (before_choosing) before_choosing(w);
         // Typed into the name box (the edit tells its form of the change), then OK.
-        ::SendMessageA(chooser->ControlWindow("FileNameBox"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file_to_choose.c_str()));
+        const std::wstring typed = WideText(file_to_choose);
+        ::SendMessageW(chooser->ControlWindow("FileNameBox"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
         file_to_choose.clear();
         ::SendMessageA(chooser->ControlWindow("BtnOK"), BM_CLICK, 0, 0);
       }
@@ -226,7 +229,8 @@ class WindowTest : public ::testing::Test {
   // A choice in the port box's list: the selection, then the box's notification to its form.
   void ChoosePort(const std::string& number) {
     HWND combo = Control("CommPortBox");
-    const auto index = ::SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(number.c_str()));
+    const auto index = ::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(WideText(number).c_str()));
     ASSERT_NE(index, CB_ERR) << "no COM " << number << " in the port box";
     ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     ::SendMessageA(window().hwnd(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
