@@ -2,6 +2,12 @@
 // case, and anything else stands as the root of drive C.
 #include "app/data_files_dir_platform.h"
 
+#include <windows.h>
+#include <shlobj.h>
+
+#include "base/byte_file.h"
+#include "base/wide_text_win.h"
+
 namespace tvu::platform {
 namespace {
 
@@ -17,7 +23,17 @@ std::string UpperAscii(std::string s) {
 
 }  // namespace
 
-std::string DefaultDataFilesDir() { return kDriveCRoot; }
+// The user's Documents, where downloaded firmware is kept, when it is on drive C (the only
+// drive a directory is remembered on); else the root of drive C.
+std::string DefaultDataFilesDir() {
+  wchar_t path[MAX_PATH];
+  if (::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return kDriveCRoot;
+  const std::string documents = Utf8Text(path);
+  if (documents.size() < 3 || (documents[0] != 'C' && documents[0] != 'c') || !DirectoryExists(documents)) {
+    return kDriveCRoot;
+  }
+  return documents;
+}
 
 bool MayOpenRememberedLine(const std::string& line) {
   if (line.front() != 'C' && line.front() != 'c') return false;

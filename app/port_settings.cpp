@@ -18,7 +18,9 @@ namespace {
 void ShowLine(Form1Controls& ui, const std::string& line) {
   const auto comma = line.find(',');
   ui.CommPortBox.SelectText(line.substr(0, comma));
-  const std::string baud = comma == std::string::npos ? std::string() : line.substr(comma + 1);
+  std::string baud = comma == std::string::npos ? std::string() : line.substr(comma + 1);
+  // A line an editor saved with an extra CR or a trailing space still names its rate.
+  while (!baud.empty() && (baud.back() == '\r' || baud.back() == ' ')) baud.pop_back();
   const auto& rates = ui.BaudRateBox.items;
   if (std::find(rates.begin(), rates.end(), baud) != rates.end()) {
     ui.BaudRateBox.SelectText(baud);

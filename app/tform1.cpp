@@ -244,6 +244,20 @@ void TForm1::BtnGoOnClick() {
 void TForm1::BtnRepeatUploadClick() {
   ui.BtnRepeatUpload.visible = false;
   ui.BtnBackToStart.visible = false;
+  // After a lost line the old opening leads nowhere: the repeat opens the port again (the adapter
+  // may be back under the same name), and says so when it does not open.
+  if (Serial1->LineLost() || !Serial1->Open()) {
+    Serial1->SetOpen(false);
+    Serial1->ForgetLostLine();
+    Serial1->SetOpen(true);
+    if (!Serial1->Open()) {
+      ui.Label12.caption = "Port did not open on " + ctx->PortLabel() + ": check the cable, then Repeat Upload";
+      ui.Label12.font.color = kRed;
+      ui.BtnRepeatUpload.visible = true;
+      ui.BtnBackToStart.visible = true;
+      return;
+    }
+  }
   OpenBlockFile(*ctx);
 }
 

@@ -7,4 +7,9 @@ namespace tvu {
 
 bool NaturalLess(const std::string& a, const std::string& b);
 
+// The same, as a map's or set's order.
+struct NaturalOrder {
+  bool operator()(const std::string& a, const std::string& b) const { return NaturalLess(a, b); }
+};
+
 }  // namespace tvu

@@ -11,7 +11,8 @@
 install(TARGETS tvuflash RUNTIME DESTINATION . COMPONENT windows_zip)
 if(TARGET tvuflash-gui)
   install(TARGETS tvuflash-gui RUNTIME DESTINATION . COMPONENT windows_zip)
-  install(DIRECTORY "${PROJECT_SOURCE_DIR}/app/help/" DESTINATION help COMPONENT windows_zip)
+  # The help topics as the build tree has them beside the window program (Windows' own port help).
+  install(DIRECTORY "${PROJECT_BINARY_DIR}/win32/help/" DESTINATION help COMPONENT windows_zip)
 endif()
 install(FILES "${PROJECT_SOURCE_DIR}/docs/windows/README-Windows.txt" DESTINATION . RENAME README.txt
   COMPONENT windows_zip)

@@ -234,7 +234,28 @@ void LabelView::Render(const DesignScale& scale, FontCache& fonts, POINT origin,
     r.bottom = r.top + tm.tmHeight;
     PlaceAt(r, rescaled);
   } else {
-    RenderPlace(scale, origin, rescaled);
+    RECT r = scale.Map(FormPlace());
+    ::OffsetRect(&r, origin.x, origin.y);
+    const DWORD wraps = LabelStyle(model_) & SS_TYPEMASK;
+    if (wraps != SS_LEFTNOWORDWRAP && !model_.caption.empty()) {
+      // A message longer than its line wraps onto as many lines as it needs, over what lies
+      // below (the panel under a status line is empty once a run has ended), instead of losing
+      // its end.
+      HDC dc = ::GetDC(hwnd_);
+      HGDIOBJ old = ::SelectObject(dc, font);
+      RECT need{0, 0, r.right - r.left, 0};
+      const std::wstring caption = WideText(model_.caption);
+      ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &need, DT_CALCRECT | DT_WORDBREAK);
+      ::SelectObject(dc, old);
+      ::ReleaseDC(hwnd_, dc);
+      const bool taller = need.bottom > r.bottom - r.top;
+      if (taller) r.bottom = r.top + need.bottom;
+      if (PlaceAt(r, rescaled) && taller) {
+        ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      }
+    } else {
+      PlaceAt(r, rescaled);
+    }
   }
   RenderFont(font);
   const DWORD style = LabelStyle(model_);

@@ -13,7 +13,7 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
-void TallyTable(std::ostream& out, const char* heading, const std::map<std::string, Tally>& rows) {
+void TallyTable(std::ostream& out, const char* heading, const std::map<std::string, Tally, NaturalOrder>& rows) {
   std::size_t width = std::string(heading).size();
   for (const auto& [name, t] : rows) width = std::max(width, name.size());
   out << std::left << std::setw(static_cast<int>(width)) << heading << std::right << std::setw(7) << "units"

@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"NotAPortItem", true, "x,38400\r\n", "", "38400"},
                       LoadCase{"LastLineWins", true, "2,57600\r\n5,38400\r\n", "5", "38400"},
                       LoadCase{"EmptyFile", true, "", "1", "38400"},
-                      LoadCase{"LfOnly", true, "7,57600\n", "7", "57600"}),
+                      LoadCase{"LfOnly", true, "7,57600\n", "7", "57600"},
+                      LoadCase{"ExtraCr", true, "6,57600\r\r\n", "6", "57600"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SavePortSettings, WritesOnlyWhenThePortOrRateDiffersFromTheOnesReadAtStart) {

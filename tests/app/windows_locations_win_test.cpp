@@ -11,6 +11,7 @@
 #include "app/data_files_dir_platform.h"
 #include "app/drives.h"
 #include "base/platform_paths.h"
+#include "base/utf8_path.h"
 #include "tests/support/env_guard.h"
 
 namespace tvu::testing {
@@ -43,7 +44,14 @@ TEST(WindowsRememberedLine, OnlyADirectoryOnDriveCOtherThanItsRootIsOpened) {
   EXPECT_FALSE(platform::MayOpenRememberedLine("C:\\"));
   EXPECT_FALSE(platform::MayOpenRememberedLine("c:\\"));
   EXPECT_FALSE(platform::MayOpenRememberedLine("D:\\FIRMWARE"));
-  EXPECT_EQ(platform::DefaultDataFilesDir(), "C:\\");
+}
+
+// With nothing remembered the chooser opens in the user's Documents (on drive C), not in C:\.
+TEST(WindowsDefaultDirectory, IsTheUsersDocuments) {
+  const std::string dir = platform::DefaultDataFilesDir();
+  EXPECT_TRUE(fs::is_directory(Utf8Path(dir))) << dir;
+  EXPECT_EQ(Utf8Path(dir).filename(), "Documents") << dir;
+  EXPECT_TRUE(platform::MayOpenRememberedLine(dir)) << dir;
 }
 
 TEST(WindowsClose, ADataFilesDirectoryOffDriveCLeavesTheRootOfCCurrent) {
