@@ -17,7 +17,8 @@ namespace tvu {
 namespace {
 
 std::string WithSeparator(std::string d) {
-  if (!d.empty() && d.back() != '/' && d.back() != '\\') d += '/';
+  // The system's own separator, so that a Windows path reads "Out\fw.BIN", not "Out/fw.BIN".
+  if (!d.empty() && d.back() != '/' && d.back() != '\\') d += static_cast<char>(std::filesystem::path::preferred_separator);
   return d;
 }
 

@@ -210,7 +210,7 @@ DWORD LabelStyle(const TLabel& l) {
 
 void LabelView::Create(HWND owner, int id) {
   shown_style_ = LabelStyle(model_);
-  Make(owner, id, L"STATIC", shown_style_);
+  Make(owner, id, L"STATIC", shown_style_ | (path_ellipsis_ ? SS_PATHELLIPSIS : 0));
 }
 
 void LabelView::Render(const DesignScale& scale, FontCache& fonts, POINT origin, bool rescaled) {

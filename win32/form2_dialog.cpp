@@ -63,7 +63,9 @@ void Form2Dialog::Build() {
         });
       });
   views_.Add<LabelView>(form_.Label2, g);
-  views_.Add<LabelView>(form_.CurDirLbl, g)->SetAutoWidthLimit(form_.GroupBox1.place.width - form_.CurDirLbl.place.left - 8);
+  LabelView* folder = views_.Add<LabelView>(form_.CurDirLbl, g);
+  folder->SetAutoWidthLimit(form_.GroupBox1.place.width - form_.CurDirLbl.place.left - 8);
+  folder->SetPathEllipsis();
   views_.Add<ListView>(
       form_.DirectoryListBox1, g, [this] { return DirectoryItems(); }, [] { return -1; }, nullptr,
       [this](int row) { OpenDirectoryItem(row); });
@@ -77,7 +79,9 @@ void Form2Dialog::Build() {
   views_.Add<LabelView>(form_.Label5, g);
   views_.Add<ComboView>(form_.FilterComboBox1, g, false,
                         [this](int index) { Act([this, index] { form_.SelectFilterIndex(index); }); });
-  ok_ = views_.Add<ButtonView>(form_.BtnOK, nullptr, [this] { Act([this] { form_.BtnOKClick(); }); });
+  ok_ = views_.Add<ButtonView>(form_.BtnOK, nullptr, [this] { PressOk(); });
+  // OK is there at every opening, the first too (when the name box still holds the file type).
+  ok_->SetAlwaysShown();
   cancel_ = views_.Add<ButtonView>(form_.BtnCancel, nullptr, [this] { Act([this] { form_.BtnCancelClick(); }); });
 }
 
@@ -97,6 +101,25 @@ void Form2Dialog::OpenDirectoryItem(int row) {
                                  ? d.parents.back()
                                  : Utf8String(Utf8Path(d.directory) / Utf8Path(item));
   Act([this, target] { form_.OpenDirectory(target); });
+}
+
+void Form2Dialog::PressOk() {
+  const std::string typed = form_.FileNameBox.text;
+  std::error_code ec;
+  const std::filesystem::path path = Utf8Path(typed);
+  if (!typed.empty() && std::filesystem::is_directory(path, ec)) {
+    Act([this, typed] { form_.OpenDirectory(typed); });
+    return;
+  }
+  if (typed.empty() || typed.find_first_of("*?") != std::string::npos || !std::filesystem::is_regular_file(path, ec)) {
+    const std::string said = typed.empty() || typed.find_first_of("*?") != std::string::npos
+                                 ? "Choose a file in the list, or type its name."
+                                 : "There is no file " + typed + " in " + form_.DirectoryListBox1.directory + ".";
+    if (report_error_) report_error_(said);
+    if (HWND name_box = ControlWindow(form_.FileNameBox.name)) ::SetFocus(name_box);
+    return;
+  }
+  Act([this] { form_.BtnOKClick(); });
 }
 
 void Form2Dialog::Act(const std::function<void()>& action) {

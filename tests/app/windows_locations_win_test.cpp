@@ -90,7 +90,7 @@ TEST(WindowsDataDir, ProgramDirectoryWhenWritableElseLocalAppData) {
   // A program directory that cannot take files (here: one that is not there).
   const std::string gone = (base / "gone").string() + "\\";
   EXPECT_FALSE(DirectoryWritable(gone));
-  EXPECT_EQ(ResolveDataDir("", gone), (base / "Local" / "TVUflash").string() + "/");
+  EXPECT_EQ(ResolveDataDir("", gone), (base / "Local" / "TVUflash").string() + "\\");  // one kind of separator
   EXPECT_TRUE(fs::is_directory(base / "Local" / "TVUflash"));
   fs::remove_all(base);
 }

@@ -197,6 +197,7 @@ class Operator {
     if (!Pick(dialog, chooser->ControlWindow("FileListBox1"), file_to_choose, LBN_SELCHANGE)) {
       folders_shown.push_back("(no file " + file_to_choose + ")");
     }
+    Picture(dialog, "chooser-walked");
   }
 
   void Answer(HWND box) {
@@ -597,8 +598,13 @@ TEST_F(WindowTest, AFileInFoldersWithNamesOfAnyScriptGoesOutOverAPortAboveCom9) 
   std::filesystem::copy_file(std::filesystem::path(firmware), dir / "fw.h86");
   Open("walk");
   op.walk = {juergen, firmware_dir};
-  op.before_choosing = [](HWND chooser) { Picture(chooser, "chooser-documents"); };
+  bool ok_offered = false;
+  op.before_choosing = [this, &ok_offered](HWND chooser) {
+    ok_offered = ::IsWindowVisible(window().file_chooser().ControlWindow("BtnOK")) != FALSE;
+    Picture(chooser, "chooser-documents");
+  };
   StartUpload(port, "fw.h86");
+  EXPECT_TRUE(ok_offered) << "no OK at the chooser's first opening";
   ASSERT_EQ(op.folders_shown.size(), 2u);
   const std::string documents = Utf8String(Documents());
   EXPECT_EQ(op.folders_shown[0], documents + "\\" + juergen);
