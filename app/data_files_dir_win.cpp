@@ -3,7 +3,6 @@
 #include "app/data_files_dir_platform.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include "base/byte_file.h"
 #include "base/wide_text_win.h"
@@ -24,11 +23,17 @@ std::string UpperAscii(std::string s) {
 }  // namespace
 
 // The user's Documents, where downloaded firmware is kept, when it is on drive C (the only
-// drive a directory is remembered on); else the root of drive C.
+// drive a directory is remembered on); else the root of drive C. Read from the user's shell
+// folders in the registry (a Documents moved elsewhere is found there), as the command line
+// links no shell library.
 std::string DefaultDataFilesDir() {
-  wchar_t path[MAX_PATH];
-  if (::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return kDriveCRoot;
-  const std::string documents = Utf8Text(path);
+  wchar_t path[MAX_PATH * 2];
+  DWORD size = sizeof path;
+  std::string documents;
+  if (::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                     L"Personal", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, path, &size) == ERROR_SUCCESS) {
+    documents = Utf8Text(path);
+  }
   if (documents.size() < 3 || (documents[0] != 'C' && documents[0] != 'c') || !DirectoryExists(documents)) {
     return kDriveCRoot;
   }

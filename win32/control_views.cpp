@@ -401,9 +401,16 @@ void ComboView::Render(const DesignScale& scale, FontCache& fonts, POINT origin,
       ::SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideText(item).c_str()));
     }
   }
-  if (refilled || model_.item_index != shown_index_) {
-    shown_index_ = model_.item_index;
-    ::SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(model_.item_index), 0);
+  // A list that cannot be typed into shows its text as the entry of that text (the drive box
+  // says its drive by text alone).
+  int index = model_.item_index;
+  if (!editable_ && index < 0) {
+    const auto it = std::find(model_.items.begin(), model_.items.end(), model_.text);
+    if (it != model_.items.end()) index = static_cast<int>(it - model_.items.begin());
+  }
+  if (refilled || index != shown_index_) {
+    shown_index_ = index;
+    ::SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   }
   if (editable_ && (refilled || model_.text != shown_box_text_)) {
     shown_box_text_ = model_.text;

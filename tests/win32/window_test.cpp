@@ -605,6 +605,7 @@ TEST_F(WindowTest, AFileInFoldersWithNamesOfAnyScriptGoesOutOverAPortAboveCom9) 
   };
   StartUpload(port, "fw.h86");
   EXPECT_TRUE(ok_offered) << "no OK at the chooser's first opening";
+  EXPECT_EQ(Text(window().file_chooser().ControlWindow("DriveComboBox1")), "C:");
   ASSERT_EQ(op.folders_shown.size(), 2u);
   const std::string documents = Utf8String(Documents());
   EXPECT_EQ(op.folders_shown[0], documents + "\\" + juergen);
