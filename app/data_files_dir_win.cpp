@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "base/byte_file.h"
 #include "base/wide_text_win.h"
 
@@ -33,6 +35,11 @@ std::string DefaultDataFilesDir() {
   if (::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
                      L"Personal", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, path, &size) == ERROR_SUCCESS) {
     documents = Utf8Text(path);
+  }
+  // Not written yet on a new profile (the shell writes it when first asked): the profile's own.
+  if (documents.empty()) {
+    const wchar_t* profile = _wgetenv(L"USERPROFILE");
+    if (profile != nullptr && *profile != L'\0') documents = Utf8Text(profile) + "\\Documents";
   }
   if (documents.size() < 3 || (documents[0] != 'C' && documents[0] != 'c') || !DirectoryExists(documents)) {
     return kDriveCRoot;

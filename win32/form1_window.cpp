@@ -61,7 +61,7 @@ Form1Window::Form1Window(TForm1& form, std::string help_dir)
                       if (hwnd_ != nullptr) ::PostMessageW(hwnd_, kDeferredClick, 0, 0);
                     },
             },
-            // The window's texts are in the system's code page: no arrow sign as in the Qt window.
+            // The device beside the port box, after an ASCII arrow (the tests and the docs read it so).
             "-> ") {
   RegisterViewClasses();
   static bool registered = false;

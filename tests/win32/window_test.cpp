@@ -166,7 +166,8 @@ class Operator {
           Walk(w);
         }
         file_to_choose.clear();
-        ::SendMessageW(chooser->ControlWindow("BtnOK"), BM_CLICK, 0, 0);
+        // Posted: a box OK may bring up is answered by the next look, not waited for here.
+        ::PostMessageW(chooser->ControlWindow("BtnOK"), BM_CLICK, 0, 0);
       }
       seen_ = nullptr;
       break;
