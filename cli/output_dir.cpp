@@ -18,7 +18,8 @@ namespace {
 
 std::string WithSeparator(std::string d) {
   // The system's own separator, so that a Windows path reads "Out\fw.BIN", not "Out/fw.BIN".
-  if (!d.empty() && d.back() != '/' && d.back() != '\\') d += static_cast<char>(std::filesystem::path::preferred_separator);
+  constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+  if (!d.empty() && d.back() != '/' && d.back() != '\\') d += kSeparator;
   return d;
 }
 

@@ -76,6 +76,10 @@ ln -sfn "$work/relink/unit" "$dosdevices/com6"
 # Wine's mount manager links and lists it when the prefix starts next.
 wine reg add 'HKLM\Software\Wine\Ports' /v COM12 /d "$work/walk/unit" /f > /dev/null 2>&1
 wineserver -w
+# The command line's listing has it too, in the map after COM1 .. COM9.
+ports=$(wine "$win/cli/tvuflash.exe" ports 2> /dev/null | tr -d '\r')
+echo "$ports" | sed -n '/^COM port map:/,$p' | grep -q '^  COM12 ' || { echo "$ports"; fail "tvuflash ports does not list COM12 in the map"; }
+echo "tvuflash ports: COM12 in the map"
 # The test asks for a click by a file "N.ask" holding the screen point; it is clicked here with
 # the X server's pointer, and answered by "N.done".
 (
