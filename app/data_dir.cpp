@@ -13,8 +13,10 @@ namespace tvu {
 namespace {
 
 std::string WithSeparator(std::string d) {
-  if (d.empty()) return "./";
-  if (d.back() != '/' && d.back() != '\\') d += '/';
+  // The system's own separator: a Windows path does not end in "\TVUflash/".
+  constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+  if (d.empty()) return std::string(".") + kSeparator;
+  if (d.back() != '/' && d.back() != '\\') d += kSeparator;
   return d;
 }
 

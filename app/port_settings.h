@@ -1,7 +1,6 @@
 #pragma once
 // The remembered COM port: "commsUP.txt" in the data directory, one line "port,baud" + CR LF.
-// Only the first character of a line counts when it is read (the last line wins); the baud rate is
-// written but every start offers 38400.
+// The last line wins; a port or rate the boxes do not list is not taken (the first rate then).
 #include <string>
 
 #include "base/short_text.h"
@@ -10,9 +9,9 @@
 namespace tvu {
 
 struct PortSettings {
-  // Sets CommPortBox and BaudRateBox from the file and remembers the port text shown.
+  // Sets CommPortBox and BaudRateBox from the file and remembers the "port,baud" shown.
   static void Load(Form1Controls& ui, const std::string& data_dir, ShortText& saved_port);
-  // Rewrites the file when the port differs from the one read at start-up.
+  // Rewrites the file when the port or the rate differs from the ones read at start-up.
   static void Save(const Form1Controls& ui, const std::string& data_dir, const ShortText& saved_port);
   static std::string Path(const std::string& data_dir) { return data_dir + "commsUP.txt"; }
 };

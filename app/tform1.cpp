@@ -230,6 +230,22 @@ void TForm1::BtnRepeatUploadClick() {
     o.repeat_upload = false;
     o.back_to_start = false;
   });
+  // After a lost line the old opening leads nowhere: the repeat opens the port again (the adapter
+  // may be back under the same name), and says so when it does not open.
+  if (Serial1->LineLost() || !Serial1->Open()) {
+    Serial1->SetOpen(false);
+    Serial1->ForgetLostLine();
+    Serial1->SetOpen(true);
+    if (!Serial1->Open()) {
+      display_.Status(StatusLine::Port, "Port did not open on " + ctx->PortLabel() + ": check the cable, then Repeat Upload",
+                      Tone::Alarm);
+      ctx->Offer([](Offers& o) {
+        o.repeat_upload = true;
+        o.back_to_start = true;
+      });
+      return;
+    }
+  }
   OpenBlockFile(*ctx);
 }
 

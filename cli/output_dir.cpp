@@ -19,7 +19,9 @@ namespace tvu {
 namespace {
 
 std::string WithSeparator(std::string d) {
-  if (!d.empty() && d.back() != '/' && d.back() != '\\') d += '/';
+  // The system's own separator, so that a Windows path reads "Out\fw.BIN", not "Out/fw.BIN".
+  constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+  if (!d.empty() && d.back() != '/' && d.back() != '\\') d += kSeparator;
   return d;
 }
 

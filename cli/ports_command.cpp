@@ -1,5 +1,6 @@
 #include "cli/ports_command.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iomanip>
 #include <string>
@@ -10,13 +11,27 @@
 #include "cli/ports_platform.h"
 #include "cli/serial_devices.h"
 #include "serial/ports/port_map.h"
+#include "serial/ports/port_problem.h"
 
 namespace tvu {
 namespace {
 
+// COM1 to COM9, then every higher COMn the system lists (a USB adapter is often COM10 or above).
+std::vector<PortMapEntry> MapToList() {
+  std::vector<PortMapEntry> map = ComPortMap();
+  std::vector<int> higher;
+  for (const std::string& name : SerialDevicesPresent()) {
+    const std::optional<int> n = ComPortNumber(name);
+    if (n && *n > 9 && std::find(higher.begin(), higher.end(), *n) == higher.end()) higher.push_back(*n);
+  }
+  std::sort(higher.begin(), higher.end());
+  for (int n : higher) map.push_back(ResolveComPort(n));
+  return map;
+}
+
 void ListMap(std::ostream& out) {
   out << "COM port map:\n";
-  for (const PortMapEntry& e : ComPortMap()) {
+  for (const PortMapEntry& e : MapToList()) {
     out << "  COM" << e.number << "  " << std::left << std::setw(16) << (e.device.empty() ? "-" : e.device)
         << ' ' << PortSourceName(e.source);
     if (!e.origin.empty()) out << ' ' << e.origin;

@@ -1,11 +1,13 @@
 // The COM ports Windows knows: the registry's SERIALCOMM map (kernel device -> COMn), read only.
 #include <windows.h>
 
+#include <algorithm>
 #include <iomanip>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/natural_order.h"
 #include "cli/serial_devices.h"
 
 namespace tvu {
@@ -35,6 +37,7 @@ void ListSerialDevices(std::ostream& out, const std::string&) {
     out << "  (none)\n";
     return;
   }
+  std::sort(ports.begin(), ports.end(), [](const auto& a, const auto& b) { return NaturalLess(a.first, b.first); });
   for (const auto& [com, device] : ports) out << "  " << std::left << std::setw(16) << com << ' ' << device << '\n';
 }
 

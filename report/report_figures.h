@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/natural_order.h"
 #include "report/report_records.h"
 
 namespace tvu::report {
@@ -42,9 +43,9 @@ struct Figures {
   Tally all;
   std::map<std::string, std::int64_t> results;   // every result word with its count
   std::map<std::string, std::int64_t> failures;  // the results other than success
-  std::map<std::string, Tally> by_port;
+  std::map<std::string, Tally, NaturalOrder> by_port;  // COM5 before COM12
   std::vector<InputTally> by_input;     // most units first
-  std::map<std::string, Tally> by_day;
+  std::map<std::string, Tally, NaturalOrder> by_day;
   double median_seconds = 0;
   double slowest_seconds = 0;
   std::string slowest_unit;             // "COM3, started 2026-12-22T09:15:02+01:00"

@@ -8,7 +8,7 @@ packages=(
   mingw-w64 libgcrypt-mingw-w64-dev wine wine64
   googletest libcli11-dev
   socat srecord binutils-mingw-w64-x86-64
-  xvfb xauth nsis
+  xvfb xauth nsis xdotool
 )
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

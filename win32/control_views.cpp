@@ -5,35 +5,38 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/wide_text_win.h"
+
 namespace tvu::win32 {
 namespace {
 
-constexpr const char* kGaugeClass = "TVUflashGauge";
-constexpr const char* kLogoClass = "TVUflashLogo";
+constexpr const wchar_t* kGaugeClass = L"TVUflashGauge";
+constexpr const wchar_t* kLogoClass = L"TVUflashLogo";
 
 COLORREF Ref(const Rgb& c) { return RGB(c.r, c.g, c.b); }
 
+// The models hold UTF-8; the windows take UTF-16, so every name outside the code page shows.
 std::string WindowText(HWND hwnd) {
-  const int n = ::GetWindowTextLengthA(hwnd);
-  std::string s(static_cast<std::size_t>(n) + 1, '\0');
-  ::GetWindowTextA(hwnd, s.data(), n + 1);
+  const int n = ::GetWindowTextLengthW(hwnd);
+  std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
+  ::GetWindowTextW(hwnd, s.data(), n + 1);
   s.resize(static_cast<std::size_t>(n));
-  return s;
+  return Utf8Text(s);
 }
 
 void PaintGauge(HWND hwnd, HDC dc) {
   RECT r;
   ::GetClientRect(hwnd, &r);
-  auto* view = reinterpret_cast<GaugeView*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  auto* view = reinterpret_cast<GaugeView*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   const double fraction = view != nullptr ? view->Fraction() : 0.0;
   ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_WINDOW));
   RECT filled = r;
   filled.right = r.left + static_cast<LONG>((r.right - r.left) * fraction);
   ::FillRect(dc, &filled, ::GetSysColorBrush(COLOR_HIGHLIGHT));
   ::DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
-  char text[16];
-  ::GetWindowTextA(hwnd, text, sizeof text);
-  HGDIOBJ old_font = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(hwnd, WM_GETFONT, 0, 0)));
+  wchar_t text[16];
+  ::GetWindowTextW(hwnd, text, 16);
+  HGDIOBJ old_font = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
   ::SetBkMode(dc, TRANSPARENT);
   // The percentage reads in both halves: light over the filled part, dark over the rest.
   for (int part = 0; part < 2; ++part) {
@@ -42,7 +45,7 @@ void PaintGauge(HWND hwnd, HDC dc) {
     const int saved = ::SaveDC(dc);
     ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
     ::SetTextColor(dc, ::GetSysColor(part == 0 ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    ::DrawTextA(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::DrawTextW(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     ::RestoreDC(dc, saved);
   }
   ::SelectObject(dc, old_font);
@@ -76,14 +79,14 @@ void PaintLogo(HWND hwnd, HDC dc) {
   ::DeleteObject(wave);
   ::DeleteObject(blue_brush);
   ::DeleteObject(yellow_brush);
-  HFONT font = ::CreateFontA(-px(50), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+  HFONT font = ::CreateFontW(-px(50), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Arial");
   HGDIOBJ old_font = ::SelectObject(dc, font);
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, blue);
   ::SetTextCharacterExtra(dc, px(2));
   ::SetTextAlign(dc, TA_BASELINE | TA_LEFT);
-  ::TextOutA(dc, px(88), px(60), "Tarvine", 7);
+  ::TextOutW(dc, px(88), px(60), L"Tarvine", 7);
   ::SelectObject(dc, old_font);
   ::DeleteObject(font);
 }
@@ -92,28 +95,28 @@ LRESULT CALLBACK PaintedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_ERASEBKGND: return 1;
     case WM_SETTEXT: {
-      const LRESULT result = ::DefWindowProcA(hwnd, msg, wp, lp);
+      const LRESULT result = ::DefWindowProcW(hwnd, msg, wp, lp);
       ::InvalidateRect(hwnd, nullptr, FALSE);
       return result;
     }
     case WM_SETFONT:
-      ::SetPropA(hwnd, "font", reinterpret_cast<HANDLE>(wp));
+      ::SetPropW(hwnd, L"font", reinterpret_cast<HANDLE>(wp));
       if (LOWORD(lp)) ::InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(::GetPropA(hwnd, "font"));
-    case WM_NCDESTROY: ::RemovePropA(hwnd, "font"); break;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(::GetPropW(hwnd, L"font"));
+    case WM_NCDESTROY: ::RemovePropW(hwnd, L"font"); break;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(hwnd, &ps);
-      char cls[32];
-      ::GetClassNameA(hwnd, cls, sizeof cls);
-      if (lstrcmpiA(cls, kGaugeClass) == 0) PaintGauge(hwnd, dc); else PaintLogo(hwnd, dc);
+      wchar_t cls[32];
+      ::GetClassNameW(hwnd, cls, 32);
+      if (lstrcmpiW(cls, kGaugeClass) == 0) PaintGauge(hwnd, dc); else PaintLogo(hwnd, dc);
       ::EndPaint(hwnd, &ps);
       return 0;
     }
     default: break;
   }
-  return ::DefWindowProcA(hwnd, msg, wp, lp);
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 }  // namespace
@@ -124,13 +127,13 @@ void RegisterViewClasses() {
   registered = true;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&icc);
-  for (const char* name : {kGaugeClass, kLogoClass}) {
-    WNDCLASSA wc{};
+  for (const wchar_t* name : {kGaugeClass, kLogoClass}) {
+    WNDCLASSW wc{};
     wc.lpfnWndProc = PaintedProc;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.lpszClassName = name;
-    ::RegisterClassA(&wc);
+    ::RegisterClassW(&wc);
   }
 }
 
@@ -149,9 +152,9 @@ Place ControlView::FormPlace() const {
   return p;
 }
 
-void ControlView::Make(HWND owner, int id, const char* window_class, DWORD style, DWORD ex_style) {
-  hwnd_ = ::CreateWindowExA(ex_style, window_class, "", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, owner,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleA(nullptr), nullptr);
+void ControlView::Make(HWND owner, int id, const wchar_t* window_class, DWORD style, DWORD ex_style) {
+  hwnd_ = ::CreateWindowExW(ex_style, window_class, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, owner,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
 }
 
 bool ControlView::RenderPlace(const DesignScale& scale, POINT origin, bool rescaled, int extra_height) {
@@ -174,7 +177,7 @@ void ControlView::RenderFont(HFONT font) {
   if (font == shown_font_) return;
   shown_font_ = font;
   rendering_ = true;
-  ::SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  ::SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   rendering_ = false;
 }
 
@@ -190,7 +193,7 @@ void ControlView::RenderText(const std::string& text) {
   text_set_ = true;
   shown_text_ = text;
   rendering_ = true;
-  ::SetWindowTextA(hwnd_, text.c_str());
+  ::SetWindowTextW(hwnd_, WideText(text).c_str());
   rendering_ = false;
 }
 
@@ -207,7 +210,7 @@ DWORD LabelStyle(const TLabel& l) {
 
 void LabelView::Create(HWND owner, int id) {
   shown_style_ = LabelStyle(model_);
-  Make(owner, id, "STATIC", shown_style_);
+  Make(owner, id, L"STATIC", shown_style_ | (path_ellipsis_ ? SS_PATHELLIPSIS : 0));
 }
 
 void LabelView::Render(const DesignScale& scale, FontCache& fonts, POINT origin, bool rescaled) {
@@ -217,9 +220,10 @@ void LabelView::Render(const DesignScale& scale, FontCache& fonts, POINT origin,
     HDC dc = ::GetDC(hwnd_);
     HGDIOBJ old = ::SelectObject(dc, font);
     SIZE size{};
-    ::GetTextExtentPoint32A(dc, model_.caption.c_str(), static_cast<int>(model_.caption.size()), &size);
-    TEXTMETRICA tm{};
-    ::GetTextMetricsA(dc, &tm);
+    const std::wstring caption = WideText(model_.caption);
+    ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    TEXTMETRICW tm{};
+    ::GetTextMetricsW(dc, &tm);
     ::SelectObject(dc, old);
     ::ReleaseDC(hwnd_, dc);
     RECT r = scale.Map(FormPlace());
@@ -230,14 +234,35 @@ void LabelView::Render(const DesignScale& scale, FontCache& fonts, POINT origin,
     r.bottom = r.top + tm.tmHeight;
     PlaceAt(r, rescaled);
   } else {
-    RenderPlace(scale, origin, rescaled);
+    RECT r = scale.Map(FormPlace());
+    ::OffsetRect(&r, origin.x, origin.y);
+    const DWORD wraps = LabelStyle(model_) & SS_TYPEMASK;
+    if (wraps != SS_LEFTNOWORDWRAP && !model_.caption.empty()) {
+      // A message longer than its line wraps onto as many lines as it needs, over what lies
+      // below (the panel under a status line is empty once a run has ended), instead of losing
+      // its end.
+      HDC dc = ::GetDC(hwnd_);
+      HGDIOBJ old = ::SelectObject(dc, font);
+      RECT need{0, 0, r.right - r.left, 0};
+      const std::wstring caption = WideText(model_.caption);
+      ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &need, DT_CALCRECT | DT_WORDBREAK);
+      ::SelectObject(dc, old);
+      ::ReleaseDC(hwnd_, dc);
+      const bool taller = need.bottom > r.bottom - r.top;
+      if (taller) r.bottom = r.top + need.bottom;
+      if (PlaceAt(r, rescaled) && taller) {
+        ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      }
+    } else {
+      PlaceAt(r, rescaled);
+    }
   }
   RenderFont(font);
   const DWORD style = LabelStyle(model_);
   if (style != shown_style_) {
     shown_style_ = style;
-    const LONG_PTR old = ::GetWindowLongPtrA(hwnd_, GWL_STYLE);
-    ::SetWindowLongPtrA(hwnd_, GWL_STYLE, (old & ~static_cast<LONG_PTR>(SS_TYPEMASK)) | style);
+    const LONG_PTR old = ::GetWindowLongPtrW(hwnd_, GWL_STYLE);
+    ::SetWindowLongPtrW(hwnd_, GWL_STYLE, (old & ~static_cast<LONG_PTR>(SS_TYPEMASK)) | style);
     ::InvalidateRect(hwnd_, nullptr, TRUE);
   }
   RenderText(model_.caption);
@@ -258,7 +283,7 @@ HBRUSH LabelView::Colour(HDC dc) {
 
 // --- ButtonView ---
 
-void ButtonView::Create(HWND owner, int id) { Make(owner, id, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP); }
+void ButtonView::Create(HWND owner, int id) { Make(owner, id, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP); }
 
 void ButtonView::Render(const DesignScale& scale, FontCache& fonts, POINT origin, bool rescaled) {
   RenderPlace(scale, origin, rescaled);
@@ -285,13 +310,13 @@ LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     ::FillRect(reinterpret_cast<HDC>(wp), &r, ::GetSysColorBrush(COLOR_BTNFACE));
     return 1;
   }
-  return ::CallWindowProcA(g_button_proc, hwnd, msg, wp, lp);
+  return ::CallWindowProcW(g_button_proc, hwnd, msg, wp, lp);
 }
 }  // namespace
 
 void GroupBoxView::Create(HWND owner, int id) {
-  Make(owner, id, "BUTTON", BS_GROUPBOX);
-  const auto old = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GroupBoxProc)));
+  Make(owner, id, L"BUTTON", BS_GROUPBOX);
+  const auto old = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GroupBoxProc)));
   if (g_button_proc == nullptr) g_button_proc = old;
 }
 
@@ -305,7 +330,7 @@ void GroupBoxView::Render(const DesignScale& scale, FontCache& fonts, POINT orig
 // --- MemoView ---
 
 void MemoView::Create(HWND owner, int id) {
-  Make(owner, id, "EDIT", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | (model_.vertical_scroll_bar ? WS_VSCROLL : 0),
+  Make(owner, id, L"EDIT", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | (model_.vertical_scroll_bar ? WS_VSCROLL : 0),
        WS_EX_CLIENTEDGE);
 }
 
@@ -320,8 +345,8 @@ void MemoView::Render(const DesignScale& scale, FontCache& fonts, POINT origin, 
     for (std::size_t i = 0; i < model_.lines.size(); ++i) text += (i ? "\r\n" : "") + model_.lines[i];
     RenderText(text);
     // The newest line in view, as a history does.
-    ::SendMessageA(hwnd_, EM_SETSEL, static_cast<WPARAM>(text.size()), static_cast<LPARAM>(text.size()));
-    ::SendMessageA(hwnd_, EM_SCROLLCARET, 0, 0);
+    ::SendMessageW(hwnd_, EM_SETSEL, static_cast<WPARAM>(text.size()), static_cast<LPARAM>(text.size()));
+    ::SendMessageW(hwnd_, EM_SCROLLCARET, 0, 0);
   }
   RenderVisibility();
 }
@@ -336,7 +361,7 @@ HBRUSH MemoView::Colour(HDC dc) {
 
 void GaugeView::Create(HWND owner, int id) {
   Make(owner, id, kGaugeClass, 0);
-  ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 double GaugeView::Fraction() const {
@@ -347,9 +372,7 @@ double GaugeView::Fraction() const {
 void GaugeView::Render(const DesignScale& scale, FontCache& fonts, POINT origin, bool rescaled) {
   RenderPlace(scale, origin, rescaled);
   RenderFont(fonts.Window(scale));
-  char text[16];
-  std::snprintf(text, sizeof text, "%d%%", static_cast<int>(Fraction() * 100));
-  RenderText(text);
+  RenderText(std::to_string(static_cast<int>(Fraction() * 100)) + "%");
   ::InvalidateRect(hwnd_, nullptr, FALSE);
   RenderVisibility();
 }
@@ -357,24 +380,43 @@ void GaugeView::Render(const DesignScale& scale, FontCache& fonts, POINT origin,
 // --- ComboView ---
 
 void ComboView::Create(HWND owner, int id) {
-  Make(owner, id, "COMBOBOX", (editable_ ? CBS_DROPDOWN : CBS_DROPDOWNLIST) | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP);
+  Make(owner, id, L"COMBOBOX", (editable_ ? CBS_DROPDOWN : CBS_DROPDOWNLIST) | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP);
 }
 
 void ComboView::Render(const DesignScale& scale, FontCache& fonts, POINT origin, bool rescaled) {
+  // An open list belongs to the operator: moving or refilling the box now would drop the pick
+  // under the pointer before the click lands.
+  if (::SendMessageW(hwnd_, CB_GETDROPPEDSTATE, 0, 0)) return;
   // The window's height includes its open list.
   const int list_height = scale.Px(16) * std::max(1, model_.drop_down_count) + scale.Px(4);
   RenderPlace(scale, origin, rescaled, list_height);
   RenderFont(fonts.Window(scale));
   rendering_ = true;
-  if (model_.items != shown_items_) {
+  // Only what the model changed since it was last shown is written into the box.
+  const bool refilled = !synced_ || model_.items != shown_items_;
+  if (refilled) {
     shown_items_ = model_.items;
-    ::SendMessageA(hwnd_, CB_RESETCONTENT, 0, 0);
-    for (const auto& item : model_.items) ::SendMessageA(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    ::SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+    for (const auto& item : model_.items) {
+      ::SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideText(item).c_str()));
+    }
   }
-  if (static_cast<int>(::SendMessageA(hwnd_, CB_GETCURSEL, 0, 0)) != model_.item_index) {
-    ::SendMessageA(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(model_.item_index), 0);
+  // A list that cannot be typed into shows its text as the entry of that text (the drive box
+  // says its drive by text alone).
+  int index = model_.item_index;
+  if (!editable_ && index < 0) {
+    const auto it = std::find(model_.items.begin(), model_.items.end(), model_.text);
+    if (it != model_.items.end()) index = static_cast<int>(it - model_.items.begin());
   }
-  if (editable_ && WindowText(hwnd_) != model_.text) ::SetWindowTextA(hwnd_, model_.text.c_str());
+  if (refilled || index != shown_index_) {
+    shown_index_ = index;
+    ::SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
+  if (editable_ && (refilled || model_.text != shown_box_text_)) {
+    shown_box_text_ = model_.text;
+    if (WindowText(hwnd_) != model_.text) ::SetWindowTextW(hwnd_, WideText(model_.text).c_str());
+  }
+  synced_ = true;
   rendering_ = false;
   RenderVisibility();
 }
@@ -382,29 +424,36 @@ void ComboView::Render(const DesignScale& scale, FontCache& fonts, POINT origin,
 void ComboView::Command(int code) {
   if (rendering_) return;
   if (code == CBN_SELCHANGE) {
-    const int index = static_cast<int>(::SendMessageA(hwnd_, CB_GETCURSEL, 0, 0));
+    const int index = static_cast<int>(::SendMessageW(hwnd_, CB_GETCURSEL, 0, 0));
     if (on_pick_) {
       on_pick_(index);
     } else if (index >= 0) {
       model_.SelectIndex(index);
     }
+    // The box shows the pick already: it is not written back unless the model says otherwise.
+    shown_index_ = index;
+    if (index >= 0 && static_cast<std::size_t>(index) < shown_items_.size()) {
+      shown_box_text_ = shown_items_[static_cast<std::size_t>(index)];
+    }
   } else if (code == CBN_EDITCHANGE && editable_) {
     model_.text = WindowText(hwnd_);
     const auto it = std::find(model_.items.begin(), model_.items.end(), model_.text);
     model_.item_index = it == model_.items.end() ? -1 : static_cast<int>(it - model_.items.begin());
+    shown_box_text_ = model_.text;
+    shown_index_ = model_.item_index;
   }
 }
 
 // --- EditView ---
 
-void EditView::Create(HWND owner, int id) { Make(owner, id, "EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE); }
+void EditView::Create(HWND owner, int id) { Make(owner, id, L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE); }
 
 void EditView::Render(const DesignScale& scale, FontCache& fonts, POINT origin, bool rescaled) {
   RenderPlace(scale, origin, rescaled);
   RenderFont(fonts.Window(scale));
   if (WindowText(hwnd_) != model_.text) {
     rendering_ = true;
-    ::SetWindowTextA(hwnd_, model_.text.c_str());
+    ::SetWindowTextW(hwnd_, WideText(model_.text).c_str());
     rendering_ = false;
   }
   RenderVisibility();
@@ -419,7 +468,7 @@ void EditView::Command(int code) {
 // --- ListView ---
 
 void ListView::Create(HWND owner, int id) {
-  Make(owner, id, "LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE);
+  Make(owner, id, L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE);
 }
 
 void ListView::Render(const DesignScale& scale, FontCache& fonts, POINT origin, bool rescaled) {
@@ -429,12 +478,14 @@ void ListView::Render(const DesignScale& scale, FontCache& fonts, POINT origin, 
   std::vector<std::string> items = items_();
   if (items != shown_items_) {
     shown_items_ = std::move(items);
-    ::SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
-    for (const auto& item : shown_items_) ::SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    ::SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+    for (const auto& item : shown_items_) {
+      ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideText(item).c_str()));
+    }
   }
   const int row = selected_ ? selected_() : -1;
-  if (static_cast<int>(::SendMessageA(hwnd_, LB_GETCURSEL, 0, 0)) != row) {
-    ::SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  if (static_cast<int>(::SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)) != row) {
+    ::SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
   }
   rendering_ = false;
   RenderVisibility();
@@ -442,7 +493,7 @@ void ListView::Render(const DesignScale& scale, FontCache& fonts, POINT origin, 
 
 void ListView::Command(int code) {
   if (rendering_) return;
-  const int row = static_cast<int>(::SendMessageA(hwnd_, LB_GETCURSEL, 0, 0));
+  const int row = static_cast<int>(::SendMessageW(hwnd_, LB_GETCURSEL, 0, 0));
   if (row < 0) return;
   if (code == LBN_SELCHANGE && on_click_) on_click_(row);
   if (code == LBN_DBLCLK && on_double_click_) on_double_click_(row);

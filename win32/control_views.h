@@ -33,7 +33,9 @@ class ControlView {
   HWND hwnd() const { return hwnd_; }
   const Control& control() const { return control_; }
   // Shown when the model and every parent are visible.
-  bool Shown() const { return control_.visible && (parent_ == nullptr || parent_->Shown()); }
+  bool Shown() const { return (always_shown_ || control_.visible) && (parent_ == nullptr || parent_->Shown()); }
+  // Shown whatever the model says (a button this view always offers).
+  void SetAlwaysShown() { always_shown_ = true; }
   // The design place within the form (the parents' places added).
   Place FormPlace() const;
 
@@ -47,7 +49,7 @@ class ControlView {
   virtual HBRUSH Colour(HDC /*dc*/) { return nullptr; }
 
  protected:
-  void Make(HWND owner, int id, const char* window_class, DWORD style, DWORD ex_style = 0);
+  void Make(HWND owner, int id, const wchar_t* window_class, DWORD style, DWORD ex_style = 0);
   // Place, font and visibility; true when the place changed.
   bool RenderPlace(const DesignScale& scale, POINT origin, bool rescaled, int extra_height = 0);
   // Moves the window to `r` (form pixels) unless it is there already; true when it moved.
@@ -67,6 +69,7 @@ class ControlView {
   int shown_visible_ = -1;
   std::string shown_text_;
   bool text_set_ = false;
+  bool always_shown_ = false;
 };
 
 class LabelView final : public ControlView {
@@ -75,6 +78,8 @@ class LabelView final : public ControlView {
   // A label without a design size (0 x 0) is as wide as its text, up to this many design pixels
   // (0: no limit), and one line high.
   void SetAutoWidthLimit(int design_px) { auto_width_limit_ = design_px; }
+  // A path too long for the label keeps its start and its last folders, with "..." between.
+  void SetPathEllipsis() { path_ellipsis_ = true; }
   void Create(HWND owner, int id) override;
   void Render(const DesignScale& scale, FontCache& fonts, POINT origin, bool rescaled) override;
   HBRUSH Colour(HDC dc) override;
@@ -85,6 +90,7 @@ class LabelView final : public ControlView {
   Rgb shown_colour_;
   bool colour_set_ = false;
   int auto_width_limit_ = 0;
+  bool path_ellipsis_ = false;
 };
 
 class ButtonView final : public ControlView {
@@ -150,7 +156,12 @@ class ComboView final : public ControlView {
   TComboBox& model_;
   bool editable_;
   std::function<void(int)> on_pick_;
+  // What the box was last given (or the operator set in it): the model is written in again
+  // only where it differs.
   std::vector<std::string> shown_items_;
+  int shown_index_ = -1;
+  std::string shown_box_text_;
+  bool synced_ = false;
 };
 
 class EditView final : public ControlView {

@@ -1,5 +1,6 @@
 #include "win32/form1_window.h"
 
+#include "base/wide_text_win.h"
 #include "win32/help.h"
 #include "win32/message_loop.h"
 
@@ -47,7 +48,7 @@ Form1Window::Form1Window(TForm1& form, std::string help_dir)
                 .process_messages = [] { ProcessPendingMessages(); },
                 .close =
                     [this] {
-                      if (hwnd_ != nullptr) ::PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+                      if (hwnd_ != nullptr) ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
                     },
                 .render = [this] { Render(); },
                 .start_timer =
@@ -57,23 +58,23 @@ Form1Window::Form1Window(TForm1& form, std::string help_dir)
                 .click_after_tick =
                     [this](Form1Handler handler) {
                       deferred_click_ = handler;
-                      if (hwnd_ != nullptr) ::PostMessageA(hwnd_, kDeferredClick, 0, 0);
+                      if (hwnd_ != nullptr) ::PostMessageW(hwnd_, kDeferredClick, 0, 0);
                     },
             },
-            // The window's texts are in the system's code page: no arrow sign as in the Qt window.
+            // The device beside the port box, after an ASCII arrow (the tests and the docs read it so).
             "-> ") {
   RegisterViewClasses();
   static bool registered = false;
   if (!registered) {
     registered = true;
-    WNDCLASSA wc{};
+    WNDCLASSW wc{};
     wc.lpfnWndProc = Proc;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.hIcon = ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));  // no icon of its own yet
-    wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hIcon = ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));  // no icon of its own yet
+    wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kForm1Class;
-    ::RegisterClassA(&wc);
+    ::RegisterClassW(&wc);
   }
 
   form2_ = std::make_unique<Form2Dialog>(*form_.Form2, [this](const std::string& m) { ShowError(m); });
@@ -90,9 +91,9 @@ Form1Window::Form1Window(TForm1& form, std::string help_dir)
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   RECT r{0, 0, scale_.Px(kDesignWidth), scale_.Px(kDesignHeight)};
   ::AdjustWindowRectEx(&r, style, FALSE, WS_EX_CONTROLPARENT);
-  hwnd_ = ::CreateWindowExA(WS_EX_CONTROLPARENT, kForm1Class, form_.ui.Caption.c_str(), style, CW_USEDEFAULT,
+  hwnd_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kForm1Class, WideText(form_.ui.Caption).c_str(), style, CW_USEDEFAULT,
                             CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                            ::GetModuleHandleA(nullptr), this);
+                            ::GetModuleHandleW(nullptr), this);
   views_.Create(hwnd_);
   Relayout();
   Render();
@@ -103,7 +104,7 @@ Form1Window::~Form1Window() {
   if (hwnd_ != nullptr && ::IsWindow(hwnd_)) {
     ::KillTimer(hwnd_, kTickTimer);
     ::KillTimer(hwnd_, kEveryTimer);
-    ::SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+    ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     ::DestroyWindow(hwnd_);
   }
 }
@@ -120,16 +121,16 @@ void Form1Window::CallEvery(int interval_ms, std::function<void()> call) {
 }
 
 void Form1Window::ShowError(const std::string& message) {
-  ::MessageBoxA(::IsWindowVisible(hwnd_) ? hwnd_ : nullptr, message.c_str(), kApplicationTitle, MB_OK | MB_ICONERROR);
+  ::MessageBoxW(::IsWindowVisible(hwnd_) ? hwnd_ : nullptr, WideText(message).c_str(), WideText(kApplicationTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void Form1Window::ShowWarning(const std::string& message) {
-  ::MessageBoxA(::IsWindowVisible(hwnd_) ? hwnd_ : nullptr, message.c_str(), kApplicationTitle, MB_OK | MB_ICONWARNING);
+  ::MessageBoxW(::IsWindowVisible(hwnd_) ? hwnd_ : nullptr, WideText(message).c_str(), WideText(kApplicationTitle).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 bool Form1Window::AskYesNo(const std::string& question) {
   // No is the default: Enter or Esc pressed by chance must not stop an upload.
-  return ::MessageBoxA(::IsWindowVisible(hwnd_) ? hwnd_ : nullptr, question.c_str(), kApplicationTitle,
+  return ::MessageBoxW(::IsWindowVisible(hwnd_) ? hwnd_ : nullptr, WideText(question).c_str(), WideText(kApplicationTitle).c_str(),
                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
@@ -174,7 +175,7 @@ void Form1Window::Render() {
   const Form1Controls& ui = form_.ui;
   if (ui.Caption != shown_caption_) {
     shown_caption_ = ui.Caption;
-    ::SetWindowTextA(hwnd_, ui.Caption.c_str());
+    ::SetWindowTextW(hwnd_, WideText(ui.Caption).c_str());
   }
   if (ui.Maximized && !maximized_once_ && ::IsWindowVisible(hwnd_)) {
     maximized_once_ = true;
@@ -198,12 +199,12 @@ HWND Form1Window::ControlWindow(const std::string& name) const {
 
 LRESULT CALLBACK Form1Window::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
-    ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    auto* self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->hwnd_ = hwnd;
   }
-  auto* self = reinterpret_cast<Form1Window*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  return self != nullptr ? self->Handle(hwnd, msg, wp, lp) : ::DefWindowProcA(hwnd, msg, wp, lp);
+  auto* self = reinterpret_cast<Form1Window*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return self != nullptr ? self->Handle(hwnd, msg, wp, lp) : ::DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT Form1Window::Handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -259,7 +260,7 @@ LRESULT Form1Window::Handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     default: break;
   }
-  return ::DefWindowProcA(hwnd, msg, wp, lp);
+  return ::DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 }  // namespace tvu::win32

@@ -22,7 +22,7 @@
 
 namespace tvu::win32 {
 
-inline constexpr const char* kForm1Class = "TVUflashForm1";
+inline constexpr const wchar_t* kForm1Class = L"TVUflashForm1";
 
 class Form1Window {
  public:

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "app/tform1.h"
+#include "base/utf8_path.h"
+#include "base/wide_text_win.h"
 #include "win32/message_loop.h"
 
 namespace tvu::win32 {
@@ -29,13 +31,13 @@ Form2Dialog::Form2Dialog(TForm2& form, std::function<void(const std::string&)> r
   static bool registered = false;
   if (!registered) {
     registered = true;
-    WNDCLASSA wc{};
+    WNDCLASSW wc{};
     wc.lpfnWndProc = Proc;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kForm2Class;
-    ::RegisterClassA(&wc);
+    ::RegisterClassW(&wc);
   }
   Build();
   // The drive selector lists the drives the system has.
@@ -61,7 +63,9 @@ void Form2Dialog::Build() {
         });
       });
   views_.Add<LabelView>(form_.Label2, g);
-  views_.Add<LabelView>(form_.CurDirLbl, g)->SetAutoWidthLimit(form_.GroupBox1.place.width - form_.CurDirLbl.place.left - 8);
+  LabelView* folder = views_.Add<LabelView>(form_.CurDirLbl, g);
+  folder->SetAutoWidthLimit(form_.GroupBox1.place.width - form_.CurDirLbl.place.left - 8);
+  folder->SetPathEllipsis();
   views_.Add<ListView>(
       form_.DirectoryListBox1, g, [this] { return DirectoryItems(); }, [] { return -1; }, nullptr,
       [this](int row) { OpenDirectoryItem(row); });
@@ -75,7 +79,9 @@ void Form2Dialog::Build() {
   views_.Add<LabelView>(form_.Label5, g);
   views_.Add<ComboView>(form_.FilterComboBox1, g, false,
                         [this](int index) { Act([this, index] { form_.SelectFilterIndex(index); }); });
-  ok_ = views_.Add<ButtonView>(form_.BtnOK, nullptr, [this] { Act([this] { form_.BtnOKClick(); }); });
+  ok_ = views_.Add<ButtonView>(form_.BtnOK, nullptr, [this] { PressOk(); });
+  // OK is there at every opening, the first too (when the name box still holds the file type).
+  ok_->SetAlwaysShown();
   cancel_ = views_.Add<ButtonView>(form_.BtnCancel, nullptr, [this] { Act([this] { form_.BtnCancelClick(); }); });
 }
 
@@ -93,8 +99,27 @@ void Form2Dialog::OpenDirectoryItem(int row) {
   const std::string& item = items[static_cast<std::size_t>(row)];
   const std::string target = item == kParentEntry && !d.parents.empty()
                                  ? d.parents.back()
-                                 : (std::filesystem::path(d.directory) / item).string();
+                                 : Utf8String(Utf8Path(d.directory) / Utf8Path(item));
   Act([this, target] { form_.OpenDirectory(target); });
+}
+
+void Form2Dialog::PressOk() {
+  const std::string typed = form_.FileNameBox.text;
+  std::error_code ec;
+  const std::filesystem::path path = Utf8Path(typed);
+  if (!typed.empty() && std::filesystem::is_directory(path, ec)) {
+    Act([this, typed] { form_.OpenDirectory(typed); });
+    return;
+  }
+  if (typed.empty() || typed.find_first_of("*?") != std::string::npos || !std::filesystem::is_regular_file(path, ec)) {
+    const std::string said = typed.empty() || typed.find_first_of("*?") != std::string::npos
+                                 ? "Choose a file in the list, or type its name."
+                                 : "There is no file " + typed + " in " + form_.DirectoryListBox1.directory + ".";
+    if (report_error_) report_error_(said);
+    if (HWND name_box = ControlWindow(form_.FileNameBox.name)) ::SetFocus(name_box);
+    return;
+  }
+  Act([this] { form_.BtnOKClick(); });
 }
 
 void Form2Dialog::Act(const std::function<void()>& action) {
@@ -122,9 +147,9 @@ void Form2Dialog::Exec(HWND owner, const DesignScale& scale) {
     RECT o{};
     ::GetWindowRect(owner, &o);
     const int w = r.right - r.left, h = r.bottom - r.top;
-    hwnd_ = ::CreateWindowExA(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kForm2Class, form_.Caption.c_str(), style,
+    hwnd_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kForm2Class, WideText(form_.Caption).c_str(), style,
                               o.left + ((o.right - o.left) - w) / 2, o.top + ((o.bottom - o.top) - h) / 2, w, h, owner,
-                              nullptr, ::GetModuleHandleA(nullptr), this);
+                              nullptr, ::GetModuleHandleW(nullptr), this);
     views_.Create(hwnd_);
   }
   Render();
@@ -149,12 +174,12 @@ void Form2Dialog::Render() {
 
 LRESULT CALLBACK Form2Dialog::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* self = static_cast<Form2Dialog*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
-    ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    auto* self = static_cast<Form2Dialog*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->hwnd_ = hwnd;
   }
-  auto* self = reinterpret_cast<Form2Dialog*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  return self != nullptr ? self->Handle(msg, wp, lp) : ::DefWindowProcA(hwnd, msg, wp, lp);
+  auto* self = reinterpret_cast<Form2Dialog*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return self != nullptr ? self->Handle(msg, wp, lp) : ::DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT Form2Dialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -179,7 +204,7 @@ LRESULT Form2Dialog::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     default: break;
   }
-  return ::DefWindowProcA(hwnd_, msg, wp, lp);
+  return ::DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
 }  // namespace tvu::win32

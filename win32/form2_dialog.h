@@ -15,7 +15,7 @@
 
 namespace tvu::win32 {
 
-inline constexpr const char* kForm2Class = "TVUflashForm2";
+inline constexpr const wchar_t* kForm2Class = L"TVUflashForm2";
 
 class Form2Dialog {
  public:
@@ -38,6 +38,9 @@ class Form2Dialog {
   void Act(const std::function<void()>& action);
   std::vector<std::string> DirectoryItems() const;
   void OpenDirectoryItem(int row);
+  // OK (or Enter): a folder typed into the name box is opened, a name that is not a file is
+  // said in a box; the chooser stays open for both. A file closes it as the logic does.
+  void PressOk();
 
   TForm2& form_;
   std::function<void(const std::string&)> report_error_;

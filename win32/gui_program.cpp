@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/window/port_box_ports.h"
 #include "serial/win/open_problem.h"
 #include "win32/form1_window.h"
 #include "win32/help.h"
@@ -33,6 +34,8 @@ bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std:
 
 GuiProgram::GuiProgram(const GuiOptions& options) {
   core_ = std::make_unique<WindowProgram>(options, driver_, [this](int n) { return driver_.DeviceFor(n); });
+  // Before the window starts: the remembered port may be one of them.
+  AddSystemPorts(core_->form().ui.CommPortBox, ComPortsPresent());
   window_ = std::make_unique<Form1Window>(core_->form(), HelpDirectory(options.program_path));
   window_->describe_port = [this](int n) {
     PortDevice d;

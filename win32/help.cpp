@@ -8,6 +8,9 @@
 
 #include <filesystem>
 
+#include "base/utf8_path.h"
+#include "base/wide_text_win.h"
+
 namespace tvu::win32 {
 
 std::string HelpTopicPath(const std::string& help_dir, int context) {
@@ -19,21 +22,22 @@ std::string HelpTopicPath(const std::string& help_dir, int context) {
     case 9: break;
     default: context = 1;
   }
-  return (std::filesystem::path(help_dir) / ("topic" + std::to_string(context) + ".html")).string();
+  return Utf8String(Utf8Path(help_dir) / ("topic" + std::to_string(context) + ".html"));
 }
 
 std::string HelpDirectory(const std::string& program_path) {
-  return (std::filesystem::path(program_path).parent_path() / "help").string();
+  return Utf8String(Utf8Path(program_path).parent_path() / "help");
 }
 
 bool OpenHelpTopic(const std::string& path, std::string& reason) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
+  if (!std::filesystem::is_regular_file(Utf8Path(path), ec)) {
     reason = "The help topic " + path + " is missing: install the program again.";
     return false;
   }
   // ShellExecute's result above 32 means it started the browser.
-  const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result = reinterpret_cast<INT_PTR>(
+      ::ShellExecuteW(nullptr, L"open", WideText(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (result > 32) return true;
   reason = "The help topic " + path + " could not be shown: no program is set to open web pages.";
   return false;

@@ -12,6 +12,7 @@
 
 #include "app/data_dir.h"
 #include "app/tform1.h"
+#include "base/wide_text_win.h"
 #include "firmware/image_origin.h"
 #include "tvu_build_info.h"
 #include "win32/form1_window.h"
@@ -32,9 +33,12 @@ void UseParentConsole() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Linked with -municode: the arguments in UTF-16 as the system has them, made UTF-8 here (a
+// narrow main() would get them in the code page, and a name outside it would be lost).
+extern "C" int wmain(int argc, wchar_t** wargv) {
   using namespace tvu;
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Utf8Text(wargv[i]));
   win32::GuiOptions options;
   std::string error;
   bool help = false;
@@ -48,7 +52,7 @@ int main(int argc, char** argv) {
     std::cout << (help ? win32::GuiUsage() : firmware::VersionWithImagesNote(VersionLine("tvuflash-gui")) + "\n") << std::flush;
     return 0;
   }
-  options.program_path = ProgramFilePath(argv[0]);
+  options.program_path = ProgramFilePath(Utf8Text(wargv[0]).c_str());
   // The design is scaled by the system's DPI; the system must not stretch the window's bitmap.
   ::SetProcessDPIAware();
   try {
@@ -57,7 +61,7 @@ int main(int argc, char** argv) {
     return win32::RunMessageLoop();
   } catch (const std::exception& e) {
     // Start-up failures (a settings or record file that cannot be read or written): one box.
-    ::MessageBoxA(nullptr, e.what(), kApplicationTitle, MB_OK | MB_ICONERROR);
+    ::MessageBoxW(nullptr, WideText(e.what()).c_str(), WideText(kApplicationTitle).c_str(), MB_OK | MB_ICONERROR);
     return 1;
   }
 }

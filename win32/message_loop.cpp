@@ -23,15 +23,15 @@ namespace {
 // Keyboard navigation (Tab, Alt+letter, Enter, Esc) in the program's windows.
 void Dispatch(MSG& msg) {
   HWND root = msg.hwnd != nullptr ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (root != nullptr && ::IsDialogMessageA(root, &msg)) return;
+  if (root != nullptr && ::IsDialogMessageW(root, &msg)) return;
   ::TranslateMessage(&msg);
-  ::DispatchMessageA(&msg);
+  ::DispatchMessageW(&msg);
 }
 
 // Dispatches what waits; false on WM_QUIT (with its code).
 bool DispatchWaiting(int& quit_code) {
   MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       quit_code = static_cast<int>(msg.wParam);
       return false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/wide_text_win.h"
+
 namespace tvu::win32 {
 namespace {
 
@@ -44,15 +46,15 @@ HFONT FontCache::Get(const Font& f, const DesignScale& scale) {
   const int em = std::max(6, scale.Px(EmPixels(f)));
   const auto key = std::make_tuple(f.name, em, f.bold, f.italic);
   if (const auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  LOGFONTA lf{};
+  LOGFONTW lf{};
   lf.lfHeight = -em;  // negative: the em (character height), not the cell
   lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = f.italic ? TRUE : FALSE;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfQuality = CLEARTYPE_QUALITY;
   lf.lfPitchAndFamily = static_cast<BYTE>(f.name == "Courier New" ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS));
-  lstrcpynA(lf.lfFaceName, f.name.c_str(), LF_FACESIZE);
-  HFONT font = ::CreateFontIndirectA(&lf);
+  lstrcpynW(lf.lfFaceName, WideText(f.name).c_str(), LF_FACESIZE);
+  HFONT font = ::CreateFontIndirectW(&lf);
   fonts_[key] = font;
   return font;
 }

@@ -24,7 +24,7 @@ std::string Fixed(double v, int decimals) {
   return text;
 }
 
-std::string TallyRows(const std::map<std::string, Tally>& rows, const std::vector<FlaggedPort>* flagged) {
+std::string TallyRows(const std::map<std::string, Tally, NaturalOrder>& rows, const std::vector<FlaggedPort>* flagged) {
   std::string s;
   for (const auto& [name, t] : rows) {
     const bool flag = flagged != nullptr && std::any_of(flagged->begin(), flagged->end(),

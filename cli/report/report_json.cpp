@@ -15,7 +15,7 @@ nlohmann::ordered_json TallyJson(const Tally& t) {
   return j;
 }
 
-nlohmann::ordered_json TallyMap(const std::map<std::string, Tally>& rows, const char* key) {
+nlohmann::ordered_json TallyMap(const std::map<std::string, Tally, NaturalOrder>& rows, const char* key) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const auto& [name, t] : rows) {
     nlohmann::ordered_json j;

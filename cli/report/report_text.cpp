@@ -38,7 +38,7 @@ std::string Fixed(double value, int decimals) {
 
 // Each column after the first is a blank and the figure right-aligned, so that a figure wider
 // than its column (a unit's billion resends) still stands apart from the one before it.
-void TallyTable(std::ostream& out, const char* heading, const std::map<std::string, Tally>& rows) {
+void TallyTable(std::ostream& out, const char* heading, const std::map<std::string, Tally, NaturalOrder>& rows) {
   std::size_t width = std::string(heading).size();
   for (const auto& [name, t] : rows) width = std::max(width, Shown(name).size());
   const auto column = [&out](int w, const auto& value) -> std::ostream& { return out << ' ' << std::setw(w - 1) << value; };

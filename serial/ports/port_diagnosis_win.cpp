@@ -4,21 +4,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
+
+#include "base/natural_order.h"
 
 namespace tvu {
-namespace {
-
-// COM3 before COM12: by the number after "COM", other names after them.
-long SortKey(const std::string& name) {
-  if (name.size() > 3 && (name[0] == 'C' || name[0] == 'c') && std::isdigit(static_cast<unsigned char>(name[3]))) {
-    return std::strtol(name.c_str() + 3, nullptr, 10);
-  }
-  return 1L << 30;
-}
-
-}  // namespace
 
 // The driver's own open reports a missing or busy COM port here.
 std::int16_t CheckDeviceBeforeOpen(const std::string&) { return 0; }
@@ -57,8 +46,7 @@ std::vector<std::string> SerialDevicesPresent() {
     if (!port.empty() && std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
   }
   ::RegCloseKey(key);
-  std::stable_sort(ports.begin(), ports.end(),
-                   [](const std::string& a, const std::string& b) { return SortKey(a) < SortKey(b); });
+  std::sort(ports.begin(), ports.end(), NaturalLess);  // COM3 before COM12
   return ports;
 }
 std::vector<std::string> DeviceHolders(const std::string&) { return {}; }

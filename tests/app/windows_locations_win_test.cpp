@@ -11,6 +11,7 @@
 #include "app/data_files_dir_platform.h"
 #include "app/drives.h"
 #include "base/platform_paths.h"
+#include "base/utf8_path.h"
 #include "tests/support/env_guard.h"
 
 namespace tvu::testing {
@@ -43,7 +44,14 @@ TEST(WindowsRememberedLine, OnlyADirectoryOnDriveCOtherThanItsRootIsOpened) {
   EXPECT_FALSE(platform::MayOpenRememberedLine("C:\\"));
   EXPECT_FALSE(platform::MayOpenRememberedLine("c:\\"));
   EXPECT_FALSE(platform::MayOpenRememberedLine("D:\\FIRMWARE"));
-  EXPECT_EQ(platform::DefaultDataFilesDir(), "C:\\");
+}
+
+// With nothing remembered the chooser opens in the user's Documents (on drive C), not in C:\.
+TEST(WindowsDefaultDirectory, IsTheUsersDocuments) {
+  const std::string dir = platform::DefaultDataFilesDir();
+  EXPECT_TRUE(fs::is_directory(Utf8Path(dir))) << dir;
+  EXPECT_EQ(Utf8Path(dir).filename(), "Documents") << dir;
+  EXPECT_TRUE(platform::MayOpenRememberedLine(dir)) << dir;
 }
 
 TEST(WindowsClose, ADataFilesDirectoryOffDriveCLeavesTheRootOfCCurrent) {
@@ -82,7 +90,7 @@ TEST(WindowsDataDir, ProgramDirectoryWhenWritableElseLocalAppData) {
   // A program directory that cannot take files (here: one that is not there).
   const std::string gone = (base / "gone").string() + "\\";
   EXPECT_FALSE(DirectoryWritable(gone));
-  EXPECT_EQ(ResolveDataDir("", gone), (base / "Local" / "TVUflash").string() + "/");
+  EXPECT_EQ(ResolveDataDir("", gone), (base / "Local" / "TVUflash").string() + "\\");  // one kind of separator
   EXPECT_TRUE(fs::is_directory(base / "Local" / "TVUflash"));
   fs::remove_all(base);
 }

@@ -38,7 +38,7 @@ TEST(OutputDir, BesideAWritableInputAndTheDataDirectoryForThePackagesFolders) {
 TEST(OutputDir, AnOptionIsMadeWhenMissingAndNeverReplacedByTheDataDirectory) {
   TempDir d;
   const OutputDirChoice c = ChooseOutputDir("/usr/share/tvuflash/samples/fw.h86", d.File("a/b"), "/data/");
-  EXPECT_EQ(c.dir, d.File("a/b/"));
+  EXPECT_EQ(c.dir, d.File("a/b") + static_cast<char>(fs::path::preferred_separator));  // the system's separator
   EXPECT_EQ(c.reason, "");
   EXPECT_TRUE(fs::is_directory(d.File("a/b")));
   std::ofstream(d.File("file")) << "x";

@@ -2,6 +2,7 @@
 // slowest unit, the ports flagged for their cable, units per hour.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "report/cable_check.h"
@@ -28,6 +29,21 @@ UnitRecord Unit(const std::string& port, const std::string& result, long long mi
   std::snprintf(text, sizeof text, "2026-12-%02lldT%02lld:%02lld:00+00:00", 22 + day, minute / 60 % 24, minute % 60);
   r.started = text;
   return r;
+}
+
+// The ports in counting order, as the station's tiles are: COM5 before COM12.
+TEST(ReportFigures, PortsInCountingOrder) {
+  RecordSet set;
+  set.units = {Unit("COM12", "success", 0), Unit("COM5", "success", 1), Unit("COM100", "success", 2),
+               Unit("COM1", "success", 3)};
+  const Figures f = ComputeFigures(set);
+  std::vector<std::string> ports;
+  for (const auto& [port, tally] : f.by_port) ports.push_back(port);
+  EXPECT_EQ(ports, (std::vector<std::string>{"COM1", "COM5", "COM12", "COM100"}));
+  std::ostringstream out;
+  PrintText(out, f);
+  const std::string text = out.str().substr(out.str().find("port "));  // the table, not the slowest unit
+  EXPECT_LT(text.find("COM5 "), text.find("COM12 ")) << text;
 }
 
 TEST(ReportFigures, CountYieldsByPortInputAndDay) {

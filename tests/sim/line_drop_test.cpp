@@ -109,6 +109,35 @@ INSTANTIATE_TEST_SUITE_P(Table, CutBlock,
                              CutCase{"LargeUpload", 2100, RunEnd::ChecksumsMatch}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The line gone for longer than the run waits: the run ends as a lost line. Once it is back,
+// Repeat Upload opens the port again instead of sending into the dead opening, and the unit gets
+// the whole image.
+TEST(LineDrop, RepeatUploadAfterALostLineOpensThePortAgain) {
+  SimulatedRun run(PatientUnit(), true, Waiting());
+  const Firmware fw = WriteHexFirmware(run.dir.File("fw.h86"), 300, 12);
+  LineDrop drop;
+  drop.cut = [](int n, const std::uint8_t*) -> std::optional<std::size_t> {
+    return n == 100 ? std::optional<std::size_t>(10) : std::nullopt;
+  };
+  drop.gap_ms = 40'000;  // past the 30 s the run waits for it
+  run.DropLine(drop);
+  ASSERT_TRUE(run.PrepareUpload(run.dir.File("fw.h86"), kBaud));
+  run.Upload();
+  ASSERT_TRUE(run.line_dropped());
+  ASSERT_EQ(run.form->v.Outcome.end, RunEnd::PortLost) << run.form->v.Outcome.message;
+  run.LetTimePass(60'000);  // the line is back
+  const std::size_t opens_before = run.driver.calls.size();
+  run.form->Guarded([&run] { run.form->BtnRepeatUploadClick(); });
+  bool reopened = false;
+  for (std::size_t i = opens_before; i < run.driver.calls.size(); ++i) reopened |= run.driver.calls[i].op == "OpenComm";
+  EXPECT_TRUE(reopened) << "the repeat used the lost opening";
+  ASSERT_TRUE(run.form->ui.BtnStartRun.visible) << run.form->ui.Label12.caption;
+  run.unit.PowerCycle();  // the operator powers the unit again, as the panel asks
+  run.Upload();
+  EXPECT_EQ(run.form->v.Outcome.end, RunEnd::Completed) << run.form->v.Outcome.message;  // too short to query
+  EXPECT_TRUE(run.unit.Flash() == fw.image);
+}
+
 struct SwapCase {
   const char* name;
   int blocks;

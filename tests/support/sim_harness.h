@@ -62,6 +62,8 @@ class SimulatedRun {
   int Upload(int tick_limit = 2'000'000);
   // Ticks until the run is idle.
   int TicksUntilIdle(int tick_limit);
+  // The clocks move on by `ms` with no run going (the operator reading the panel).
+  void LetTimePass(double ms) { Pass(ms); }
 
   // The factory run: "Factory Bootstrap Upload" and the port states; true when the jumper
   // instructions offer "&Proceed".

@@ -6,12 +6,17 @@
 //   TVU_TEST_MISSING_COM   a COM number with no device behind it
 //   TVU_TEST_LOST_COM      the COM number of a unit whose line drops at block 40 and stays down
 //   TVU_TEST_RELINK_COM    the COM number of a unit whose line drops at block 40 for 2 s
+//   TVU_TEST_WALK_COM      the COM number (10 or above) of a unit for an upload of a file the
+//                          chooser is walked to, through folders with names outside the code page
 //   TVU_TEST_FIRMWARE      the firmware file (more than 2000 blocks: the checksums are compared)
+//   TVU_TEST_CLICKS        a directory where a mouse click is asked for: the script beside the
+//                          test clicks with the X server's own pointer (xdotool)
 //   TVU_TEST_PICTURES      optional: a directory for pictures of the main states (BMP files)
 // A test whose variables are not set is skipped (the script that runs it checks for that).
 #include "serial/comm_driver.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8_path.h"
+#include "base/wide_text_win.h"
 #include "tests/windows/screen_shot.h"
 #include "win32/form1_window.h"
 #include "win32/form2_dialog.h"
@@ -41,16 +48,32 @@ std::string Env(const char* name) {
   return v != nullptr ? v : "";
 }
 
+// Read in UTF-16 and made UTF-8, as the models hold their texts.
 std::string Text(HWND hwnd) {
-  char buf[1024] = {};
-  ::GetWindowTextA(hwnd, buf, sizeof buf);
-  return buf;
+  wchar_t buf[1024] = {};
+  ::GetWindowTextW(hwnd, buf, 1024);
+  return Utf8Text(buf);
+}
+
+// Whether a label's text, wrapped at its width, has the height it needs (nothing cut).
+bool TextFits(HWND label) {
+  RECT client;
+  ::GetClientRect(label, &client);
+  HDC dc = ::GetDC(label);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+  wchar_t text[1024] = {};
+  ::GetWindowTextW(label, text, 1024);
+  RECT need{0, 0, client.right, 0};
+  ::DrawTextW(dc, text, -1, &need, DT_CALCRECT | DT_WORDBREAK);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(label, dc);
+  return need.bottom <= client.bottom && need.right <= client.right;
 }
 
 std::string ClassOf(HWND hwnd) {
-  char buf[64] = {};
-  ::GetClassNameA(hwnd, buf, sizeof buf);
-  return buf;
+  wchar_t buf[64] = {};
+  ::GetClassNameW(hwnd, buf, 64);
+  return Utf8Text(buf);
 }
 
 // The texts of a message box's static controls (its message).
@@ -59,7 +82,7 @@ std::string BoxText(HWND box) {
   ::EnumChildWindows(
       box,
       [](HWND child, LPARAM out) -> BOOL {
-        if (lstrcmpiA(ClassOf(child).c_str(), "Static") == 0) {
+        if (lstrcmpiW(WideText(ClassOf(child)).c_str(), L"Static") == 0) {
           const std::string t = Text(child);
           if (!t.empty()) *reinterpret_cast<std::string*>(out) += t + "\n";
         }
@@ -95,6 +118,10 @@ class Operator {
   std::deque<int> answers;           // the button pressed in each box, in turn (OK when none is left)
   std::vector<std::string> boxes;    // the messages of the boxes answered
   std::string file_to_choose;        // typed into the chooser's name box, then OK
+  // Or: the folders double-clicked in the directory list, one after the other, then the file
+  // clicked in the file list (file_to_choose its name), then OK.
+  std::vector<std::string> walk;
+  std::vector<std::string> folders_shown;  // the folder label after each step of the walk
   Form2Dialog* chooser = nullptr;
   std::function<void(HWND)> before_answer;   // sees each box before it is answered
   std::function<void(HWND)> before_choosing;
@@ -117,7 +144,7 @@ class Operator {
     for (HWND w : windows) {
       const std::string cls = ClassOf(w);
       const bool box = cls == "#32770";
-      const bool choose = cls == kForm2Class && chooser != nullptr && !file_to_choose.empty();
+      const bool choose = cls == Utf8Text(kForm2Class) && chooser != nullptr && !file_to_choose.empty();
       if (!box && !choose) continue;
       // A window is acted on once it has been up for a moment: drawn, as the operator sees it.
       const ULONGLONG now = ::GetTickCount64();
@@ -131,15 +158,47 @@ class Operator {
         Answer(w);
       } else {
         if (before_choosing) before_choosing(w);
-        // Typed into the name box (the edit tells its form of the change), then OK.
-        ::SendMessageA(chooser->ControlWindow("FileNameBox"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file_to_choose.c_str()));
+        if (walk.empty()) {
+          // Typed into the name box (the edit tells its form of the change), then OK.
+          const std::wstring typed = WideText(file_to_choose);
+          ::SendMessageW(chooser->ControlWindow("FileNameBox"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+        } else {
+          Walk(w);
+        }
         file_to_choose.clear();
-        ::SendMessageA(chooser->ControlWindow("BtnOK"), BM_CLICK, 0, 0);
+        // Posted: a box OK may bring up is answered by the next look, not waited for here.
+        ::PostMessageW(chooser->ControlWindow("BtnOK"), BM_CLICK, 0, 0);
       }
       seen_ = nullptr;
       break;
     }
     busy_ = false;
+  }
+
+  // A double click on a row of a list, then a click: as the lists tell their dialog.
+  static bool Pick(HWND dialog, HWND list, const std::string& row, WORD notification) {
+    const auto index = ::SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(WideText(row).c_str()));
+    if (index == LB_ERR) return false;
+    ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(list), notification), reinterpret_cast<LPARAM>(list));
+    return true;
+  }
+
+  void Walk(HWND dialog) {
+    HWND folders = chooser->ControlWindow("DirectoryListBox1");
+    for (const std::string& folder : walk) {
+      if (!Pick(dialog, folders, folder, LBN_DBLCLK)) {
+        folders_shown.push_back("(no row " + folder + ")");
+        return;
+      }
+      folders_shown.push_back(Text(chooser->ControlWindow("CurDirLbl")));
+    }
+    walk.clear();
+    if (!Pick(dialog, chooser->ControlWindow("FileListBox1"), file_to_choose, LBN_SELCHANGE)) {
+      folders_shown.push_back("(no file " + file_to_choose + ")");
+    }
+    Picture(dialog, "chooser-walked");
   }
 
   void Answer(HWND box) {
@@ -197,6 +256,7 @@ class WindowTest : public ::testing::Test {
     ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
     options.program_path = exe;
     if (more) more(options);
+    data_dir = options.data_dir;
     program = std::make_unique<GuiProgram>(options);
     window().quit_on_destroy = false;
     op.chooser = &window().file_chooser();
@@ -226,7 +286,8 @@ class WindowTest : public ::testing::Test {
   // A choice in the port box's list: the selection, then the box's notification to its form.
   void ChoosePort(const std::string& number) {
     HWND combo = Control("CommPortBox");
-    const auto index = ::SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(number.c_str()));
+    const auto index = ::SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(WideText(number).c_str()));
     ASSERT_NE(index, CB_ERR) << "no COM " << number << " in the port box";
     ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     ::SendMessageA(window().hwnd(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
@@ -247,9 +308,73 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(RunUntil([&] { return form().UploadUnderway(); }, 30000)) << Text(Control("Label15"));
   }
 
+  // A click of the X server's pointer at a point of the screen, given by the script beside the
+  // test (xdotool); the window runs meanwhile, as it would under a real mouse.
+  bool ClickAt(POINT at) {
+    const std::string dir = Env("TVU_TEST_CLICKS");
+    if (dir.empty()) return false;
+    const auto ask = std::filesystem::path(dir) / ("click-" + std::to_string(++clicks_));
+    {
+      std::ofstream(ask.string() + ".tmp") << at.x << ' ' << at.y << '\n';
+    }
+    std::filesystem::rename(ask.string() + ".tmp", ask.string() + ".ask");
+    const auto done = ask.string() + ".done";
+    return RunUntil([&] { return std::filesystem::exists(done); }, 10000);
+  }
+
+  // The middle of a window's rectangle (right part: `from_right` pixels from its right edge).
+  static POINT MiddleOf(HWND hwnd, int from_right = 0) {
+    RECT r;
+    ::GetWindowRect(hwnd, &r);
+    return POINT{from_right > 0 ? r.right - from_right : (r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+
+  // Opens a combo box's list with a click on its arrow, waits through several of the window's
+  // ticks with the list open, then clicks the entry `item` in it.
+  void ClickComboItem(const char* name, const std::string& item) {
+    HWND combo = Control(name);
+    ASSERT_TRUE(ClickAt(MiddleOf(combo, 8))) << "no click";
+    ASSERT_TRUE(RunUntil([&] { return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }, 5000)) << name << " did not open";
+    RunUntil([] { return false; }, 400);  // eight ticks with the list open
+    ASSERT_TRUE(::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << name << " closed by itself";
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(::GetComboBoxInfo(combo, &info));
+    const auto index = ::SendMessageW(info.hwndList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(WideText(item).c_str()));
+    ASSERT_NE(index, LB_ERR) << item;
+    RECT row{};
+    ::SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
+    POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    ::ClientToScreen(info.hwndList, &at);
+    ASSERT_TRUE(ClickAt(at)) << "no click";
+    ASSERT_TRUE(RunUntil([&] { return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) == 0; }, 5000)) << name << " stayed open";
+    RunUntil([] { return false; }, 400);  // the ticks after the pick
+  }
+
   Operator op;
   std::unique_ptr<GuiProgram> program;
+  std::string data_dir;
+
+ private:
+  int clicks_ = 0;
 };
+
+// The user's Documents folder, as the system names it.
+std::filesystem::path Documents() {
+  wchar_t path[MAX_PATH];
+  if (::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return {};
+  return std::filesystem::path(path);
+}
+
+// A folder under Documents named in UTF-8 (the program's texts), made afresh.
+std::filesystem::path FolderInDocuments(const std::vector<std::string>& names) {
+  std::filesystem::path dir = Documents();
+  for (const std::string& n : names) dir /= std::filesystem::path(std::u8string(n.begin(), n.end()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
 
 TEST_F(WindowTest, UploadsTheFirmwareUntilTheChecksumsMatch) {
   const std::string port = Env("TVU_TEST_UNIT_COM"), firmware = Env("TVU_TEST_FIRMWARE");
@@ -309,8 +434,11 @@ TEST_F(WindowTest, UploadsTheFirmwareUntilTheChecksumsMatch) {
 TEST_F(WindowTest, ClosingDuringAnUploadAsksFirstAndNoLetsItGoOn) {
   const std::string port = Env("TVU_TEST_CLOSE_COM"), firmware = Env("TVU_TEST_FIRMWARE");
   if (port.empty() || firmware.empty()) GTEST_SKIP() << "TVU_TEST_CLOSE_COM and TVU_TEST_FIRMWARE not set";
+  // The file's whole path typed into the chooser, through a folder named in Greek letters.
+  const std::filesystem::path dir = FolderInDocuments({"\u0391\u03c1\u03c7\u03b5\u03af\u03b1"});  // Αρχεία
+  std::filesystem::copy_file(std::filesystem::path(firmware), dir / "fw.h86");
   Open("close");
-  StartUpload(port, firmware);
+  StartUpload(port, Utf8String(dir / "fw.h86"));
   ASSERT_TRUE(RunUntil([&] { return form().v.BlockNumber >= 20; }, 60000));
 
   // The close box during the upload: the question comes, No keeps the window and the upload.
@@ -388,6 +516,9 @@ TEST_F(WindowTest, ALostLineIsWaitedForAndStopEndsTheWait) {
   const std::string text = Text(Control("Label12"));
   EXPECT_EQ(text.rfind("Port lost on Com " + port + " at block ", 0), 0u) << text;
   EXPECT_NE(text.find(": the unit has no working firmware"), std::string::npos) << text;
+  // The whole message in view, its end not cut off.
+  EXPECT_TRUE(TextFits(Control("Label12"))) << text;
+  Picture(window().hwnd(), "port-lost-end");
   EXPECT_FALSE(::IsWindowVisible(wait));
   EXPECT_FALSE(::IsWindowVisible(stop));
   EXPECT_TRUE(Shown("BtnBackToStart"));
@@ -426,6 +557,65 @@ TEST_F(WindowTest, ThePortBoxNamesTheDeviceOfTheChosenNumber) {
   EXPECT_EQ(Text(device).rfind("-> COM" + port, 0), 0u) << Text(device);
   // No virtual unit in this program: the note stays hidden.
   EXPECT_FALSE(::IsWindowVisible(window().VirtualUnitWindow()));
+}
+
+// The port and rate boxes taken with the mouse, with the window's ticks going on while the list
+// is open: the pick stays in the box and in the model.
+TEST_F(WindowTest, AMouseClickPicksAPortAndARateThatStay) {
+  if (Env("TVU_TEST_CLICKS").empty()) GTEST_SKIP() << "TVU_TEST_CLICKS not set";
+  Open("clicks");
+  ::SetForegroundWindow(window().hwnd());
+  ClickComboItem("CommPortBox", "5");
+  EXPECT_EQ(form().ui.CommPortBox.text, "5");
+  EXPECT_EQ(Text(Control("CommPortBox")), "5");
+  ClickComboItem("BaudRateBox", "57600");
+  EXPECT_EQ(form().ui.BaudRateBox.text, "57600");
+  EXPECT_EQ(::SendMessageW(Control("BaudRateBox"), CB_GETCURSEL, 0, 0), 1);
+  Picture(window().hwnd(), "port-and-rate-clicked");
+  // And the next pick too, now that the model has moved on.
+  ClickComboItem("CommPortBox", "2");
+  EXPECT_EQ(form().ui.CommPortBox.text, "2");
+  EXPECT_EQ(form().ui.BaudRateBox.text, "57600");
+}
+
+// What commsUP.txt holds is what the boxes show at start: the port and its rate.
+TEST_F(WindowTest, TheRememberedPortAndRateAreShownAtStart) {
+  Open("remembered", [](GuiOptions& o) { 
+    std::ofstream(std::filesystem::path(o.data_dir) / "commsUP.txt", std::ios::binary) << "5,57600\r\n";
+  });
+  EXPECT_EQ(Text(Control("CommPortBox")), "5");
+  EXPECT_EQ(::SendMessageW(Control("BaudRateBox"), CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(form().ui.BaudRateBox.text, "57600");
+}
+
+// A port above COM9 that the system lists is in the port box; the chooser opens in Documents and
+// is walked, by double clicks, through folders named outside the code page to the file, which
+// goes to the unit; the file line and the chooser show the names as they are.
+TEST_F(WindowTest, AFileInFoldersWithNamesOfAnyScriptGoesOutOverAPortAboveCom9) {
+  const std::string port = Env("TVU_TEST_WALK_COM"), firmware = Env("TVU_TEST_FIRMWARE");
+  if (port.empty() || firmware.empty()) GTEST_SKIP() << "TVU_TEST_WALK_COM and TVU_TEST_FIRMWARE not set";
+  const std::string juergen = "J\u00fcrgen", firmware_dir = "\u56fa\u4ef6";  // Jürgen, 固件
+  const std::filesystem::path dir = FolderInDocuments({juergen, firmware_dir});
+  std::filesystem::copy_file(std::filesystem::path(firmware), dir / "fw.h86");
+  Open("walk");
+  op.walk = {juergen, firmware_dir};
+  bool ok_offered = false;
+  op.before_choosing = [this, &ok_offered](HWND chooser) {
+    ok_offered = ::IsWindowVisible(window().file_chooser().ControlWindow("BtnOK")) != FALSE;
+    Picture(chooser, "chooser-documents");
+  };
+  StartUpload(port, "fw.h86");
+  EXPECT_TRUE(ok_offered) << "no OK at the chooser's first opening";
+  EXPECT_EQ(Text(window().file_chooser().ControlWindow("DriveComboBox1")), "C:");
+  ASSERT_EQ(op.folders_shown.size(), 2u);
+  const std::string documents = Utf8String(Documents());
+  EXPECT_EQ(op.folders_shown[0], documents + "\\" + juergen);
+  EXPECT_EQ(op.folders_shown[1], documents + "\\" + juergen + "\\" + firmware_dir);
+  Picture(window().hwnd(), "upload-from-juergen");
+  ASSERT_TRUE(RunUntil([&] { return form().v.Outcome.end != RunEnd::None; }, 300000)) << Text(Control("Label2"));
+  EXPECT_EQ(form().v.Outcome.end, RunEnd::ChecksumsMatch) << form().v.Outcome.message;
+  EXPECT_TRUE(std::filesystem::exists(dir / "fw.BIN"));
+  EXPECT_TRUE(op.boxes.empty()) << op.boxes.front();
 }
 
 // The design's places and fonts are scaled by the system's DPI: at 144 dpi (TVU_TEST_DPI, set in

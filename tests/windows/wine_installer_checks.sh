@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The Windows installer (cpack -G NSIS) under Wine:
-#  1. a silent install (/S) puts the programs, the help topics, the uninstaller and a Start-menu
-#     entry for the window under Program Files;
+#  0. the ZIP and the installer's pages: the sample firmware in the ZIP; no Components page, the
+#     licence in paragraphs, "Run TVUflash" on the finish page;
+#  1. a silent install (/S) puts the programs, the help topics (Windows' own port help), the
+#     sample firmware, the uninstaller and Start-menu entries (the window, the sample firmware)
+#     under Program Files, in a Start-menu folder without the version;
 #  2. the installed programs run: --version, a conversion (the same files as the Linux build's),
 #     and an upload over COM5, linked to a tvuflash-sim pseudo-terminal, ending "Checksums
 #     match"; an installed program keeps its files in the per-user data directory, never in
@@ -36,15 +39,32 @@ drive_c="$WINEPREFIX/drive_c"
 # What the prefix holds before: afterwards only the user's data and temporary files may be new.
 (cd "$drive_c" && find . -type f | sort) > "$work/before.txt"
 
+step "0. the ZIP and the installer's pages"
+zip=$(ls "$win"/tvuflash-*-win64.zip 2>/dev/null | head -1)
+[ -n "$zip" ] || fail "no tvuflash-*-win64.zip in $win (cpack -G ZIP)"
+for f in tvuflash.exe tvuflash-gui.exe demo-firmware.h86 sample-firmware.cmd help/topic1.html; do
+  unzip -l "$zip" | grep -q " $f\$" || fail "the ZIP has no $f"
+done
+nsi="$win/_CPack_Packages/win64/NSIS/project.nsi"
+! grep -q "MUI_PAGE_COMPONENTS" "$nsi" || fail "the installer has a Components page"
+grep -q "MUI_FINISHPAGE_RUN .*tvuflash-gui.exe" "$nsi" || fail "the finish page does not offer to run the window"
+licence=$(sed -n 's/.*MUI_PAGE_LICENSE "\(.*\)"/\1/p' "$nsi")
+[ "$(awk 'length > 200' "$licence" | wc -l)" -gt 0 ] || fail "the licence page's text is cut into short lines"
+echo "ZIP with the sample; installer: no Components page, licence in paragraphs, Run on the finish page"
+
 step "1. silent install of $(basename "$setup")"
 wine "$setup" /S > /dev/null 2>&1
 wineserver -w
 dir="$drive_c/Program Files/TVUflash"
-for f in tvuflash.exe tvuflash-gui.exe README.txt help/topic1.html help/topic9.html Uninstall.exe; do
+for f in tvuflash.exe tvuflash-gui.exe README.txt help/topic1.html help/topic9.html demo-firmware.h86 sample-firmware.cmd Uninstall.exe; do
   [ -f "$dir/$f" ] || fail "the install has no $f"
 done
 menu=$(find "$drive_c" -path '*Start Menu*' -iname 'TVUflash.lnk' | head -1)
 [ -n "$menu" ] || fail "no Start-menu entry for the window"
+[ "$(basename "$(dirname "$menu")")" = "TVUflash" ] || fail "the Start-menu folder is $(dirname "$menu")"
+[ -f "$(dirname "$menu")/TVUflash sample firmware.lnk" ] || fail "no Start-menu entry for the sample firmware"
+grep -q "Device Manager" "$dir/help/topic1.html" || fail "the help does not say where Windows shows the COM numbers"
+! grep -q -E "dialout|/dev/tty|~/.config" "$dir/help/topic1.html" || fail "the Windows help speaks of Linux devices"
 echo "installed in C:\\Program Files\\TVUflash; Start menu: ${menu#"$drive_c"/}"
 grep -q -i 'Uninstall\\\\TVUflash' "$WINEPREFIX/system.reg" || fail "the install made no uninstall entry"
 
@@ -55,6 +75,10 @@ for p in tvuflash tvuflash-gui; do
   [[ "$v" == "$p "* ]] || fail "$p.exe --version said: $v"
   echo "$v"
 done
+# What the sample's Start-menu entry runs: the command line's look at the firmware, no unit needed.
+sample=$(wine cmd /c "C:\\Program Files\\TVUflash\\sample-firmware.cmd" < /dev/null 2> /dev/null | tr -d '\r')
+echo "$sample" | grep -q -i "block" || { echo "$sample"; fail "the sample entry showed nothing of the firmware"; }
+echo "the sample's entry: $(echo "$sample" | grep -i -m1 block)"
 mkdir "$work/conv" "$work/lin"
 cp "$linux/samples/demo-firmware.h86" "$work/conv/fw.h86"
 cp "$linux/samples/demo-firmware.h86" "$work/lin/fw.h86"

@@ -8,7 +8,9 @@
 #     a port that does not open (COM9, linked to nothing); the device named beside the port box;
 #     a line lost in the block transfer (COM5, down for good): the wait is shown with its Stop,
 #     and Stop ends the run as a lost line; a line back after 2 s (COM6): the upload goes on and
-#     the checksums match;
+#     the checksums match; COM12 (a port above COM9, listed by the system) for an upload of a
+#     file the chooser is walked to through Documents\Jürgen\固件; mouse clicks (xdotool, the X
+#     server's own pointer) on the port and rate boxes' lists;
 #  3. the window at 144 dpi: its places and fonts half as large again.
 # Usage: wine_window_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [PICTURE_DIR]
 #   PICTURE_DIR: where the pictures of the main states go as PNG files (needs ImageMagick).
@@ -52,7 +54,7 @@ echo "$version"
 [[ "$version" == "tvuflash-gui "* ]] || fail "tvuflash-gui.exe --version said: $version"
 
 step "2. the window driven through window messages"
-mkdir "$work/up" "$work/close" "$work/lost" "$work/relink"
+mkdir "$work/up" "$work/close" "$work/lost" "$work/relink" "$work/walk" "$work/clicks"
 cp "$linux/samples/demo-firmware.h86" "$work/up/fw.h86"
 "$sim" --no-pacing --link "$work/up/unit" --dump-flash "$work/up/flash.bin" > "$work/up/sim.out" 2> "$work/up/sim.err" &
 up_sim=$!; pids+=($up_sim)
@@ -63,15 +65,39 @@ pids+=($!)
 "$sim" --no-pacing --link "$work/relink/unit" --relink-after-block 40 --relink-gap 2 --dump-flash "$work/relink/flash.bin" \
   > "$work/relink/sim.out" 2> "$work/relink/sim.err" &
 relink_sim=$!; pids+=($relink_sim)
-for unit in up close lost relink; do wait_for "$work/$unit/unit"; done
+"$sim" --no-pacing --link "$work/walk/unit" --dump-flash "$work/walk/flash.bin" > "$work/walk/sim.out" 2> "$work/walk/sim.err" &
+walk_sim=$!; pids+=($walk_sim)
+for unit in up close lost relink walk; do wait_for "$work/$unit/unit"; done
 ln -sfn "$work/up/unit" "$dosdevices/com3"
 ln -sfn "$work/close/unit" "$dosdevices/com4"
 ln -sfn "$work/lost/unit" "$dosdevices/com5"
 ln -sfn "$work/relink/unit" "$dosdevices/com6"
+# COM12 as a port the system lists (the registry's SERIALCOMM map), as a USB adapter's would be:
+# Wine's mount manager links and lists it when the prefix starts next.
+wine reg add 'HKLM\Software\Wine\Ports' /v COM12 /d "$work/walk/unit" /f > /dev/null 2>&1
+wineserver -w
+# The command line's listing has it too, in the map after COM1 .. COM9.
+ports=$(wine "$win/cli/tvuflash.exe" ports 2> /dev/null | tr -d '\r')
+echo "$ports" | sed -n '/^COM port map:/,$p' | grep -q '^  COM12 ' || { echo "$ports"; fail "tvuflash ports does not list COM12 in the map"; }
+echo "tvuflash ports: COM12 in the map"
+# The test asks for a click by a file "N.ask" holding the screen point; it is clicked here with
+# the X server's pointer, and answered by "N.done".
+(
+  while :; do
+    for ask in "$work"/clicks/*.ask; do
+      [ -e "$ask" ] || continue
+      read -r x y < "$ask"
+      xdotool mousemove --sync "$x" "$y" click 1
+      mv "$ask" "${ask%.ask}.done"
+    done
+    sleep 0.05
+  done
+) &
+pids+=($!)
 [ ! -e "$dosdevices/com9" ] || fail "COM9 is mapped"
 picture_dir=""
 if [ -n "$pictures" ]; then mkdir "$work/pictures"; picture_dir=$(winepath -w "$work/pictures"); fi
-TVU_TEST_UNIT_COM=3 TVU_TEST_CLOSE_COM=4 TVU_TEST_MISSING_COM=9 TVU_TEST_LOST_COM=5 TVU_TEST_RELINK_COM=6 TVU_TEST_FIRMWARE="$(winepath -w "$work/up/fw.h86")" \
+TVU_TEST_UNIT_COM=3 TVU_TEST_CLOSE_COM=4 TVU_TEST_MISSING_COM=9 TVU_TEST_LOST_COM=5 TVU_TEST_RELINK_COM=6 TVU_TEST_WALK_COM=12 TVU_TEST_CLICKS="$(winepath -w "$work/clicks")" TVU_TEST_FIRMWARE="$(winepath -w "$work/up/fw.h86")" \
   TVU_TEST_PICTURES="$picture_dir" GTEST_FILTER='-*Dpi*' wine "$tests" > "$work/tests.txt" 2>&1 || { cat "$work/tests.txt"; fail "window tests"; }
 grep -a -E '^\[  (PASSED|FAILED|SKIPPED)|^\[       OK' "$work/tests.txt"
 ! grep -a -q 'SKIPPED' "$work/tests.txt" || fail "window tests were skipped"
@@ -93,6 +119,9 @@ kill -INT "$relink_sim"; wait "$relink_sim" || true
 grep -q "block 40 arrived: the line drops for" "$work/relink/sim.err" || fail "the relinking unit's line did not drop"
 cmp "$work/relink/flash.bin" "$work/up/fw.BIN" || fail "the relinked unit's flash differs from the image"
 echo "window upload over a line that came back: the unit's flash equals the image"
+kill -INT "$walk_sim"; wait "$walk_sim" || true
+cmp "$work/walk/flash.bin" "$work/up/fw.BIN" || fail "the unit on COM12 got another flash than the image"
+echo "window upload over COM12 of a file in Documents\Jürgen\固件: the unit's flash equals the image"
 
 if [ -n "$pictures" ]; then
   for bmp in "$work"/pictures/*.bmp; do
