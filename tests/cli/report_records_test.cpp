@@ -251,5 +251,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"", "", "bench:COM3", 3}, FilterCase{"2026-12-22", "", "COM3", 2},
                       FilterCase{"2026-12-24", "", "", 0}));
 
+// The text report's port table in counting order: COM5 before COM12.
+TEST(ReportText, PortsInCountingOrder) {
+  RecordSet set;
+  for (const char* port : {"COM12", "COM5"}) {
+    UnitRecord r;
+    r.host = "bench";
+    r.port = port;
+    r.result = "success";
+    r.started = "2026-12-22T09:00:00+01:00";
+    set.units.push_back(r);
+  }
+  std::ostringstream out;
+  PrintText(out, ComputeFigures(set));
+  const std::string text = out.str().substr(out.str().find("port "));  // the table, not the slowest unit
+  EXPECT_LT(text.find("COM5 "), text.find("COM12 ")) << text;
+}
+
 }  // namespace
 }  // namespace tvu::report

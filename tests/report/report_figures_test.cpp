@@ -2,7 +2,6 @@
 // slowest unit, the ports flagged for their cable, units per hour.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "report/cable_check.h"
@@ -40,10 +39,6 @@ TEST(ReportFigures, PortsInCountingOrder) {
   std::vector<std::string> ports;
   for (const auto& [port, tally] : f.by_port) ports.push_back(port);
   EXPECT_EQ(ports, (std::vector<std::string>{"COM1", "COM5", "COM12", "COM100"}));
-  std::ostringstream out;
-  PrintText(out, f);
-  const std::string text = out.str().substr(out.str().find("port "));  // the table, not the slowest unit
-  EXPECT_LT(text.find("COM5 "), text.find("COM12 ")) << text;
 }
 
 TEST(ReportFigures, CountYieldsByPortInputAndDay) {
