@@ -76,6 +76,9 @@ void EventStream::End(const nlohmann::ordered_json& record) {
   e["event"] = "end";
   e["record"] = record;
   Emit(std::move(e));
+  // A station's next unit on the port begins anew.
+  begun_ = false;
+  phase_ = Phase::Idle;
 }
 
 void EventStream::StateEntered(State from, State to) {

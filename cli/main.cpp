@@ -234,6 +234,9 @@ int TvuflashMain(int argc, char** argv) {
   station->add_flag("-q,--quiet", st.common.quiet, "Print only errors and the summary");
   station->add_flag("--json", st.common.json,
                     "Print each unit's record as one JSON line on standard output; the rest on standard error");
+  station->add_flag("--events", st.common.events,
+                    "Print each port's runs as events, one JSON object a line on standard output, each naming its "
+                    "port; the rest on standard error");
 
   std::string info_file;
   auto* info = app.add_subcommand("info", "Describe an upload block file (.tvu)");

@@ -32,6 +32,7 @@
 #include "station/station_recorder.h"
 #include "cli/station/terminal_width.h"
 #include "record/json_text.h"
+#include "cli/event_stream.h"
 #include "cli/forward_option.h"
 #include "record/record_file.h"
 #include "record/record_hook.h"
@@ -65,6 +66,7 @@ class Station : public StationListener, public StationNotes {
     // The record is in its file: the forwarder takes it from there.
     if (forwarder_ != nullptr) forwarder_->Wake();
     if (json_) std::cout << JsonText(r) << std::endl;
+    if (const auto e = events_.find(&port); e != events_.end()) e->second->End(r);
     display_.Event(port.status(), ResultLine(o, "main"), true);
     for (const std::string& line : LineTroubleHint(o, setup.device)) display_.Event(port.status(), line, true);
   }
@@ -85,6 +87,8 @@ class Station : public StationListener, public StationNotes {
   void SetHook(RecordHook* hook) { recorder_.SetHook(hook); }
   void SetFigures(StationFigures* figures) { recorder_.SetFigures(figures); }
   void SetForwarder(RecordForwarder* forwarder) { forwarder_ = forwarder; }
+  // --events: the port's run told on its event stream, the unit's record at its end.
+  void SetEvents(StationPort& port, EventStream* events) { events_[&port] = events; }
   bool record_failed() const { return recorder_.record_failed(); }
   const std::vector<std::string>& results(StationPort& port) { return recorder_.results(port); }
   int resends(StationPort& port) { return recorder_.resends(port); }
@@ -93,6 +97,7 @@ class Station : public StationListener, public StationNotes {
   StationDisplay& display_;
   StationRecorder recorder_;
   RecordForwarder* forwarder_ = nullptr;
+  std::map<StationPort*, EventStream*> events_;
   bool json_;
   RecordSetup base_;
 };
@@ -209,7 +214,8 @@ void RunPorts(const StationOptions& o, const std::vector<std::unique_ptr<Station
 // The table per port, the station's figures and the hook's count, to wherever output can still go.
 void PrintStationEnd(const StationOptions& o, const std::vector<std::unique_ptr<StationPort>>& ports,
                      Station& station, const StationFigures& figures, RecordHook* hook) {
-  const bool quiet = o.common.quiet, json = o.common.json && !quiet;
+  // Standard output carries JSON lines (records or events): the table goes to standard error.
+  const bool quiet = o.common.quiet, json = (o.common.json || o.common.events) && !quiet;
   std::vector<PortSummary> summary;
   for (const auto& p : ports) {
     PortSummary s;
@@ -282,7 +288,9 @@ int RunStationCommand(const StationOptions& o) {
   const std::string data = ResolveDataDir(o.common.data_dir, DirectoryPart(o.common.program_path));
   if (const std::string problem = PreparePortFolders(data, labels); !problem.empty()) return Usage(problem), kExitUsage;
 
-  const bool quiet = o.common.quiet, json = o.common.json && !quiet;
+  // With --json or --events standard output carries JSON lines; what the station says goes to
+  // standard error.
+  const bool quiet = o.common.quiet, json = (o.common.json || o.common.events) && !quiet;
   const bool chatty = !quiet && !json;
   // The record file says the input was refused, rather than staying empty.
   const auto refuse_input = [&](const std::string& why) {
@@ -336,7 +344,7 @@ int RunStationCommand(const StationOptions& o) {
   std::ostream& shown = quiet ? nowhere : json ? std::cerr : std::cout;
   const bool terminal = !quiet && isatty(json ? STDERR_FILENO : STDOUT_FILENO) != 0;
   StationDisplay display(shown, std::cerr, terminal, terminal ? TerminalColumns() : 80);
-  Station station(display, record ? &*record : nullptr, json, base);
+  Station station(display, record ? &*record : nullptr, o.common.json && !o.common.events && !quiet, base);
   station.SetForwarder(forwarder.get());
   std::unique_ptr<RecordHook> hook;
   if (!o.common.on_record.empty()) {
@@ -349,7 +357,25 @@ int RunStationCommand(const StationOptions& o) {
                                         start_dir);
     station.SetHook(hook.get());
   }
+  // The ports end before their event streams do.
+  std::vector<std::unique_ptr<EventStream>> events;
   const std::vector<std::unique_ptr<StationPort>> ports = MakePorts(o, labels, lines, data, input, station);
+  // --events: a stream per port beside what the port's run tells the station, every event naming
+  // its port; each unit's "begin" comes from its port's record setup.
+  std::vector<RecordSetup> event_setups(ports.size(), base);
+  if (o.common.events) {
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+      StationPort& port = *ports[i];
+      event_setups[i].port = port.setup().label;
+      event_setups[i].device = port.line().Device();
+      auto stream = std::make_unique<EventStream>(std::cout, port.setup().label);
+      stream->Prepare(&event_setups[i]);
+      stream->SetNext(port.form().ctx->events);
+      port.form().ctx->events = stream.get();
+      station.SetEvents(port, stream.get());
+      events.push_back(std::move(stream));
+    }
+  }
   StationFigures figures(StationFigures::Clock::now());
   station.SetFigures(&figures);
   RunPorts(o, ports, display, figures, hook.get());
