@@ -42,9 +42,8 @@ void PortOperator::ChooseFile(const std::string& path) {
 }
 
 std::vector<std::string> PortOperator::Shutdown() {
-  RunVars& v = form_.v;
-  v.RunState = State::Idle;
-  std::vector<std::string> errors = CloseRunFiles(v, RunFilesEnd::RunEnded);
+  form_.AbandonRun(RunEnd::None);
+  std::vector<std::string> errors = CloseRunFiles(form_.v, RunFilesEnd::RunEnded);
   form_.Guarded([this] { form_.BtnCloseClick(); });
   form_.Serial1->SetOpen(false);
   return errors;
