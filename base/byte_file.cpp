@@ -160,4 +160,17 @@ void DeleteQuietly(const std::string& path) noexcept {
   }
 }
 
+void WriteFileWhole(const std::string& path, const std::string& text) {
+  ByteFile out;
+  out.Assign(path);
+  out.RewriteOutput();
+  try {
+    out.Write(text.data(), text.size());
+    out.Commit();
+  } catch (...) {
+    out.Discard();
+    throw;
+  }
+}
+
 }  // namespace tvu

@@ -72,6 +72,9 @@ class ByteFile {
   bool created_ = false;
 };
 
+// Puts `text` under `path` whole or not at all (RewriteOutput and Commit); throws FileError.
+void WriteFileWhole(const std::string& path, const std::string& text);
+
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Deletes a file; a missing file is no error.

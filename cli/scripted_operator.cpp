@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 
+#include "app/typed_choice.h"
 #include "cli/event_loop.h"
 #include "cli/stop_signal.h"
 #include "engine/run_files.h"
@@ -28,17 +29,7 @@ ScriptedOperator::ScriptedOperator(TForm1& form, WindowPrinter& printer) : form_
   // The command line names its files in full: the window's remembered directory stays as it is.
   form_.Form2->RememberDirectory = false;
   form_.ProcessMessages = [] { ProcessPendingEvents(); };
-  form_.ShowForm2Modal = [this] {
-    TForm2& dialog = *form_.Form2;
-    dialog.Show();
-    dialog.FileNameBox.SetText(pending_choice_);
-    if (dialog.CanChoose()) {
-      // A settings file that cannot be written is reported; the choice stands (OK was given).
-      form_.Guarded([&dialog] { dialog.BtnOKClick(); });
-    } else {
-      dialog.BtnCancelClick();
-    }
-  };
+  form_.ShowForm2Modal = [this] { AnswerChooser(form_, pending_choice_); };
   form_.ShowHelp = [](int) {};
   form_.CloseWindow = [] {};
 }

@@ -40,17 +40,7 @@ void SaveForwardState(const std::string& state_path, const std::string& target_u
   j["to"] = target_url;
   j["offset"] = state.offset;
   j["confirmed"] = state.confirmed;
-  const std::string text = j.dump() + "\n";
-  ByteFile f;
-  f.Assign(state_path);
-  f.RewriteOutput();
-  try {
-    f.Write(text.data(), text.size());
-    f.Commit();
-  } catch (...) {
-    f.Discard();
-    throw;
-  }
+  WriteFileWhole(state_path, j.dump() + "\n");
 }
 
 }  // namespace tvu

@@ -1,5 +1,6 @@
 #include "station/quiet_operator.h"
 
+#include "app/typed_choice.h"
 #include "engine/run_files.h"
 
 namespace tvu {
@@ -17,17 +18,7 @@ PortOperator::PortOperator(TForm1& form, std::function<void()> process_messages)
   // The station names its block file in full: the window's remembered directory stays as it is.
   form_.Form2->RememberDirectory = false;
   form_.ProcessMessages = std::move(process_messages);
-  form_.ShowForm2Modal = [this] {
-    TForm2& dialog = *form_.Form2;
-    dialog.Show();
-    dialog.FileNameBox.SetText(pending_choice_);
-    if (dialog.CanChoose()) {
-      // A settings file that cannot be written is reported; the choice stands (OK was given).
-      form_.Guarded([&dialog] { dialog.BtnOKClick(); });
-    } else {
-      dialog.BtnCancelClick();
-    }
-  };
+  form_.ShowForm2Modal = [this] { AnswerChooser(form_, pending_choice_); };
   form_.ShowHelp = [](int) {};
   form_.CloseWindow = [] {};
 }

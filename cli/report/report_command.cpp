@@ -28,18 +28,7 @@ int Stopped() {
 }
 
 // The page is written whole or not at all, never through a symbolic link.
-void WritePage(const std::string& path, const std::string& page) {
-  ByteFile out;
-  out.Assign(path);
-  out.RewriteOutput();
-  try {
-    out.Write(page.data(), page.size());
-    out.Commit();
-  } catch (...) {
-    out.Discard();
-    throw;
-  }
-}
+void WritePage(const std::string& path, const std::string& page) { WriteFileWhole(path, page); }
 
 }  // namespace
 
