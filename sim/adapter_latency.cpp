@@ -25,4 +25,9 @@ std::vector<std::uint8_t> AdapterLatency::Pass(const std::vector<std::uint8_t>& 
   return out;
 }
 
+double AdapterLatency::NextReleaseMs() const {
+  if (held_.empty()) return std::numeric_limits<double>::infinity();
+  return first_held_ms_ + latency_ms_;
+}
+
 }  // namespace tvu::sim

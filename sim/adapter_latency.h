@@ -5,6 +5,7 @@
 // chips do. With no latency it passes everything at once.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace tvu::sim {
@@ -19,6 +20,8 @@ class AdapterLatency {
   std::vector<std::uint8_t> Pass(const std::vector<std::uint8_t>& from_unit, double now_ms);
 
   std::size_t held() const { return held_.size(); }
+  // When what it holds goes on by its timer (the clock of Pass); infinity when it holds nothing.
+  double NextReleaseMs() const;
 
  private:
   double latency_ms_;

@@ -98,7 +98,8 @@ void PtyLine::RelinkIfDue(std::chrono::steady_clock::time_point now) {
 }
 
 timespec PtyLine::TickIn() const {
-  const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(next_tick_ - std::chrono::steady_clock::now());
+  const auto wake = std::min(next_tick_, next_due_);
+  const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - std::chrono::steady_clock::now());
   timespec t{};
   if (left.count() > 0) {
     t.tv_sec = static_cast<time_t>(left.count() / 1000000000);
@@ -109,8 +110,9 @@ timespec PtyLine::TickIn() const {
 
 void PtyLine::Tick() {
   const auto now = std::chrono::steady_clock::now();
-  if (now < next_tick_) return;
+  if (now < next_due_ && now < next_tick_) return;
   Pump();
+  if (now < next_tick_) return;  // a byte's time, not the grid's
   // A tick that came late is not made up for by ticks back to back.
   next_tick_ += std::chrono::milliseconds(kTickMs);
   if (next_tick_ <= now) next_tick_ = now + std::chrono::milliseconds(kTickMs);
@@ -141,6 +143,18 @@ void PtyLine::Pump() {
   }
   RelinkIfDue(clock_now);
   Flush();
+  PlanNextDue();
+}
+
+void PtyLine::PlanNextDue() {
+  // Times are the unit's milliseconds since start_, as Pump() gives them.
+  const double due_ms = std::min(last_ms_ + end().NextDueInMs(), adapter_.NextReleaseMs());
+  if (!(due_ms < 1e12)) {  // nothing planned (or infinity): the grid alone
+    next_due_ = std::chrono::steady_clock::time_point::max();
+    return;
+  }
+  next_due_ = start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double, std::milli>(due_ms));
 }
 
 void PtyLine::ReadMaster() {
@@ -166,6 +180,7 @@ void PtyLine::ReadMaster() {
   }
   RelinkIfDue(std::chrono::steady_clock::now());
   Flush();
+  PlanNextDue();
 }
 
 void PtyLine::Flush() {
