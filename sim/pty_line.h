@@ -66,6 +66,12 @@ class PtyLine {
   // The operator switches the unit off and on.
   void PowerCycle();
 
+  // The program's low-latency request to the adapter's driver (a pty carries no serial ioctl, so
+  // a host in the program's own process passes it on); false when refused.
+  bool RequestLowLatency() { return adapter_.RequestLowLatency(); }
+  // The adapter's latency timer now, in ms (0: no adapter).
+  double AdapterLatencyMs() const { return adapter_.latency_ms(); }
+
   void Pump();        // moves the unit's clock to now and writes what it sent
   void ReadMaster();  // takes what the program wrote
 

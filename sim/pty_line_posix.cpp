@@ -38,7 +38,7 @@ std::uint32_t BaudOfSpeed(unsigned long speed_code) {
 
 PtyLine::PtyLine(LineEnd& far_end) : PtyLine(UnitOptions{}) { far_end_ = &far_end; }
 
-PtyLine::PtyLine(UnitOptions options) : unit_(options), adapter_(options.adapter_latency_ms) {
+PtyLine::PtyLine(UnitOptions options) : unit_(options), adapter_(options.adapter_latency_ms, options.adapter_refuses_low_latency) {
   OpenPty();
   start_ = std::chrono::steady_clock::now();
   next_tick_ = start_ + std::chrono::milliseconds(kTickMs);
