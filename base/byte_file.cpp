@@ -1,9 +1,14 @@
 #include "base/byte_file.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <vector>
 
 #include "base/file_error.h"
+#include "base/own_file.h"
 
 namespace tvu {
 
@@ -48,15 +53,20 @@ void ByteFile::RewriteOutput(const std::string& input) {
   f_ = CurrentFileSystem().CreateTemporary(path_, temp);
   if (f_ == nullptr) ThrowFileError(path_, "cannot create file");
   temp_path_ = temp;
+  unchanged_ = false;
 }
 
 void ByteFile::Commit() {
   if (temp_path_.empty()) throw FileError(path_, "commit: no output is being written");
   try {
     if (f_ != nullptr) {
-      errno = 0;
-      if (!f_->Flush()) ThrowFileError(path_, "cannot write file");
+      Flush();
       Close();
+    }
+    if (unchanged_) {  // the file in place holds these bytes already
+      Discard();
+      created_ = true;
+      return;
     }
     errno = 0;
     if (!CurrentFileSystem().Rename(temp_path_, path_)) ThrowFileError(path_, "cannot put the file in place");
@@ -131,14 +141,46 @@ std::size_t ByteFile::ReadSome(void* buf, std::size_t n) {
 
 void ByteFile::Write(const void* buf, std::size_t n) {
   Require("write");
+  unchanged_ = false;
   errno = 0;
   if (!f_->Write(buf, n)) ThrowFileError(path_, "cannot write file");
 }
 
 void ByteFile::Flush() {
   Require("flush");
+  if (writing_output() && SameAsInPlace()) {
+    unchanged_ = true;
+    return;
+  }
   errno = 0;
   if (!f_->Flush()) ThrowFileError(path_, "cannot write file");
+}
+
+// Compares the output with the file under its name, piece by piece; any doubt (a read that
+// fails, another size, a file not the user's own) says no.
+bool ByteFile::SameAsInPlace() {
+  if (!IsPrivateFileOfUser(path_)) return false;
+  const std::int64_t size = f_->Size();
+  std::error_code ec;
+  if (size < 0 || std::filesystem::file_size(path_, ec) != static_cast<std::uintmax_t>(size) || ec) return false;
+  std::unique_ptr<FileHandle> old = CurrentFileSystem().Open(path_, OpenMode::ReadNoLink);
+  if (old == nullptr || old->Size() != size) return false;
+  const std::int64_t at = f_->Tell();
+  if (!f_->Seek(0)) return false;
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::vector<std::uint8_t> mine(kPiece), theirs(kPiece);
+  bool same = true;
+  for (std::int64_t done = 0; same && done < size;) {
+    bool failed = false;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(kPiece, size - done));
+    const std::size_t a = f_->Read(mine.data(), want, failed);
+    const std::size_t b = failed ? 0 : old->Read(theirs.data(), want, failed);
+    same = !failed && a == want && b == want && std::memcmp(mine.data(), theirs.data(), want) == 0;
+    done += static_cast<std::int64_t>(want);
+  }
+  old->Close();
+  f_->Seek(at);
+  return same;
 }
 
 void DeleteFileIfPresent(const std::string& path) {
