@@ -54,6 +54,17 @@ void ByteFile::RewriteOutput(const std::string& input) {
   if (f_ == nullptr) ThrowFileError(path_, "cannot create file");
   temp_path_ = temp;
   unchanged_ = false;
+  // The user's own file under the name: compared with as the output is written.
+  if (IsPrivateFileOfUser(path_)) {
+    old_ = CurrentFileSystem().Open(path_, OpenMode::ReadNoLink);
+    if (old_ != nullptr) same_ = 0;
+  }
+}
+
+void ByteFile::StopComparing() noexcept {
+  old_.reset();  // only read: closed without a word
+  same_ = -1;
+  std::vector<std::uint8_t>().swap(compare_);
 }
 
 void ByteFile::Commit() {
@@ -64,6 +75,7 @@ void ByteFile::Commit() {
       Close();
     }
     if (unchanged_) {  // the file in place holds these bytes already
+      unchanged_ = false;
       Discard();
       created_ = true;
       return;
@@ -79,6 +91,7 @@ void ByteFile::Commit() {
 }
 
 void ByteFile::Discard() noexcept {
+  StopComparing();
   if (temp_path_.empty()) return;
   if (f_ != nullptr) {
     f_->Close();
@@ -92,6 +105,11 @@ void ByteFile::Discard() noexcept {
 
 void ByteFile::Close() {
   if (f_ == nullptr) return;
+  if (unchanged_) {
+    StopComparing();
+  } else {
+    Materialize();
+  }
   errno = 0;
   const bool ok = f_->Close();
   f_.reset();
@@ -104,17 +122,21 @@ void ByteFile::Require(const char* what) const {
 
 void ByteFile::Seek(std::int64_t pos) {
   Require("seek");
+  if (same_ >= 0 && pos == same_) return;
+  Materialize();
   errno = 0;
   if (!f_->Seek(pos)) ThrowFileError(path_, "cannot position file");
 }
 
 std::int64_t ByteFile::Pos() {
   Require("position");
+  if (same_ >= 0) return same_;
   return f_->Tell();
 }
 
 std::int64_t ByteFile::Size() {
   Require("size");
+  if (same_ >= 0) return same_;  // written from the start on, nothing else yet
   errno = 0;
   const std::int64_t size = f_->Size();
   if (size < 0) ThrowFileError(path_, "cannot read file size");
@@ -123,6 +145,7 @@ std::int64_t ByteFile::Size() {
 
 void ByteFile::Read(void* buf, std::size_t n) {
   Require("read");
+  Materialize();
   errno = 0;
   bool failed = false;
   const std::size_t got = f_->Read(buf, n, failed);
@@ -132,6 +155,7 @@ void ByteFile::Read(void* buf, std::size_t n) {
 
 std::size_t ByteFile::ReadSome(void* buf, std::size_t n) {
   Require("read");
+  Materialize();
   errno = 0;
   bool failed = false;
   const std::size_t got = f_->Read(buf, n, failed);
@@ -142,45 +166,50 @@ std::size_t ByteFile::ReadSome(void* buf, std::size_t n) {
 void ByteFile::Write(const void* buf, std::size_t n) {
   Require("write");
   unchanged_ = false;
+  if (same_ >= 0 && SameAsInPlace(buf, n)) return;
+  Materialize();
   errno = 0;
   if (!f_->Write(buf, n)) ThrowFileError(path_, "cannot write file");
 }
 
 void ByteFile::Flush() {
   Require("flush");
-  if (writing_output() && SameAsInPlace()) {
-    unchanged_ = true;
+  if (same_ >= 0 && old_ != nullptr && old_->Size() == same_) {
+    unchanged_ = true;  // every byte as in the file in place, and no more of them
     return;
   }
+  Materialize();
   errno = 0;
   if (!f_->Flush()) ThrowFileError(path_, "cannot write file");
 }
 
-// Compares the output with the file under its name, piece by piece; any doubt (a read that
-// fails, another size, a file not the user's own) says no.
-bool ByteFile::SameAsInPlace() {
-  if (!IsPrivateFileOfUser(path_)) return false;
-  const std::int64_t size = f_->Size();
-  std::error_code ec;
-  if (size < 0 || std::filesystem::file_size(path_, ec) != static_cast<std::uintmax_t>(size) || ec) return false;
-  std::unique_ptr<FileHandle> old = CurrentFileSystem().Open(path_, OpenMode::ReadNoLink);
-  if (old == nullptr || old->Size() != size) return false;
-  const std::int64_t at = f_->Tell();
-  if (!f_->Seek(0)) return false;
-  constexpr std::size_t kPiece = 64 * 1024;
-  std::vector<std::uint8_t> mine(kPiece), theirs(kPiece);
-  bool same = true;
-  for (std::int64_t done = 0; same && done < size;) {
+// While an output comes out as the file in place, its bytes are only compared with that file's;
+// the first that differs (or a read, or a jump) writes what came before into the temporary file.
+bool ByteFile::SameAsInPlace(const void* buf, std::size_t n) {
+  if (compare_.size() < n) compare_.resize(n);
+  bool failed = false;
+  const std::size_t got = old_->Read(compare_.data(), n, failed);
+  if (failed || got != n || std::memcmp(compare_.data(), buf, n) != 0) return false;
+  same_ += static_cast<std::int64_t>(n);
+  return true;
+}
+
+void ByteFile::Materialize() {
+  if (same_ < 0) return;
+  const std::int64_t size = same_;
+  same_ = -1;
+  std::unique_ptr<FileHandle> old = std::move(old_);
+  compare_.assign(std::min<std::int64_t>(size, 64 * 1024), 0);
+  errno = 0;
+  if (!old->Seek(0)) ThrowFileError(path_, "cannot read file");
+  for (std::int64_t done = 0; done < size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(compare_.size()), size - done));
     bool failed = false;
-    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(kPiece, size - done));
-    const std::size_t a = f_->Read(mine.data(), want, failed);
-    const std::size_t b = failed ? 0 : old->Read(theirs.data(), want, failed);
-    same = !failed && a == want && b == want && std::memcmp(mine.data(), theirs.data(), want) == 0;
+    if (old->Read(compare_.data(), want, failed) != want || failed) ThrowFileError(path_, "cannot read file");
+    if (!f_->Write(compare_.data(), want)) ThrowFileError(path_, "cannot write file");
     done += static_cast<std::int64_t>(want);
   }
-  old->Close();
-  f_->Seek(at);
-  return same;
+  std::vector<std::uint8_t>().swap(compare_);
 }
 
 void DeleteFileIfPresent(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/file_system.h"
 
@@ -74,7 +75,14 @@ class ByteFile {
   std::unique_ptr<FileHandle> f_;
   bool created_ = false;
   bool unchanged_ = false;
-  bool SameAsInPlace();
+  // Comparing the output with the file in place: old_ open on it, same_ bytes so far the same
+  // and not yet written (-1: not comparing).
+  std::unique_ptr<FileHandle> old_;
+  std::int64_t same_ = -1;
+  std::vector<std::uint8_t> compare_;
+  bool SameAsInPlace(const void* buf, std::size_t n);
+  void Materialize();
+  void StopComparing() noexcept;
 };
 
 bool FileExists(const std::string& path);

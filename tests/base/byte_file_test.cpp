@@ -153,9 +153,36 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OutputInPlace,
     ::testing::Values(SameCase{"Same", std::string(200000, '\xFF') + "end", std::string(200000, '\xFF') + "end", true},
                       SameCase{"LastByteDiffers", std::string(200000, '\xFF') + "end", std::string(200000, '\xFF') + "enD", false},
+                      SameCase{"MiddleDiffers", std::string(100000, 'a') + "b" + std::string(99999, 'a'),
+                               std::string(100000, 'a') + "c" + std::string(99999, 'a'), false},
                       SameCase{"Longer", "abc", "abcd", false},
+                      SameCase{"Shorter", "abcd", "abc", false},
                       SameCase{"Empty", "", "", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An image written whole and then patched in place (a record at a time) comes out as written,
+// whatever part of it the file in place shared.
+TEST(ByteFileOutput, APatchAfterTheSameBytesComesOutWhole) {
+  TempDir d;
+  const std::string old_bytes(300000, '\xFF');
+  d.Write("X.BIN", old_bytes);
+  ByteFile f;
+  f.Assign(d.File("X.BIN"));
+  f.RewriteOutput();
+  WriteOutput(f, old_bytes);
+  EXPECT_EQ(f.Size(), 300000);
+  f.Seek(1000);
+  WriteOutput(f, "patch");
+  f.Seek(0);
+  char first[4];
+  f.Read(first, 4);
+  EXPECT_EQ(std::string(first, 4), "\xFF\xFF\xFF\xFF");
+  f.Commit();
+  std::string expected = old_bytes;
+  expected.replace(1000, 5, "patch");
+  EXPECT_EQ(d.Read("X.BIN"), expected);
+  EXPECT_EQ(FilesIn(d), 1u);
+}
 
 TEST(ByteFileOutput, AFileOthersMayWriteIsReplacedEvenWithTheSameBytes) {
   TempDir d;
