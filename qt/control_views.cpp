@@ -132,6 +132,13 @@ void LabelView::Render(const DesignScale& scale, bool rescaled) {
   const bool changed = !fitted_ || moved || rescaled || model_.caption != shown_caption_ ||
                        !SameFont(model_.font, shown_font_) || model_.align != shown_align_ ||
                        model_.word_wrap != shown_wrap_;
+  // A hidden label is fitted once it is shown: fitting tries font sizes, and most of the window's
+  // labels are hidden at its first frame.
+  if (changed && !model_.visible) {
+    fitted_ = false;
+    RenderVisibility();
+    return;
+  }
   if (changed) {
     fitted_ = true;
     shown_caption_ = model_.caption;
