@@ -246,12 +246,17 @@ void MemoView::SyncLines() {
 }
 
 void MemoView::Render(const DesignScale& scale, bool rescaled) {
-  if (RenderPlace(scale, rescaled) || rescaled || !synced_) {
-    edit_->setFont(scale.FontFor(model_.font));
-    SetTextColor(edit_, QPalette::Text, model_.font.color);
+  if (RenderPlace(scale, rescaled) || rescaled) font_stale_ = true;
+  // A hidden memo (the unit images) gets its font and is filled only once it is shown: its
+  // typewriter face is not needed for the window's first frame.
+  if (model_.visible || synced_) {
+    if (font_stale_ || !synced_) {
+      edit_->setFont(scale.FontFor(model_.font));
+      SetTextColor(edit_, QPalette::Text, model_.font.color);
+      font_stale_ = false;
+    }
+    SyncLines();
   }
-  // A hidden memo (the unit images) is filled only once it is shown.
-  if (model_.visible || synced_) SyncLines();
   RenderVisibility();
 }
 
