@@ -186,10 +186,18 @@ void ByteFile::Flush() {
 // While an output comes out as the file in place, its bytes are only compared with that file's;
 // the first that differs (or a read, or a jump) writes what came before into the temporary file.
 bool ByteFile::SameAsInPlace(const void* buf, std::size_t n) {
-  if (compare_.size() < n) compare_.resize(n);
-  bool failed = false;
-  const std::size_t got = old_->Read(compare_.data(), n, failed);
-  if (failed || got != n || std::memcmp(compare_.data(), buf, n) != 0) return false;
+  // In pieces that stay in the processor's cache, not a buffer the size of the image.
+  constexpr std::size_t kPiece = 64 * 1024;
+  if (compare_.size() < std::min(n, kPiece)) compare_.resize(std::min(n, kPiece));
+  const auto* mine = static_cast<const std::uint8_t*>(buf);
+  for (std::size_t done = 0; done < n;) {
+    const std::size_t want = std::min(kPiece, n - done);
+    bool failed = false;
+    const std::size_t got = old_->Read(compare_.data(), want, failed);
+    // The caller writes out what came before from the file in place (Materialize).
+    if (failed || got != want || std::memcmp(compare_.data(), mine + done, want) != 0) return false;
+    done += want;
+  }
   same_ += static_cast<std::int64_t>(n);
   return true;
 }
