@@ -6,11 +6,13 @@
 // An output is written whole or not at all: RewriteOutput writes to a temporary file in the
 // same directory and Commit flushes it, closes it and renames it into place, so the name holds
 // either the old file or the complete new one; a symbolic link of that name is replaced, never
-// written through.
+// written through. An output that comes out byte for byte as the user's own private file already
+// under its name leaves that file in place: nothing is flushed or renamed.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/file_system.h"
 
@@ -60,8 +62,10 @@ class ByteFile {
   // Reads at most n bytes and returns how many came.
   std::size_t ReadSome(void* buf, std::size_t n);
   void Write(const void* buf, std::size_t n);
-  // Hands what was written to the disk.
+  // Hands what was written to the disk (an output the same as the file in place needs nothing).
   void Flush();
+  // The last Flush found the output the same as the file in place.
+  bool unchanged() const { return unchanged_; }
 
  private:
   void Require(const char* what) const;
@@ -70,6 +74,15 @@ class ByteFile {
   std::string temp_path_;
   std::unique_ptr<FileHandle> f_;
   bool created_ = false;
+  bool unchanged_ = false;
+  // Comparing the output with the file in place: old_ open on it, same_ bytes so far the same
+  // and not yet written (-1: not comparing).
+  std::unique_ptr<FileHandle> old_;
+  std::int64_t same_ = -1;
+  std::vector<std::uint8_t> compare_;
+  bool SameAsInPlace(const void* buf, std::size_t n);
+  void Materialize();
+  void StopComparing() noexcept;
 };
 
 // Puts `text` under `path` whole or not at all (RewriteOutput and Commit); throws FileError.

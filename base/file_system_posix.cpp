@@ -1,4 +1,4 @@
-// The real file system on POSIX systems: the C library's streams, fsync for a flush that
+// The real file system on POSIX systems: the C library's streams, fdatasync for a flush that
 // reaches the disk, mkstemp for temporary files and rename, which replaces its target at once.
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +16,16 @@ namespace {
 
 // Starts writing the file's dirty pages without waiting for them (Linux); elsewhere the flush
 // at the end does it all.
+// The data and what reading it back needs (its size), without the times of the file: enough for a
+// file that is renamed into place once it is complete.
+int SyncData(int fd) {
+#if defined(__linux__)
+  return ::fdatasync(fd);
+#else
+  return ::fsync(fd);
+#endif
+}
+
 void StartDiskWrite(int fd) {
 #if defined(__linux__)
   ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -57,7 +67,7 @@ class StdioHandle : public FileHandle {
     if (fstat(fileno(f_), &st) != 0) return -1;
     return st.st_size;
   }
-  bool Flush() override { return std::fflush(f_) == 0 && fsync(fileno(f_)) == 0; }
+  bool Flush() override { return std::fflush(f_) == 0 && SyncData(fileno(f_)) == 0; }
   bool Close() override {
     std::FILE* f = f_;
     f_ = nullptr;

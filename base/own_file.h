@@ -39,4 +39,8 @@ void CheckLinksToDevice(const std::string& path);
 // through a symbolic link, never a device or FIFO. Throws FileError ("path: what: reason").
 std::FILE* OpenOwnFileForAppend(const std::string& path, const std::string& what);
 
+// A regular file (not a link) of the user's that no one else may write: one that may be kept in
+// place of a new output with the same bytes. False where that cannot be told.
+bool IsPrivateFileOfUser(const std::string& path);
+
 }  // namespace tvu

@@ -164,4 +164,10 @@ std::FILE* OpenOwnFileForAppend(const std::string& path, const std::string& what
   return f;
 }
 
+bool IsPrivateFileOfUser(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace tvu

@@ -55,4 +55,7 @@ std::FILE* OpenOwnFileForAppend(const std::string& path, const std::string& what
   return f;
 }
 
+// Who else may write a file is the ACL's to say: an output is always put in place anew.
+bool IsPrivateFileOfUser(const std::string&) { return false; }
+
 }  // namespace tvu

@@ -7,6 +7,9 @@
 # the run still gives a fair ratio. Peak memory is the largest of the runs (GNU time).
 # Goals: <= 0.5 x objcopy on the full images, <= 0.8 x on the sparse one, start-up <= 1.5 x
 # objcopy --version, peak memory under 16 MiB.
+# From the second run on each output comes out as the one in place, which is then kept (no write,
+# flush or rename), as when a user converts the same file again. BENCH_WORK_DIR: where the files
+# go (default: a new folder in the system's temporary directory; /dev/shm for tmpfs).
 # Usage: bench/conversion.sh [runs]    (BENCH_BUILD_DIR: build directory, default build-bench)
 # Uses `tvuflash convert` when it is built, else the bench helper tvu_convert_bench, which runs
 # the same conversion functions.
@@ -24,7 +27,7 @@ command -v objcopy >/dev/null || { echo "needs objcopy (Debian package binutils)
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
 
 helper="$build/bench/tvu_convert_bench"
-work="$(mktemp -d)"
+work="$(mktemp -d ${BENCH_WORK_DIR:+-p "$BENCH_WORK_DIR"})"
 trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/data"
@@ -79,7 +82,7 @@ pair() {
 
 echo "ours: $ours_name; $runs pairs each, medians"
 printf '%-22s %12s %12s %10s %14s %14s\n' "input" "ours (ms)" "objcopy (ms)" "ours/obj" "ours peak MiB" "obj peak MiB"
-for kind in full full32 sparse small; do
+for kind in full full32 sparse small tiny; do
   hex="$work/$kind.h86"
   "$helper" gen "$kind" "$hex"
   case $kind in
@@ -87,6 +90,7 @@ for kind in full full32 sparse small; do
     full32) label="full 4 MiB, 32-byte" ;;
     sparse) label="sparse (192 KiB used)" ;;
     small) label="256 KiB, 16-byte" ;;
+    tiny) label="tiny (256 B)" ;;
   esac
   pair "$label" -- "${ours[@]}" "$hex" -- \
     objcopy -I ihex -O binary --gap-fill 0xFF --pad-to 0x400000 "$hex" "$work/objcopy.bin"

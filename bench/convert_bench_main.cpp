@@ -1,6 +1,6 @@
 // tvu_convert_bench: the benchmark's helper.
 //   tvu_convert_bench gen KIND FILE          writes a HEX test file: full (4 MiB, 16-byte records),
-//                                            full32 (32-byte records), sparse, small (256 KiB)
+//                                            full32 (32-byte records), sparse, small (256 KiB), tiny (256 B)
 //   tvu_convert_bench convert FILE.H86       converts FILE.H86 to FILE.BIN and FILE.TVU as the
 //                                            window does (ConvertInput)
 // Used by conversion.sh when the command line (tvuflash convert) is not built.
@@ -25,6 +25,8 @@ int Generate(const std::string& kind, const std::string& path) {
     text = tvu::bench::SparseImageHex();
   } else if (kind == "small") {
     text = tvu::bench::FullImageHex(16, 256 * 1024);
+  } else if (kind == "tiny") {
+    text = tvu::bench::FullImageHex(16, 256);
   } else {
     std::cerr << "unknown kind " << kind << "\n";
     return 2;
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
     const std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "gen" && argc == 4) return Generate(argv[2], argv[3]);
     if (cmd == "convert" && argc == 3) return Convert(argv[2]);
-    std::cerr << "usage: tvu_convert_bench gen full|full32|sparse|small FILE | convert FILE.H86\n";
+    std::cerr << "usage: tvu_convert_bench gen full|full32|sparse|small|tiny FILE | convert FILE.H86\n";
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << "\n";

@@ -56,6 +56,7 @@ struct UploadOptions {
   bool sim_pacing = true;
   double sim_block_write_ms = 0;
   double sim_adapter_latency_ms = 0;
+  bool sim_adapter_refuses_low_latency = false;  // the modelled adapter's driver refuses the request
   int sim_relink_after_block = 0;  // the virtual unit's line drops at this block (0: never) ...
   double sim_relink_gap = 2;       // ... for this many seconds
   bool wait = false;          // --wait: Enter before "Start Upload"

@@ -138,6 +138,8 @@ int TvuflashMain(int argc, char** argv) {
   upload->add_option("--sim-adapter-latency-ms", up.sim_adapter_latency_ms,
                      "Virtual unit: a USB adapter holds its bytes this long (or until 62 collect)")
       ->check(CLI::Range(0.0, 255.0));
+  upload->add_flag("--sim-adapter-refuses-low-latency", up.sim_adapter_refuses_low_latency,
+                   "Virtual unit: the adapter's driver refuses the low-latency request (its timer stays)");
   upload->add_option("--sim-block-write-ms", up.sim_block_write_ms, "Virtual unit: flash write time of each block")
       ->check(DecimalNumber(0.0, 60000.0));
   AddSimRelinkOptions(upload, up.sim_relink_after_block, up.sim_relink_gap);

@@ -6,6 +6,7 @@
 #include "app/tform1.h"
 #include "base/byte_file.h"
 #include "base/file_error.h"
+#include "cli/adapter_latency_note.h"
 #include "cli/block_file_input.h"
 #include "cli/commands.h"
 #include "cli/input_check.h"
@@ -56,7 +57,7 @@ int RunUploadCommand(const UploadOptions& o) {
   }
   LineChoice line;
   if (!ChooseLine(o.port, o.simulate, false, o.sim_pacing, line, o.sim_block_write_ms, o.sim_adapter_latency_ms,
-                  "sim1", {o.sim_relink_after_block, o.sim_relink_gap})) {
+                  "sim1", {o.sim_relink_after_block, o.sim_relink_gap}, o.sim_adapter_refuses_low_latency)) {
     return kExitUsage;
   }
   const PortChoice& port = line.port;
@@ -86,6 +87,12 @@ int RunUploadCommand(const UploadOptions& o) {
                                       [](const TForm1& f) { return f.ReadyForInput(); });
       status >= 0) {
     return status;
+  }
+  std::string latency_setting;
+  if (const std::string note = SlowAdapterNote(RefusedAdapterLatencyMs(line, driver, latency_setting), o.baud,
+                                               o.common.fast_transfer, latency_setting);
+      !note.empty()) {
+    std::cerr << note << std::endl;
   }
 
   // "Choose File": the conversion states run back to back (no unit is waiting yet). A refused

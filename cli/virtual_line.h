@@ -14,6 +14,7 @@ struct VirtualLineOptions {
   bool pacing = true;
   double block_write_ms = 0;
   double adapter_latency_ms = 0;  // a USB adapter's latency timer between unit and program
+  bool adapter_refuses_low_latency = false;  // its driver refuses the low-latency request
   // The unit's line drops once when this block has arrived (0: never) and comes back after the
   // gap on a new pty, reached through the same link name.
   int relink_after_block = 0;
@@ -26,6 +27,12 @@ bool CanStartVirtualUnit();
 // Starts a unit; on success `device` is the device to open. Returns null and sets `error` when
 // it cannot be started.
 std::shared_ptr<void> StartVirtualUnit(const VirtualLineOptions& options, std::string& device, std::string& error);
+
+// The program's low-latency request to the unit's modelled adapter (false: refused), and the
+// adapter's latency timer in ms as its driver shows it (0: none). A pty carries no serial ioctl:
+// the program's driver passes its request on through these.
+bool RequestVirtualLowLatency(const std::shared_ptr<void>& unit);
+double VirtualAdapterLatencyMs(const std::shared_ptr<void>& unit);
 
 // The operator switches the unit that StartVirtualUnit gave off and on.
 void PowerCycleUnit(const std::shared_ptr<void>& unit);

@@ -44,6 +44,7 @@ std::shared_ptr<void> StartVirtualUnit(const VirtualLineOptions& options, std::s
   unit_options.pacing = options.pacing;
   unit_options.block_write_ms = options.block_write_ms;
   unit_options.adapter_latency_ms = options.adapter_latency_ms;
+  unit_options.adapter_refuses_low_latency = options.adapter_refuses_low_latency;
   try {
     auto line = std::make_shared<VirtualLine>();
     line->unit = std::make_unique<sim::UnitThread>(unit_options);
@@ -69,6 +70,14 @@ std::shared_ptr<void> StartVirtualUnit(const VirtualLineOptions& options, std::s
     error = std::string("the virtual unit could not be started: ") + e.what();
     return nullptr;
   }
+}
+
+bool RequestVirtualLowLatency(const std::shared_ptr<void>& unit) {
+  return unit && std::static_pointer_cast<VirtualLine>(unit)->unit->RequestLowLatency();
+}
+
+double VirtualAdapterLatencyMs(const std::shared_ptr<void>& unit) {
+  return unit ? std::static_pointer_cast<VirtualLine>(unit)->unit->AdapterLatencyMs() : 0;
 }
 
 void PowerCycleUnit(const std::shared_ptr<void>& unit) {

@@ -12,6 +12,9 @@ std::shared_ptr<void> StartVirtualUnit(const VirtualLineOptions&, std::string&, 
   return nullptr;
 }
 
+bool RequestVirtualLowLatency(const std::shared_ptr<void>&) { return false; }
+double VirtualAdapterLatencyMs(const std::shared_ptr<void>&) { return 0; }
+
 void PowerCycleUnit(const std::shared_ptr<void>&) {}
 
 int RunUnitFlashedWith(const std::shared_ptr<void>&, const std::vector<std::uint8_t>&) { return 0; }

@@ -132,6 +132,13 @@ void LabelView::Render(const DesignScale& scale, bool rescaled) {
   const bool changed = !fitted_ || moved || rescaled || model_.caption != shown_caption_ ||
                        !SameFont(model_.font, shown_font_) || model_.align != shown_align_ ||
                        model_.word_wrap != shown_wrap_;
+  // A hidden label is fitted once it is shown: fitting tries font sizes, and most of the window's
+  // labels are hidden at its first frame.
+  if (changed && !model_.visible) {
+    fitted_ = false;
+    RenderVisibility();
+    return;
+  }
   if (changed) {
     fitted_ = true;
     shown_caption_ = model_.caption;
@@ -239,12 +246,17 @@ void MemoView::SyncLines() {
 }
 
 void MemoView::Render(const DesignScale& scale, bool rescaled) {
-  if (RenderPlace(scale, rescaled) || rescaled || !synced_) {
-    edit_->setFont(scale.FontFor(model_.font));
-    SetTextColor(edit_, QPalette::Text, model_.font.color);
+  if (RenderPlace(scale, rescaled) || rescaled) font_stale_ = true;
+  // A hidden memo (the unit images) gets its font and is filled only once it is shown: its
+  // typewriter face is not needed for the window's first frame.
+  if (model_.visible || synced_) {
+    if (font_stale_ || !synced_) {
+      edit_->setFont(scale.FontFor(model_.font));
+      SetTextColor(edit_, QPalette::Text, model_.font.color);
+      font_stale_ = false;
+    }
+    SyncLines();
   }
-  // A hidden memo (the unit images) is filled only once it is shown.
-  if (model_.visible || synced_) SyncLines();
   RenderVisibility();
 }
 

@@ -120,6 +120,7 @@ class MemoView final : public ControlView {
   QPlainTextEdit* edit_;
   std::vector<std::string> shown_lines_;
   bool synced_ = false;
+  bool font_stale_ = true;  // placed or rescaled since the font was last set
 };
 
 class GaugeView final : public ControlView {

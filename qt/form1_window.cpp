@@ -49,14 +49,13 @@ Form1Window::Form1Window(TForm1& form, QWidget* parent)
     : QWidget(parent),
       form_(form),
       canvas_(new QWidget(this)),
-      help_(new HelpWindow(this)),
       core_(form,
             Form1ViewHooks{
                 .show_error = [this](const std::string& m) { ShowError(m); },
                 .show_warning = [this](const std::string& m) { ShowWarning(m); },
                 .ask_yes_no = [this](const std::string& q) { return AskYesNo(q); },
-                .show_file_chooser = [this] { form2_->Exec(scale_); },
-                .show_help = [this](int context) { help_->ShowTopic(context); },
+                .show_file_chooser = [this] { file_chooser().Exec(scale_); },
+                .show_help = [this](int context) { help().ShowTopic(context); },
                 .process_messages = [] { QCoreApplication::processEvents(); },
                 .close = [this] { close(); },
                 .render = [this] { Render(); },
@@ -70,7 +69,6 @@ Form1Window::Form1Window(TForm1& form, QWidget* parent)
   setMinimumSize(kDesignWidth, kDesignHeight);
   canvas_->setObjectName("Form1Design");
 
-  form2_ = std::make_unique<Form2Dialog>(*form_.Form2, [this](const std::string& m) { ShowError(m); }, this);
   core_.on_activated = [this] {
     if (on_activated) on_activated();
   };
@@ -88,6 +86,16 @@ Form1Window::Form1Window(TForm1& form, QWidget* parent)
 }
 
 Form1Window::~Form1Window() { timer_.stop(); }
+
+Form2Dialog& Form1Window::file_chooser() {
+  if (!form2_) form2_ = std::make_unique<Form2Dialog>(*form_.Form2, [this](const std::string& m) { ShowError(m); }, this);
+  return *form2_;
+}
+
+HelpWindow& Form1Window::help() {
+  if (help_ == nullptr) help_ = new HelpWindow(this);
+  return *help_;
+}
 
 void Form1Window::BuildViews() {
   Builder builder(*this);
@@ -145,7 +153,7 @@ void Form1Window::closeEvent(QCloseEvent* e) {
     return;
   }
   timer_.stop();
-  help_->close();
+  if (help_ != nullptr) help_->close();
   e->accept();
 }
 

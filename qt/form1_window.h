@@ -49,8 +49,9 @@ class Form1Window final : public QWidget {
 
   TForm1& form() { return form_; }
   QTimer& timer() { return timer_; }
-  Form2Dialog& file_chooser() { return *form2_; }
-  HelpWindow& help() { return *help_; }
+  // Made when first needed, not before the window's first frame.
+  Form2Dialog& file_chooser();
+  HelpWindow& help();
   const DesignScale& scale() const { return scale_; }
 
   // The widgets by the controls' names (nullptr for an unknown name).
@@ -87,7 +88,7 @@ class Form1Window final : public QWidget {
   TForm1& form_;
   QWidget* canvas_;
   std::unique_ptr<Form2Dialog> form2_;
-  HelpWindow* help_;
+  HelpWindow* help_ = nullptr;
   QTimer timer_;
   Form1ViewCore core_;
   DesignScale scale_;

@@ -25,4 +25,16 @@ std::vector<std::uint8_t> AdapterLatency::Pass(const std::vector<std::uint8_t>& 
   return out;
 }
 
+bool AdapterLatency::RequestLowLatency() {
+  if (refuses_low_latency_) return false;
+  low_latency_ = true;
+  if (latency_ms_ > kLowLatencyMs) latency_ms_ = kLowLatencyMs;
+  return true;
+}
+
+double AdapterLatency::NextReleaseMs() const {
+  if (held_.empty()) return std::numeric_limits<double>::infinity();
+  return first_held_ms_ + latency_ms_;
+}
+
 }  // namespace tvu::sim

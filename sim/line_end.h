@@ -4,6 +4,7 @@
 // captured session replayed is another.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,9 @@ class LineEnd {
   virtual void Receive(const std::uint8_t* data, std::size_t n, std::uint32_t program_baud) = 0;
   // Moves time on by `ms`; the bytes that reached the program meanwhile.
   virtual std::vector<std::uint8_t> Advance(double ms, std::uint32_t program_baud) = 0;
+  // How long from the far end's now until its next byte can reach the program or it next acts on
+  // its own; infinity where it cannot tell (the host's grid of ticks then paces it).
+  virtual double NextDueInMs() const { return std::numeric_limits<double>::infinity(); }
   // The operator switches the far end off and on.
   virtual void PowerCycle() = 0;
   // A drop of the line the far end asks for (a captured session whose line was lost), once its

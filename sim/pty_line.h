@@ -69,12 +69,20 @@ class PtyLine {
   // The operator switches the unit off and on.
   void PowerCycle();
 
+  // The program's low-latency request to the adapter's driver (a pty carries no serial ioctl, so
+  // a host in the program's own process passes it on); false when refused.
+  bool RequestLowLatency() { return adapter_.RequestLowLatency(); }
+  // The adapter's latency timer now, in ms (0: no adapter).
+  double AdapterLatencyMs() const { return adapter_.latency_ms(); }
+
   void Pump();        // moves the unit's clock to now and writes what it sent
   void ReadMaster();  // takes what the program wrote
 
   // For a host with a loop of its own: the ticks come on a fixed grid of kTickMs, as a timer's
-  // would, however often the master wakes the loop in between. TickIn() is how long the loop may
-  // wait (as a timespec for ppoll); Tick() pumps when a tick is due.
+  // would, however often the master wakes the loop in between, and besides at the exact time the
+  // unit's next byte reaches the program (or the adapter hands its bytes on), so no byte waits for
+  // the grid. TickIn() is how long the loop may wait (as a timespec for ppoll); Tick() pumps when a
+  // tick or a byte is due.
   timespec TickIn() const;
   void Tick();
 
@@ -83,6 +91,7 @@ class PtyLine {
 
  private:
   void Flush();  // writes pending output to the master
+  void PlanNextDue();  // when the far end's or the adapter's next byte is due
   void OpenPty();
   void ClosePty();
   void RelinkIfDue(std::chrono::steady_clock::time_point now);
@@ -99,6 +108,7 @@ class PtyLine {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   double last_ms_ = 0;
   std::chrono::steady_clock::time_point next_tick_ = start_;
+  std::chrono::steady_clock::time_point next_due_ = std::chrono::steady_clock::time_point::max();
   std::vector<std::uint8_t> pending_;
   AdapterLatency adapter_;  // between the unit and the pty, as a USB adapter would be
   Relink relink_;

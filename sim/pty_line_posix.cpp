@@ -40,7 +40,7 @@ std::uint32_t BaudOfSpeed(unsigned long speed_code) {
 
 PtyLine::PtyLine(LineEnd& far_end) : PtyLine(UnitOptions{}) { far_end_ = &far_end; }
 
-PtyLine::PtyLine(UnitOptions options) : unit_(options), adapter_(options.adapter_latency_ms) {
+PtyLine::PtyLine(UnitOptions options) : unit_(options), adapter_(options.adapter_latency_ms, options.adapter_refuses_low_latency) {
   OpenPty();
   start_ = std::chrono::steady_clock::now();
   next_tick_ = start_ + std::chrono::milliseconds(kTickMs);
@@ -149,7 +149,8 @@ void PtyLine::ProgramOpened() {
 }
 
 timespec PtyLine::TickIn() const {
-  const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(next_tick_ - std::chrono::steady_clock::now());
+  const auto wake = std::min(next_tick_, next_due_);
+  const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - std::chrono::steady_clock::now());
   timespec t{};
   if (left.count() > 0) {
     t.tv_sec = static_cast<time_t>(left.count() / 1000000000);
@@ -160,8 +161,9 @@ timespec PtyLine::TickIn() const {
 
 void PtyLine::Tick() {
   const auto now = std::chrono::steady_clock::now();
-  if (now < next_tick_) return;
+  if (now < next_due_ && now < next_tick_) return;
   Pump();
+  if (now < next_tick_) return;  // a byte's time, not the grid's
   // A tick that came late is not made up for by ticks back to back.
   next_tick_ += std::chrono::milliseconds(kTickMs);
   if (next_tick_ <= now) next_tick_ = now + std::chrono::milliseconds(kTickMs);
@@ -194,6 +196,18 @@ void PtyLine::Pump() {
   }
   RelinkIfDue(clock_now);
   Flush();
+  PlanNextDue();
+}
+
+void PtyLine::PlanNextDue() {
+  // Times are the unit's milliseconds since start_, as Pump() gives them.
+  const double due_ms = std::min(last_ms_ + end().NextDueInMs(), adapter_.NextReleaseMs());
+  if (!(due_ms < 1e12)) {  // nothing planned (or infinity): the grid alone
+    next_due_ = std::chrono::steady_clock::time_point::max();
+    return;
+  }
+  next_due_ = start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double, std::milli>(due_ms));
 }
 
 void PtyLine::ReadMaster() {
@@ -225,6 +239,7 @@ void PtyLine::ReadMaster() {
   }
   RelinkIfDue(std::chrono::steady_clock::now());
   Flush();
+  PlanNextDue();
 }
 
 void PtyLine::Flush() {

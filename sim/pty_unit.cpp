@@ -7,7 +7,10 @@ namespace tvu::sim {
 
 void PtyUnit::WatchMaster() {
   notifier_ = std::make_unique<QSocketNotifier>(line_->MasterFd(), QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { line_->ReadMaster(); });
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+    line_->ReadMaster();
+    ArmTimer();  // what was read may be answered before the timer's shot
+  });
 }
 
 void PtyUnit::SetRelink(PtyLine::Relink relink) {
@@ -28,10 +31,21 @@ void PtyUnit::SetRelink(PtyLine::Relink relink) {
 
 PtyUnit::PtyUnit(UnitOptions options) : line_(std::make_unique<PtyLine>(std::move(options))) {
   WatchMaster();
+  // One shot at a time, to the next tick or the next byte's time, whichever is first.
   timer_ = std::make_unique<QTimer>();
   timer_->setTimerType(Qt::PreciseTimer);
-  QObject::connect(timer_.get(), &QTimer::timeout, [this] { line_->Pump(); });
-  timer_->start(PtyLine::kTickMs);
+  timer_->setSingleShot(true);
+  QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+    line_->Tick();
+    ArmTimer();
+  });
+  ArmTimer();
+}
+
+void PtyUnit::ArmTimer() {
+  if (!timer_) return;
+  const timespec wait = line_->TickIn();
+  timer_->start(static_cast<int>(wait.tv_sec * 1000 + wait.tv_nsec / 1000000));
 }
 
 PtyUnit::~PtyUnit() {

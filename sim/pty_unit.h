@@ -43,6 +43,7 @@ class PtyUnit {
   std::unique_ptr<QSocketNotifier> notifier_;
   std::unique_ptr<QTimer> timer_;
   void WatchMaster();
+  void ArmTimer();  // the next tick or byte time, whichever is first
 };
 
 }  // namespace tvu::sim

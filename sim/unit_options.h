@@ -20,6 +20,8 @@ struct UnitOptions {
                                      // the next; bytes that come meanwhile are lost
   double adapter_latency_ms = 0;     // a USB adapter between unit and program holds the unit's bytes
                                      // this long (or until 62 collect); 0: none
+  bool adapter_refuses_low_latency = false;  // its driver refuses the program's low-latency request
+                                     // (taken, it sets the timer to 1 ms)
   std::string software_version = "1.01";
   std::uint16_t boot_checksum = 0x7E21;  // "Boot:" checksum until a boot block has been bootstrapped
   std::uint32_t seed = 1;

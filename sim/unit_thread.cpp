@@ -26,6 +26,16 @@ void UnitThread::SetRelink(PtyLine::Relink relink) {
   line_.SetRelink(std::move(relink));
 }
 
+bool UnitThread::RequestLowLatency() {
+  std::lock_guard lock(mutex_);
+  return line_.RequestLowLatency();
+}
+
+double UnitThread::AdapterLatencyMs() {
+  std::lock_guard lock(mutex_);
+  return line_.AdapterLatencyMs();
+}
+
 void UnitThread::WithUnit(const std::function<void(VirtualUnit&)>& look) {
   std::lock_guard lock(mutex_);
   look(line_.unit());

@@ -30,6 +30,10 @@ class UnitThread {
   // The line drops once (PtyLine::Relink); its callbacks run on the unit's thread.
   void SetRelink(PtyLine::Relink relink);
 
+  // The program's low-latency request to the adapter in front of the unit (PtyLine).
+  bool RequestLowLatency();
+  double AdapterLatencyMs();
+
   // Runs `look` on the unit while its thread stands still.
   void WithUnit(const std::function<void(VirtualUnit&)>& look);
 

@@ -91,6 +91,14 @@ std::vector<std::uint8_t> VirtualUnit::Advance(double ms, std::uint32_t program_
   return arrived;
 }
 
+double VirtualUnit::NextDueInMs() const {
+  double due = std::numeric_limits<double>::infinity();
+  if (!out_.empty()) due = out_.front().done;
+  if (!in_.empty()) due = std::min(due, in_.back().at);
+  for (const Timer& timer : timers_) due = std::min(due, timer.at);
+  return std::max(0.0, due - now_);
+}
+
 void VirtualUnit::RunUntil(double t) {
   constexpr double kNever = std::numeric_limits<double>::infinity();
   for (;;) {

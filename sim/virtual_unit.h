@@ -112,6 +112,9 @@ class VirtualUnit : public LineEnd {
   // Moves virtual time on by `ms`; returns the bytes that have completely reached the program in
   // that time, read at the speed its port is set to now.
   std::vector<std::uint8_t> Advance(double ms, std::uint32_t program_baud) override;
+  // The next byte to reach the program, the next timer, or the last of the program's bytes to
+  // arrive (its answer, if any, is made then), whichever comes first.
+  double NextDueInMs() const override;
 
   // The operator switches the unit off and on: everything on the line and in progress is lost,
   // the flash and the bootstrapped boot block stay.

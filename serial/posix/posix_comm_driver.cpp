@@ -97,6 +97,7 @@ std::int16_t PosixCommDriver::OpenSystemDevice(const std::string& device, std::u
   }
   // The unit's short replies are handed on as they come, not after the adapter's timer.
   low_latency_ = RequestLowLatency(fd, ioctl_);
+  opened_path_ = path;
   ::tcflush(fd, TCIOFLUSH);
   fd_ = fd;
   return 0;

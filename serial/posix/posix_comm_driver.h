@@ -17,6 +17,8 @@ class PosixCommDriver final : public HostCommDriver {
   void SetSerialIoctl(SerialIoctl call) { ioctl_ = std::move(call); }
   // Whether the driver took the low-latency request at the last opening.
   bool LowLatency() const { return low_latency_; }
+  // The device of the last opening ("/dev/ttyUSB0").
+  const std::string& OpenedPath() const { return opened_path_; }
 
  protected:
   std::int16_t OpenSystemDevice(const std::string& device, std::uint16_t rx_queue, std::uint16_t tx_queue) override;
@@ -38,6 +40,7 @@ class PosixCommDriver final : public HostCommDriver {
   bool held_elsewhere_ = false;  // the device's lock is another opening's
   SerialIoctl ioctl_;
   bool low_latency_ = false;
+  std::string opened_path_;
 };
 
 }  // namespace tvu

@@ -5,6 +5,8 @@
 // (TIOCGSERIAL/TIOCSSERIAL, ASYNC_LOW_LATENCY). Drivers without the request (a pseudo-terminal,
 // other systems) refuse it, which changes nothing: the port works as before.
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace tvu {
 
@@ -21,5 +23,14 @@ LowLatencyRequests LowLatencyRequestCodes();
 
 // Sets the low-latency flag of the open line `fd`; false when the driver refused (not an error).
 bool RequestLowLatency(int fd, const SerialIoctl& ioctl_call);
+
+// A driver that knows the low-latency flag alone, as a modelled adapter behind a pseudo-terminal
+// has it: reading the line's flags gives none set; setting the flag calls `take`, and the driver
+// refuses (EINVAL) when it returns false. Any other request fails as a pty's does (ENOTTY).
+SerialIoctl LowLatencyDriver(std::function<bool()> take);
+
+// The adapter's latency timer in ms as its driver shows it for `device` (Linux: the tty's
+// latency_timer under `root`); nullopt where it cannot be read.
+std::optional<int> ReadLatencyTimerMs(const std::string& device, const std::string& root = "/");
 
 }  // namespace tvu

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/byte_file.h"
@@ -110,6 +111,93 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"Close", FileOp::Close, "cannot close file"},
                       FailCase{"Rename", FileOp::Rename, "cannot put the file in place"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An output with the bytes of the user's file already in place leaves that file alone: no flush,
+// no rename; a byte that differs (or another size) puts the new file in place as before.
+struct SameCase {
+  const char* name;
+  std::string old_bytes;
+  std::string new_bytes;
+  bool kept;
+};
+void PrintTo(const SameCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputInPlace : public ::testing::TestWithParam<SameCase> {};
+
+TEST_P(OutputInPlace, IsKeptOnlyWhenEveryByteIsTheSame) {
+  const SameCase& c = GetParam();
+  TempDir d;
+  d.Write("X.BIN", c.old_bytes);
+  struct stat before {};
+  ASSERT_EQ(::stat(d.File("X.BIN").c_str(), &before), 0);
+  TestFileSystem files;
+  FileSystemOverride use(files);
+  ByteFile f;
+  f.Assign(d.File("X.BIN"));
+  f.RewriteOutput();
+  WriteOutput(f, c.new_bytes);
+  f.Flush();
+  f.Close();
+  f.Commit();
+  EXPECT_EQ(d.Read("X.BIN"), c.new_bytes);
+  EXPECT_EQ(FilesIn(d), 1u);
+  EXPECT_TRUE(f.created());
+  struct stat after {};
+  ASSERT_EQ(::stat(d.File("X.BIN").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino == before.st_ino, c.kept);
+  EXPECT_EQ(files.Calls(FileOp::Rename), c.kept ? 0 : 1);
+  EXPECT_EQ(files.Calls(FileOp::Flush), c.kept ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputInPlace,
+    ::testing::Values(SameCase{"Same", std::string(200000, '\xFF') + "end", std::string(200000, '\xFF') + "end", true},
+                      SameCase{"LastByteDiffers", std::string(200000, '\xFF') + "end", std::string(200000, '\xFF') + "enD", false},
+                      SameCase{"MiddleDiffers", std::string(100000, 'a') + "b" + std::string(99999, 'a'),
+                               std::string(100000, 'a') + "c" + std::string(99999, 'a'), false},
+                      SameCase{"Longer", "abc", "abcd", false},
+                      SameCase{"Shorter", "abcd", "abc", false},
+                      SameCase{"Empty", "", "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An image written whole and then patched in place (a record at a time) comes out as written,
+// whatever part of it the file in place shared.
+TEST(ByteFileOutput, APatchAfterTheSameBytesComesOutWhole) {
+  TempDir d;
+  const std::string old_bytes(300000, '\xFF');
+  d.Write("X.BIN", old_bytes);
+  ByteFile f;
+  f.Assign(d.File("X.BIN"));
+  f.RewriteOutput();
+  WriteOutput(f, old_bytes);
+  EXPECT_EQ(f.Size(), 300000);
+  f.Seek(1000);
+  WriteOutput(f, "patch");
+  f.Seek(0);
+  char first[4];
+  f.Read(first, 4);
+  EXPECT_EQ(std::string(first, 4), "\xFF\xFF\xFF\xFF");
+  f.Commit();
+  std::string expected = old_bytes;
+  expected.replace(1000, 5, "patch");
+  EXPECT_EQ(d.Read("X.BIN"), expected);
+  EXPECT_EQ(FilesIn(d), 1u);
+}
+
+TEST(ByteFileOutput, AFileOthersMayWriteIsReplacedEvenWithTheSameBytes) {
+  TempDir d;
+  d.Write("X.TVU", "same");
+  fs::permissions(d.File("X.TVU"), fs::perms::group_write, fs::perm_options::add);
+  TestFileSystem files;
+  FileSystemOverride use(files);
+  ByteFile f;
+  f.Assign(d.File("X.TVU"));
+  f.RewriteOutput();
+  WriteOutput(f, "same");
+  f.Commit();
+  EXPECT_EQ(files.Calls(FileOp::Rename), 1);
+  EXPECT_EQ((fs::status(d.File("X.TVU")).permissions() & fs::perms::group_write), fs::perms::none);
+}
 
 TEST(ByteFileOutput, ASymbolicLinkIsReplacedNotWrittenThrough) {
   TempDir d;

@@ -65,6 +65,8 @@ TEST_F(CommandFiles, ConvertReturnsOneWhenAnOutputCannotBeWrittenAndTwoForARefus
   EXPECT_EQ(RunConvertCommand(Convert(good)), kExitOk);
 
   {
+    // A block file that comes out as the one in place is not written again: none there now.
+    fs::remove(dir_ / "fw.TVU");
     TestFileSystem failing;
     failing.FailOn(FileOp::Write, ".TVU", 1, ENOSPC);
     FileSystemOverride use(failing);

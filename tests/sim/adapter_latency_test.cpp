@@ -37,5 +37,22 @@ TEST(AdapterLatency, NoLatencyPassesEverythingAtOnce) {
   EXPECT_EQ(adapter.Pass(Bytes("READY\r\n"), 0), Bytes("READY\r\n"));
 }
 
+TEST(AdapterLatency, TheLowLatencyRequestSetsTheTimerToOneMillisecond) {
+  AdapterLatency adapter(16);
+  EXPECT_TRUE(adapter.RequestLowLatency());
+  EXPECT_EQ(adapter.latency_ms(), 1);
+  EXPECT_TRUE(adapter.Pass(Bytes("SEND BLOCK\r"), 100).empty());
+  EXPECT_EQ(adapter.NextReleaseMs(), 101);
+  EXPECT_EQ(adapter.Pass({}, 101), Bytes("SEND BLOCK\r"));
+}
+
+TEST(AdapterLatency, ADriverThatRefusesTheRequestKeepsItsTimer) {
+  AdapterLatency adapter(16, true);
+  EXPECT_FALSE(adapter.RequestLowLatency());
+  EXPECT_EQ(adapter.latency_ms(), 16);
+  EXPECT_TRUE(adapter.Pass(Bytes("SEND BLOCK\r"), 100).empty());
+  EXPECT_EQ(adapter.NextReleaseMs(), 116);
+}
+
 }  // namespace
 }  // namespace tvu::sim

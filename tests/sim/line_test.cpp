@@ -1,4 +1,6 @@
 // The line between program and unit: bytes take time, and a speed mismatch garbles them.
+#include <limits>
+
 #include "tests/sim/unit_harness.h"
 
 namespace tvu::sim::testing {
@@ -34,6 +36,29 @@ TEST(Pacing, BytesWrittenInPiecesQueueUpBehindEachOther) {
   // The second piece starts when the first has gone out: the block still needs 35.2 ms in all.
   EXPECT_EQ(h.Wait(34), "");
   EXPECT_EQ(h.Wait(4), "SEND BLOCK\r");
+}
+
+// The host wakes when the next byte is due, not on its grid: the unit tells when that is.
+TEST(Pacing, TheUnitTellsWhenItsNextByteIsDue) {
+  UnitHarness h;
+  h.baud = 38400;
+  const double byte_ms = 10 * 1000.0 / 38400;
+  EXPECT_EQ(h.unit.NextDueInMs(), std::numeric_limits<double>::infinity()) << "nothing planned";
+  h.Send("U");
+  EXPECT_NEAR(h.unit.NextDueInMs(), byte_ms, 1e-9) << "the program's byte has arrived then";
+  EXPECT_EQ(h.Wait(byte_ms), "");
+  EXPECT_NEAR(h.unit.NextDueInMs(), byte_ms, 1e-9) << "the first byte of READY reaches the program";
+  EXPECT_EQ(h.Wait(byte_ms - 1e-6), "");
+  EXPECT_EQ(h.Wait(1e-6), "R");
+}
+
+TEST(Pacing, ATimerOfTheUnitIsDueAsWellAsItsBytes) {
+  UnitHarness h;
+  ASSERT_EQ(h.Exchange("U"), "READY\r");
+  ASSERT_EQ(h.Exchange("GO\r", 20), "ERASING...\r");
+  // Nothing is on the line; the erase (300 ms from "GO") is what comes next.
+  EXPECT_GT(h.unit.NextDueInMs(), 250);
+  EXPECT_LT(h.unit.NextDueInMs(), 300);
 }
 
 TEST(Pacing, WithoutPacingAnswersAreThereAtOnce) {
