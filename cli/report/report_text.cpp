@@ -81,7 +81,8 @@ void PrintText(std::ostream& out, const Figures& f) {
     std::string names;
     for (const std::string& n : in.names) names += (names.empty() ? "" : ", ") + Shown(n);
     out << "  " << (in.sha256.empty() ? std::string("(no digest)") : Shown(in.sha256.substr(0, 12))) << "  "
-        << (names.empty() ? std::string("(no file)") : names) << ": " << in.tally.units << " units, "
+        << (names.empty() ? std::string("(no file)") : names) << ": " << in.tally.units
+        << (in.tally.units == 1 ? " unit, " : " units, ")
         << in.tally.successes << " ok, yield " << Percent(in.tally.yield()) << "\n";
   }
   out << "\n";

@@ -266,6 +266,12 @@ TEST(ReportText, PortsInCountingOrder) {
   PrintText(out, ComputeFigures(set));
   const std::string text = out.str().substr(out.str().find("port "));  // the table, not the slowest unit
   EXPECT_LT(text.find("COM5 "), text.find("COM12 ")) << text;
+  // One input of two units; with one unit the line says "1 unit".
+  EXPECT_NE(out.str().find(": 2 units, 2 ok"), std::string::npos) << out.str();
+  set.units.pop_back();
+  std::ostringstream one;
+  PrintText(one, ComputeFigures(set));
+  EXPECT_NE(one.str().find(": 1 unit, 1 ok"), std::string::npos) << one.str();
 }
 
 }  // namespace
