@@ -38,7 +38,8 @@ lines() { if [ -f "$1" ]; then grep -c . "$1"; else echo 0; fi; }
 case $case_name in
 postgres)
   uri=$("$here/lib/pg_server.sh" start "$work/pg") || fail "the PostgreSQL server did not start"
-  "$tvuflash" station "$work/fw.h86" --simulate 1 --count 8 --sim-no-pacing --fast --data-dir "$work/data" \
+  # Tick mode: a unit takes a second or so, time enough to stop and start the server between units.
+  "$tvuflash" station "$work/fw.h86" --simulate 1 --count 8 --sim-no-pacing --data-dir "$work/data" \
     --record "$work/units.jsonl" --forward "$uri" > "$work/out.txt" 2>&1 &
   station=$!
   pids+=($station)
