@@ -112,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"Rename", FileOp::Rename, "cannot put the file in place"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Windows leaves who may write a file to its access lists, so no file there is known to be the
+// user's alone, and an output is always put in place anew: the keeping is a POSIX matter.
+#ifndef _WIN32
 // An output with the bytes of the user's file already in place leaves that file alone: no flush,
 // no rename; a byte that differs (or another size) puts the new file in place as before.
 struct SameCase {
@@ -160,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SameCase{"Empty", "", "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#endif  // _WIN32
+
 // An image written whole and then patched in place (a record at a time) comes out as written,
 // whatever part of it the file in place shared.
 TEST(ByteFileOutput, APatchAfterTheSameBytesComesOutWhole) {
@@ -184,6 +189,7 @@ TEST(ByteFileOutput, APatchAfterTheSameBytesComesOutWhole) {
   EXPECT_EQ(FilesIn(d), 1u);
 }
 
+#ifndef _WIN32
 TEST(ByteFileOutput, AFileOthersMayWriteIsReplacedEvenWithTheSameBytes) {
   TempDir d;
   d.Write("X.TVU", "same");
@@ -198,6 +204,7 @@ TEST(ByteFileOutput, AFileOthersMayWriteIsReplacedEvenWithTheSameBytes) {
   EXPECT_EQ(files.Calls(FileOp::Rename), 1);
   EXPECT_EQ((fs::status(d.File("X.TVU")).permissions() & fs::perms::group_write), fs::perms::none);
 }
+#endif  // _WIN32
 
 TEST(ByteFileOutput, ASymbolicLinkIsReplacedNotWrittenThrough) {
   TempDir d;
