@@ -95,6 +95,7 @@ nlohmann::ordered_json RunRecord(const RecordSetup& s, const RunOutcome& o, cons
   r["device"] = TextOrNull(s.device);
   r["port_path"] = TextOrNull(s.port_path);
   r["usb_serial"] = TextOrNull(s.usb_serial);
+  r["unit_serial"] = TextOrNull(s.unit_serial);
   r["baud"] = s.baud > 0 ? nlohmann::ordered_json(s.baud) : nlohmann::ordered_json(nullptr);
   r["kind"] = s.kind;
   r["input"] = TextOrNull(s.input);

@@ -21,6 +21,7 @@ struct RecordSetup {
   std::string device;         // the device it reached: "/dev/ttyUSB0", "COM3"
   std::string port_path;      // the port's stable path: its USB slot's /dev/serial/by-path name, else the device
   std::string usb_serial;     // the USB adapter's serial number (empty: not on USB, or it has none)
+  std::string unit_serial;    // the unit's own serial number (empty: none was asked for)
   int baud = 0;
   std::string kind;           // "main" or "factory"
   std::string input;          // the input's absolute path (empty for a factory run)

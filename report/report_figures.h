@@ -39,6 +39,23 @@ struct HourBucket {
   double per_hour = 0;  // units scaled to an hour
 };
 
+// A unit whose run did not succeed, for the list of failed units.
+struct FailedUnit {
+  std::string port;
+  std::string started;      // as recorded
+  std::string unit_serial;  // empty: none recorded
+  std::string result;       // "timeout", ...
+  std::string message;      // where and why it failed, as the operator saw it
+};
+
+// A unit serial with more than one run that succeeded (a unit flashed again).
+struct ReflashedUnit {
+  std::string unit_serial;
+  std::int64_t successes = 0;
+  std::string first_started, last_started;
+  std::vector<std::string> ports;  // where it was flashed, naturally ordered
+};
+
 struct Figures {
   Tally all;
   std::map<std::string, std::int64_t> results;   // every result word with its count
@@ -51,6 +68,9 @@ struct Figures {
   std::string slowest_unit;             // "COM3, started 2026-12-22T09:15:02+01:00"
   std::vector<FlaggedPort> flagged;
   std::vector<HourBucket> per_hour;
+  std::vector<FailedUnit> failed_units;   // oldest first; the first few hundred of failed_unit_count
+  std::int64_t failed_unit_count = 0;
+  std::vector<ReflashedUnit> reflashed;   // by serial
   int bucket_minutes = 60;              // the width of per_hour's buckets
   std::string first_started, last_started;
   long bad_line_count = 0;

@@ -19,6 +19,8 @@ struct UnitRecord {
   std::string port;          // "COM3", "ttyUSB0"; "host:port" once a report spans several hosts
   std::string input;         // the input's path as recorded (empty for a factory run)
   std::string input_sha256;
+  std::string unit_serial;   // the unit's own serial number (empty: none recorded)
+  std::string message;       // what the operator saw at the end: where a failed unit failed
   std::string result;        // "success", "timeout", ...
   bool verified = false;
   int blocks = 0;
@@ -55,10 +57,13 @@ struct TimeText {
 };
 std::optional<TimeText> ParseTime(const std::string& text);
 
-// Which records count: --since and --until (a day, inclusive, or a time), --port.
+// Which records count: --since and --until (a day, inclusive, or a time), --port, --host,
+// --unit-serial.
 struct RecordFilter {
   std::optional<TimeText> since, until;
-  std::vector<std::string> ports;  // empty: every port
+  std::vector<std::string> ports;         // empty: every port
+  std::vector<std::string> hosts;         // empty: every host
+  std::vector<std::string> unit_serials;  // empty: every unit, with or without a serial
   bool Keeps(const UnitRecord& r) const;
 };
 

@@ -46,7 +46,7 @@ TEST(RunRecord, HoldsEveryFieldInOrderFromTheOutcome) {
   const auto r = RunRecord(BenchSetup(), o, Times(111.26));
   std::vector<std::string> keys;
   for (const auto& [key, value] : r.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"record_id", "program", "host", "port", "device", "port_path", "usb_serial", "baud", "kind", "input",
+  EXPECT_EQ(keys, (std::vector<std::string>{"record_id", "program", "host", "port", "device", "port_path", "usb_serial", "unit_serial", "baud", "kind", "input",
                                             "input_sha256", "signature_checked", "signature_key_id",
                                             "signature_trusted_comment", "blocks", "file_checksum", "unit_checksum",
                                             "unit_version", "verified", "result", "message", "resends",
