@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/progress_texts.h"
+#include "engine/transfer_time.h"
+#include "image/upload_time.h"
 
 namespace tvu {
 namespace {
@@ -185,6 +187,12 @@ void WindowPresenter::BlockProgress(std::int32_t number, std::int32_t total) {
 void WindowPresenter::LineProgress(std::int32_t number) { ui_.FUpHist.ReplaceLast(LineProgressText(number)); }
 
 void WindowPresenter::ProgressHidden() { ui_.Gauge.visible = false; }
+
+void WindowPresenter::UploadSize(std::int32_t blocks, unsigned baud, bool fast) {
+  // With fast transfer the blocks go as fast as the line takes them, not one per tick.
+  const std::string estimate = fast ? FastUploadTimeText(blocks, baud) : UploadTimeText(blocks, baud);
+  Status(StatusLine::File, "Upload will be " + std::to_string(blocks) + " blocks," + estimate, Tone::Info);
+}
 
 void WindowPresenter::Offered(const Offers& offers) {
   ui_.BtnChooseFile.visible = offers.choose_file;

@@ -28,6 +28,7 @@ class WindowPresenter : public RunDisplay {
   // control model shows it.
   void LineWait(int, int) override {}
   void LineBack(double) override {}
+  void UploadSize(std::int32_t blocks, unsigned baud, bool fast) override;
 
   // The window as it first becomes active: the edition in the title, the status lines empty,
   // the opening panel alone.

@@ -88,6 +88,9 @@ class RunDisplay {
   virtual void LineWait(int seconds, int limit) = 0;
   // The lost line came back after `seconds`.
   virtual void LineBack(double seconds) = 0;
+  // The block file holds `blocks` blocks, to go at `baud`, with fast transfer or not: the
+  // window says its own estimate of the upload's time; another display may give another or none.
+  virtual void UploadSize(std::int32_t blocks, unsigned baud, bool fast) = 0;
 };
 
 }  // namespace tvu
