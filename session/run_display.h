@@ -40,6 +40,8 @@ enum class OperatorPrompt : std::uint8_t {
   FitJumpers,           // factory: fit the bootstrap jumpers, power the unit up, then proceed
   FitConverterJumpers,  // the same on a converter, with the hint on the RS-232 jumper
   RemoveJumpers,        // factory: done; remove the jumpers, then upload the main software
+  LineLostNextStep,     // main: the run ended on a lost line; check the cable, power the unit
+                        // again, Repeat Upload
 };
 
 // What a transfer counts: the blocks of the block file or the boot block's lines.

@@ -62,9 +62,12 @@ TEST_F(LineLost, DuringTheTransferTheRunEndsOnceWithWhereItStood) {
   EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.ui.Label12.caption, message);
   EXPECT_EQ(f.ui.Label12.font.color, kRed);
-  EXPECT_TRUE(f.ui.Label2.caption.empty());  // no "Sending block 3 of 10" left behind
+  // The progress line says the end in place of "Sending block 3 of 10", the prompt line the next
+  // step in place of the warning of an upload under way.
+  EXPECT_EQ(f.ui.Label2.caption, message);
   EXPECT_TRUE(f.ui.BtnBackToStart.visible);
-  EXPECT_TRUE(f.ui.Label10.caption.empty());  // no warning of an upload under way
+  EXPECT_TRUE(f.ui.BtnRepeatUpload.visible);
+  EXPECT_EQ(f.ui.Label10.caption, "Check the cable, switch the unit off and on again, then click <Repeat Upload>");
   EXPECT_FALSE(f.v.BlockFile.IsOpen());
   EXPECT_EQ(f.v.Outcome.end, RunEnd::PortLost);
   EXPECT_FALSE(f.v.Outcome.succeeded());
