@@ -172,8 +172,10 @@ void WindowPresenter::Prompt(Flow flow, OperatorPrompt prompt) {
         break;
       case OperatorPrompt::ClickClose: Say(ui_.Label10, "Click on <Close> button", kBlue, 12); break;
       case OperatorPrompt::LineLostNextStep:
-        // The end the port line tells is the panel's headline now, with the way on below it.
+        // The end the port line was told moves into the upload panel, as its largest text, with
+        // the way on below it.
         LostLineLook(ui_.Label12.caption);
+        ui_.Label12.caption.clear();
         Say(ui_.Label10, "Check the cable, switch the unit off and on again, then click <Repeat Upload>", kBlue, 12);
         ui_.Label10.visible = true;
         break;

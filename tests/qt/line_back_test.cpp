@@ -78,11 +78,10 @@ class LineBackTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(f.form().v.RunState == State::Idle, 5000);
     QVERIFY(f.form().v.Outcome.end == RunEnd::PortLost);
     QCOMPARE(f.form().v.Outcome.reconnects, 0);
-    const QString text = f.Label("Label12")->text();
+    QTest::qWait(60);  // drawn
+    const QString text = f.Label("Label2")->text();
     QVERIFY2(text.startsWith("Port lost on Com 1 at block ") && text.endsWith(" of 2100: the unit has no working firmware"),
              qPrintable(text));
-    QTest::qWait(60);  // drawn
-    QCOMPARE(f.Label("Label2")->text(), text);
     QCOMPARE(LargestText(f.window().Widget("MainBox")), f.Label("Label2"));
     QVERIFY(f.Button("BtnRepeatUpload")->isVisible());
     QVERIFY(!f.window().LineStopButton()->isVisible());

@@ -46,16 +46,15 @@ class LineLostTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(f.form().v.RunState == State::Idle, 5000);
 
     QTest::qWait(100);  // drawn
-    const QString text = f.Label("Label12")->text();
-    // Shown whole, not cut to fit.
+    // The end is the upload panel's largest text, shown whole, not cut to fit, with the next step
+    // below it; the port line above does not say it again.
+    QLabel* end = f.Label("Label2");
+    const QString text = end->text();
     QVERIFY2(text.startsWith("Port lost on Com 1 at block ") && text.endsWith(" of 400: the unit has no working firmware"),
              qPrintable(text));
-    QCOMPARE(f.Label("Label12")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    // The end is the upload panel's largest text, whole, with the next step below it.
-    QLabel* end = f.Label("Label2");
-    QCOMPARE(end->text(), text);
     QCOMPARE(end->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     QVERIFY(end->toolTip().isEmpty());  // not cut
+    QVERIFY(f.Label("Label12")->text().isEmpty());
     QCOMPARE(LargestText(f.window().Widget("MainBox")), end);
     QCOMPARE(f.Label("Label10")->text(), QString("Check the cable, switch the unit off and on again, then click <Repeat Upload>"));
     QVERIFY(f.Label("Label10")->isVisible());
