@@ -71,6 +71,8 @@ int RunCheckCommand(const UnitCheckOptions& o) {
   OperatorSession session(driver, o.common, out.terminal());
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;
+  // The conversion only gives the file's checksum: nothing is uploaded.
+  session.printer.SetUploadSizeShown(UploadSizeShown::Nothing);
   form.ctx->events = &session.printer.events();
   if (EventStream* events = report.events(); events != nullptr) {
     events->SetNext(&session.printer.events());

@@ -201,8 +201,6 @@ QLabel* Form1Window::PortDeviceLabel() const { return Label(Form1ViewCore::kPort
 
 QLabel* Form1Window::UploadFileLabel() const { return Label(Form1ViewCore::kUploadFile); }
 
-QLabel* Form1Window::LineWaitLabel() const { return Label(Form1ViewCore::kLineWait); }
-
 QPushButton* Form1Window::LineStopButton() const { return Button(Form1ViewCore::kLineStop); }
 
 void Form1Window::SetVirtualUnitNote(const std::string& text) { core_.SetVirtualUnitNote(text); }

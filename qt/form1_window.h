@@ -64,8 +64,7 @@ class Form1Window final : public QWidget {
   QLabel* PortDeviceLabel() const;
   // The name of the file being sent, in the upload panel.
   QLabel* UploadFileLabel() const;
-  // While a lost line is waited for: what the window waits for, and Stop.
-  QLabel* LineWaitLabel() const;
+  // While a lost line is waited for (the progress line says so): Stop.
   QPushButton* LineStopButton() const;
   // In the window's top left corner: that COM1 is a virtual unit (--simulate); empty: hidden.
   void SetVirtualUnitNote(const std::string& text);

@@ -62,16 +62,10 @@ Form1ViewCore::Form1ViewCore(TForm1& form, Form1ViewHooks hooks, std::string arr
   upload_file_.align = Align::Center;
   upload_file_.visible = false;
 
-  // Between the time line and the block line of the upload panel: the wait for a lost line.
-  line_wait_.name = kLineWait;
-  line_wait_.parent = form_.ui.RunBox.name;
-  line_wait_.place = {8, 87, 340, 17};
-  line_wait_.font.height_px = 12;
-  line_wait_.font.color = kRed;
-  line_wait_.visible = false;
+  // Right of the gauge while a lost line is waited for (the progress line above says so).
   line_stop_.name = kLineStop;
   line_stop_.parent = form_.ui.RunBox.name;
-  line_stop_.place = {352, 85, 76, 21};
+  line_stop_.place = {345, 141, 84, 29};
   line_stop_.caption = "Stop";
   line_stop_.visible = false;
 
@@ -158,7 +152,6 @@ void Form1ViewCore::BuildViews(Form1ViewBuilder& b) {
   b.Label(capture_where_);
   b.Label(port_device_);
   b.Label(upload_file_);
-  b.Label(line_wait_);
   b.Button(line_stop_, [this] { StopLineWait(); });
   b.Label(virtual_unit_);
 }
@@ -271,13 +264,7 @@ void Form1ViewCore::UpdateUploadFile() {
 }
 
 void Form1ViewCore::UpdateLineWait() {
-  const RunVars& v = form_.v;
-  const bool waiting = v.AwaitingLine && form_.ui.RunBox.visible;
-  line_wait_.visible = line_stop_.visible = waiting;
-  if (!waiting) return;
-  const int seconds = v.LineWaitSecondsTold < 0 ? 0 : v.LineWaitSecondsTold;
-  line_wait_.caption = "Line to the unit lost: waiting for it to come back (" + std::to_string(seconds) + " of " +
-                       std::to_string(form_.ctx->limits.reconnect_within_seconds) + " s)";
+  line_stop_.visible = form_.v.AwaitingLine && form_.ui.RunBox.visible;
 }
 
 }  // namespace tvu

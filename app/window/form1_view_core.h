@@ -2,8 +2,8 @@
 // What a view of Form1 does the same in every window toolkit: the controls in the design's
 // order and the handler of each button, the form's hooks, the guards around ticks and clicks,
 // the report of a port that did not open, and the window's own lines that are not controls of
-// the design (where the capture log goes, the device of the port, the file being sent, the wait
-// for a lost line with its Stop, the virtual unit). A view makes one widget per control, draws
+// the design (where the capture log goes, the device of the port, the file being sent, the Stop of
+// the wait for a lost line, the virtual unit). A view makes one widget per control, draws
 // the models after every handler and tick, and forwards its timer and clicks here.
 #include <functional>
 #include <string>
@@ -95,12 +95,10 @@ class Form1ViewCore {
   static constexpr const char* kCaptureWhere = "CaptureWhere";
   static constexpr const char* kPortDevice = "PortDevice";
   static constexpr const char* kUploadFile = "UploadFile";
-  static constexpr const char* kLineWait = "LineWait";
   static constexpr const char* kLineStop = "LineStop";
   static constexpr const char* kVirtualUnit = "VirtualUnit";
   const TLabel& capture_where() const { return capture_where_; }
   const TLabel& port_device() const { return port_device_; }
-  const TLabel& line_wait() const { return line_wait_; }
   const TButton& line_stop() const { return line_stop_; }
   const TLabel& virtual_unit() const { return virtual_unit_; }
 
@@ -120,9 +118,7 @@ class Form1ViewCore {
   TLabel port_device_;     // the device of the selected COM port
   std::string described_port_;  // the port box text port_device_ was made for
   TLabel upload_file_;     // the file being sent
-  // While a line lost in the block transfer is waited for: what the window waits for, and the
-  // button that ends the wait.
-  TLabel line_wait_;
+  // While a line lost in the block transfer is waited for: the button that ends the wait.
   TButton line_stop_;
   TLabel virtual_unit_;    // the unit behind COM1 is a virtual one
   bool activated_ = false;
