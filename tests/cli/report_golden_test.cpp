@@ -16,6 +16,7 @@
 
 #include "cli/report/report_output.h"
 #include "report/report_figures.h"
+#include "report/record_files.h"
 #include "report/report_records.h"
 
 namespace tvu::report {

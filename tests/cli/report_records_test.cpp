@@ -13,6 +13,7 @@
 #include "cli/report/report_output.h"
 #include "report/record_input.h"
 #include "report/report_figures.h"
+#include "report/record_files.h"
 #include "report/report_records.h"
 
 namespace tvu::report {
@@ -87,16 +88,16 @@ TEST_F(RecordFiles, LinesThatAreNoRecordsAreCountedAndNamedAndTheRestIsRead) {
                                               R"({"result":"success","started":"soon"})" + "\n" +
                                               Record("bench", "COM3", "timeout", "2026-12-22T09:01:00+01:00") +
                                               "\r\n" + R"({"result":"success","start)");
-  const RecordSet set = ReadRecordFiles({a}, {});
-  ASSERT_EQ(set.units.size(), 2u);
-  EXPECT_EQ(set.units[1].result, "timeout");
-  ASSERT_EQ(set.bad_line_count, 5);
+  const RecordSummary set = ReadRecordFiles({a}, {});
+  ASSERT_EQ(set.units(), 2u);
+  EXPECT_EQ(ComputeFigures(set).results, (std::map<std::string, std::int64_t>{{"success", 1}, {"timeout", 1}}));
+  ASSERT_EQ(set.bad_line_count(), 5);
   const std::pair<long, const char*> expected[] = {
       {2, "not JSON"}, {4, "not a JSON object"}, {5, "no result"}, {6, "no start time"}, {8, "not JSON"}};
   for (std::size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(set.bad_lines[i].file, a);
-    EXPECT_EQ(set.bad_lines[i].line, expected[i].first);
-    EXPECT_EQ(set.bad_lines[i].why, expected[i].second);
+    EXPECT_EQ(set.bad_lines()[i].file, a);
+    EXPECT_EQ(set.bad_lines()[i].line, expected[i].first);
+    EXPECT_EQ(set.bad_lines()[i].why, expected[i].second);
   }
 }
 
@@ -105,14 +106,19 @@ TEST_F(RecordFiles, SeveralStationsAreOneTimeLineAndTheirPortsAreToldApart) {
   const std::string a = Write("a.jsonl", Record("bench", "COM3", "success", "2026-12-22T10:00:00+01:00") + "\n" +
                                               Record("bench", "COM3", "success", "2026-12-22T10:30:00+01:00") + "\n");
   const std::string b = Write("b.jsonl", Record("rack", "COM3", "timeout", "2026-12-22T09:10:00+00:00") + "\n");
-  const RecordSet set = ReadRecordFiles({a, b}, {});
-  ASSERT_EQ(set.units.size(), 3u);
-  EXPECT_EQ(set.units[0].port, "bench:COM3");
-  EXPECT_EQ(set.units[1].port, "rack:COM3");
-  EXPECT_EQ(set.units[1].result, "timeout");
-  EXPECT_EQ(set.units[2].started, "2026-12-22T10:30:00+01:00");
+  const Figures f = ComputeFigures(ReadRecordFiles({a, b}, {}));
+  ASSERT_EQ(f.all.units, 3);
+  ASSERT_EQ(f.by_port.size(), 2u);
+  EXPECT_EQ(f.by_port.at("bench:COM3").successes, 2);
+  EXPECT_EQ(f.by_port.at("rack:COM3").units, 1);
+  ASSERT_EQ(f.failed_units.size(), 1u);
+  EXPECT_EQ(f.failed_units[0].port, "rack:COM3");
+  EXPECT_EQ(f.first_started, "2026-12-22T10:00:00+01:00");
+  EXPECT_EQ(f.last_started, "2026-12-22T10:30:00+01:00");
+  // Read the other way round, the same time line.
+  EXPECT_EQ(ComputeFigures(ReadRecordFiles({b, a}, {})).first_started, "2026-12-22T10:00:00+01:00");
   // One station's file keeps the plain port names.
-  EXPECT_EQ(ReadRecordFiles({a}, {}).units[0].port, "COM3");
+  EXPECT_EQ(ComputeFigures(ReadRecordFiles({a}, {})).by_port.begin()->first, "COM3");
 }
 
 TEST_F(RecordFiles, AFileThatCannotBeReadIsAnError) {
@@ -161,15 +167,15 @@ class RecordFields : public RecordFiles, public ::testing::WithParamInterface<Fi
 
 TEST_P(RecordFields, OutsideTheirRangeMakeTheLineNoRecord) {
   const FieldCase& c = GetParam();
-  const RecordSet set = ReadRecordFiles({Write("a.jsonl", RecordWith(c.field, c.value) + "\n")}, {});
+  const RecordSummary set = ReadRecordFiles({Write("a.jsonl", RecordWith(c.field, c.value) + "\n")}, {});
   if (*c.why == '\0') {
-    EXPECT_EQ(set.units.size(), 1u) << c.field << " " << c.value;
-    EXPECT_EQ(set.bad_line_count, 0);
+    EXPECT_EQ(set.units(), 1u) << c.field << " " << c.value;
+    EXPECT_EQ(set.bad_line_count(), 0);
     return;
   }
-  EXPECT_TRUE(set.units.empty()) << c.field << " " << c.value;
-  ASSERT_EQ(set.bad_lines.size(), 1u) << c.field << " " << c.value;
-  EXPECT_EQ(set.bad_lines[0].why, c.why);
+  EXPECT_EQ(set.units(), 0u) << c.field << " " << c.value;
+  ASSERT_EQ(set.bad_lines().size(), 1u) << c.field << " " << c.value;
+  EXPECT_EQ(set.bad_lines()[0].why, c.why);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,33 +229,58 @@ struct FilterCase {
   const char* since;
   const char* until;
   const char* port;
+  const char* host;
+  const char* serial;
   int kept;
 };
 
 class Filters : public RecordFiles, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(Filters, KeepTheUnitsAsked) {
-  const std::string a = Write("a.jsonl", Record("bench", "COM3", "success", "2026-12-21T23:59:59+01:00") + "\n" +
-                                              Record("bench", "COM4", "success", "2026-12-22T00:00:00+01:00") + "\n" +
-                                              Record("bench", "COM3", "success", "2026-12-22T12:00:00+01:00") + "\n" +
-                                              Record("bench", "COM3", "success", "2026-12-23T08:00:00+01:00") + "\n");
+  auto unit = [](const std::string& host, const std::string& port, const std::string& started, const std::string& serial) {
+    std::string r = Record(host, port, "success", started);
+    return r.substr(0, r.size() - 1) + (serial.empty() ? "" : R"(,"unit_serial":")" + serial + "\"") + "}\n";
+  };
+  const std::string a = Write("a.jsonl", unit("bench", "COM3", "2026-12-21T23:59:59+01:00", "SN1") +
+                                              unit("bench", "COM4", "2026-12-22T00:00:00+01:00", "SN2") +
+                                              unit("bench", "COM3", "2026-12-22T12:00:00+01:00", "SN1") +
+                                              unit("bench", "COM3", "2026-12-23T08:00:00+01:00", ""));
+  const std::string b = Write("b.jsonl", unit("rack", "COM3", "2026-12-22T12:00:00+01:00", "SN1") +
+                                              unit("rack", "COM5", "2026-12-22T13:00:00+01:00", "SN3"));
   const FilterCase& c = GetParam();
   RecordFilter f;
   if (*c.since) f.since = ParseTime(c.since);
   if (*c.until) f.until = ParseTime(c.until);
-  if (*c.port) f.ports = {c.port};
-  EXPECT_EQ(static_cast<int>(ReadRecordFiles({a}, f).units.size()), c.kept);
+  auto list = [](const char* text) {  // "a,b" -> {"a", "b"}
+    std::vector<std::string> items;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) items.push_back(item);
+    return items;
+  };
+  f.ports = list(c.port);
+  f.hosts = list(c.host);
+  f.unit_serials = list(c.serial);
+  EXPECT_EQ(static_cast<int>(ReadRecordFiles({a, b}, f).units()), c.kept)
+      << c.since << " " << c.until << " " << c.port << " " << c.host << " " << c.serial;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Filters,
-    ::testing::Values(FilterCase{"", "", "", 4}, FilterCase{"2026-12-22", "", "", 3},
-                      FilterCase{"", "2026-12-22", "", 3}, FilterCase{"2026-12-22", "2026-12-22", "", 2},
-                      FilterCase{"2026-12-22T12:00", "", "", 2},
+    ::testing::Values(FilterCase{"", "", "", "", "", 6}, FilterCase{"2026-12-22", "", "", "bench", "", 3},
+                      FilterCase{"", "2026-12-22", "", "bench", "", 3},
+                      FilterCase{"2026-12-22", "2026-12-22", "", "", "", 4},
+                      FilterCase{"2026-12-22T12:00", "", "", "bench", "", 2},
                       // 11:30 UTC is 12:30 on the station's clock.
-                      FilterCase{"2026-12-22T11:30:00Z", "", "", 1}, FilterCase{"", "", "COM4", 1},
-                      FilterCase{"", "", "bench:COM3", 3}, FilterCase{"2026-12-22", "", "COM3", 2},
-                      FilterCase{"2026-12-24", "", "", 0}));
+                      FilterCase{"2026-12-22T11:30:00Z", "", "", "", "", 2}, FilterCase{"", "", "COM4", "", "", 1},
+                      FilterCase{"", "", "bench:COM3", "", "", 3}, FilterCase{"2026-12-22", "", "COM3", "bench", "", 2},
+                      FilterCase{"2026-12-24", "", "", "", "", 0},
+                      // Hosts and serial numbers, each given once or more, and with the others.
+                      FilterCase{"", "", "", "rack", "", 2}, FilterCase{"", "", "", "rack,bench", "", 6},
+                      FilterCase{"", "", "", "lab", "", 0}, FilterCase{"", "", "", "", "SN1", 3},
+                      FilterCase{"", "", "", "", "SN1,SN3", 4}, FilterCase{"", "", "", "", "sn1", 0},
+                      FilterCase{"", "", "", "rack", "SN1", 1}, FilterCase{"", "", "COM3", "", "SN1", 3},
+                      FilterCase{"", "", "COM5", "", "SN1", 0}, FilterCase{"2026-12-22", "", "", "", "SN1", 2},
+                      FilterCase{"", "2026-12-22T11:59", "", "", "SN1,SN2", 2}));
 
 // The text report's port table in counting order: COM5 before COM12.
 TEST(ReportText, PortsInCountingOrder) {
