@@ -1,6 +1,8 @@
 #include "report/record_summary.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "report/cable_check.h"
 
@@ -8,6 +10,8 @@ namespace tvu::report {
 namespace {
 
 constexpr std::size_t kBadLinesKept = 20;
+// A unit's run takes minutes; what a record says beyond this counts as this much working time.
+constexpr std::int64_t kLongestRunMarked = 6 * 3600;
 
 void Count(Tally& t, const UnitRecord& r) {
   ++t.units;
@@ -33,6 +37,31 @@ int RecordSummary::PortCounts::OffsetAt(std::uint64_t seq) const {
   const auto after = std::upper_bound(offsets.begin(), offsets.end(), seq,
                                       [](std::uint64_t s, const auto& change) { return s < change.first; });
   return after == offsets.begin() ? 0 : std::prev(after)->second;
+}
+
+void RecordSummary::MarkBusy(std::int64_t from, std::int64_t to) {
+  while (from < to) {
+    const std::int64_t page = from >= 0 ? from / 4096 : (from - 4095) / 4096;
+    const std::int64_t in_page = from - page * 4096;
+    const std::int64_t end = std::min<std::int64_t>(to - page * 4096, 4096);
+    auto [at, added] = busy_.try_emplace(page);
+    if (added) at->second.fill(0);
+    for (std::int64_t bit = in_page; bit < end;) {
+      const std::int64_t word = bit / 64, first = bit % 64, last = std::min<std::int64_t>(end - word * 64, 64);
+      const std::uint64_t ones = last - first == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << (last - first)) - 1) << first;
+      at->second[static_cast<std::size_t>(word)] |= ones;
+      bit = word * 64 + last;
+    }
+    from = page * 4096 + end;
+  }
+}
+
+std::int64_t RecordSummary::busy_seconds() const {
+  std::int64_t n = 0;
+  for (const auto& [page, words] : busy_) {
+    for (const std::uint64_t w : words) n += std::popcount(w);
+  }
+  return n;
 }
 
 void RecordSummary::AddBadLine(const std::string& file, long line, std::string why) {
@@ -112,6 +141,7 @@ void RecordSummary::Add(const UnitRecord& r) {
     }
   }
 
+  MarkBusy(r.started_utc, r.started_utc + std::min<std::int64_t>(std::llround(r.seconds), kLongestRunMarked));
   unit_time_.push_back(r.started_utc * 2 + (UnitStruggled(r.result, r.resends, r.blocks) ? 1 : 0));
   unit_pair_.push_back(pair);
 }

@@ -3,6 +3,7 @@
 // megabytes, not the records' own size. Texts that repeat (hosts, ports, inputs, results) are
 // kept once; of each unit only its start, whether it struggled on its line and its port; of each unit serial that succeeded, its text and its first unit. Everything
 // else is counted as the records come, in any order: the figures follow the units' start times.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -95,6 +96,8 @@ class RecordSummary {
     std::vector<std::uint32_t> pairs;
   };
   void CountReflash(Reflashed& r, const TimeKey& key, std::uint32_t pair) const;
+  void MarkBusy(std::int64_t from, std::int64_t to);
+  std::int64_t busy_seconds() const;
 
   bool host_port_names_;
   TextIds hosts_, ports_, digests_, names_, results_;
@@ -116,6 +119,9 @@ class RecordSummary {
   TextSet serials_;                          // of units that succeeded
   std::deque<std::uint32_t> serial_first_;   // each serial's first unit (its order read)
   std::unordered_map<std::uint32_t, Reflashed> reflashed_;
+  // The seconds in which at least one unit ran, a bit each, in pages of 4,096 seconds: a year of
+  // work is 4 MB.
+  std::unordered_map<std::int64_t, std::array<std::uint64_t, 64>> busy_;
   std::vector<BadLine> bad_lines_;
   long bad_line_count_ = 0;
 };

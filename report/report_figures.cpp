@@ -173,6 +173,7 @@ Figures ComputeFigures(const RecordSummary& s) {
     f.reflashed.push_back(std::move(u));
   }
 
+  f.working_seconds = s.busy_seconds();
   f.first_started = s.first_.started;
   f.last_started = s.last_.started;
   const std::int64_t first_utc = s.first_.key.utc, last_utc = s.last_.key.utc;

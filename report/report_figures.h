@@ -65,6 +65,9 @@ struct Figures {
   std::int64_t failed_unit_count = 0;
   std::vector<ReflashedUnit> reflashed;   // by serial
   int bucket_minutes = 60;              // the width of per_hour's buckets
+  // The time in which at least one unit was being flashed (0: not known): units per hour while
+  // working are the units over this, as a station counts them over a batch.
+  std::int64_t working_seconds = 0;
   std::string first_started, last_started;
   long bad_line_count = 0;
   std::vector<BadLine> bad_lines;
