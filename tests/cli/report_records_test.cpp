@@ -307,3 +307,116 @@ TEST(ReportText, PortsInCountingOrder) {
 
 }  // namespace
 }  // namespace tvu::report
+
+namespace tvu::report {
+namespace {
+
+// A record line as a station writes it, with the unit's serial number (none when empty).
+std::string RunLine(const std::string& port, const std::string& result, const std::string& started,
+                const std::string& serial, const std::string& message = "") {
+  std::string r = Record("bench", port, result, started);
+  r.pop_back();
+  if (!serial.empty()) r += R"(,"unit_serial":")" + serial + "\"";
+  if (!message.empty()) r += R"(,"message":")" + message + "\"";
+  return r + "}\n";
+}
+
+TEST_F(RecordFiles, FailedAndReflashedUnitsAreListedInTheJsonOldestFirstWhateverTheFileOrder) {
+  // Two files, the later runs first; SN10 and SN9 flashed three and two times, SN3 failed once and
+  // then succeeded (flashed once), SN4 succeeded once.
+  const std::string later = Write("later.jsonl", RunLine("COM4", "success", "2026-12-22T11:00:00+01:00", "SN10") +
+                                                     RunLine("COM3", "timeout", "2026-12-22T11:05:00+01:00", "", "no answer") +
+                                                     RunLine("COM3", "success", "2026-12-22T10:30:00+01:00", "SN10") +
+                                                     RunLine("COM12", "success", "2026-12-22T11:10:00+01:00", "SN9"));
+  const std::string earlier = Write("earlier.jsonl", RunLine("COM3", "success", "2026-12-22T09:00:00+01:00", "SN10") +
+                                                         RunLine("COM3", "verify-failed", "2026-12-22T09:10:00+01:00", "SN3",
+                                                             "Upload ended at block 300") +
+                                                         RunLine("COM3", "success", "2026-12-22T09:20:00+01:00", "SN3") +
+                                                         RunLine("COM4", "success", "2026-12-22T09:30:00+01:00", "SN9") +
+                                                         RunLine("COM5", "success", "2026-12-22T09:40:00+01:00", "SN4"));
+  const nlohmann::ordered_json j = ReportJson(ComputeFigures(ReadRecordFiles({later, earlier}, {})));
+  EXPECT_EQ(j["failed_unit_count"], 2);
+  EXPECT_EQ(j["failed_units"], nlohmann::ordered_json::parse(R"([
+      {"port":"COM3","started":"2026-12-22T09:10:00+01:00","unit_serial":"SN3","result":"verify-failed",
+       "message":"Upload ended at block 300"},
+      {"port":"COM3","started":"2026-12-22T11:05:00+01:00","unit_serial":null,"result":"timeout","message":"no answer"}])"));
+  // By serial number as people count (SN9 before SN10), each with its first and last run and ports.
+  EXPECT_EQ(j["reflashed_units"], nlohmann::ordered_json::parse(R"([
+      {"unit_serial":"SN9","successes":2,"first_started":"2026-12-22T09:30:00+01:00",
+       "last_started":"2026-12-22T11:10:00+01:00","ports":["COM4","COM12"]},
+      {"unit_serial":"SN10","successes":3,"first_started":"2026-12-22T09:00:00+01:00",
+       "last_started":"2026-12-22T11:00:00+01:00","ports":["COM3","COM4"]}])"));
+  // --unit-serial finds one unit's runs.
+  RecordFilter only;
+  only.unit_serials = {"SN3"};
+  const Figures sn3 = ComputeFigures(ReadRecordFiles({later, earlier}, only));
+  EXPECT_EQ(sn3.all.units, 2);
+  EXPECT_EQ(sn3.all.successes, 1);
+  EXPECT_TRUE(sn3.reflashed.empty());
+}
+
+TEST_F(RecordFiles, TheFailedUnitsListedAreTheOldestOfAllThatAreCounted) {
+  // More failures than are listed; the oldest comes last in the file.
+  std::string lines;
+  const std::size_t n = RecordSummary::kFailedUnitsListed + 5;
+  for (std::size_t i = 0; i < n; ++i) {
+    lines += RunLine("COM3", "timeout", "2026-12-22T10:" + std::string(i % 60 < 10 ? "0" : "") + std::to_string(i % 60) + ":00Z",
+                 "SN" + std::to_string(i));
+  }
+  lines += RunLine("COM4", "timeout", "2026-12-22T09:00:00Z", "oldest");
+  const Figures f = ComputeFigures(ReadRecordFiles({Write("a.jsonl", lines)}, {}));
+  EXPECT_EQ(f.failed_unit_count, static_cast<std::int64_t>(n + 1));
+  ASSERT_EQ(f.failed_units.size(), RecordSummary::kFailedUnitsListed);
+  EXPECT_EQ(f.failed_units.front().unit_serial, "oldest");
+  for (std::size_t i = 1; i < f.failed_units.size(); ++i) {
+    EXPECT_LE(f.failed_units[i - 1].started, f.failed_units[i].started) << i;
+  }
+  // Within one second, the order of the lines.
+  EXPECT_EQ(f.failed_units[1].unit_serial, "SN0");
+  EXPECT_EQ(f.failed_units[2].unit_serial, "SN60");
+}
+
+struct LineCase {
+  const char* line;
+  const char* why;     // empty: a record
+  const char* result;  // of the record
+};
+
+class RecordLines : public RecordFiles, public ::testing::WithParamInterface<LineCase> {};
+
+// Only the record's own fields count, each with its last value.
+TEST_P(RecordLines, AreReadByTheirTopLevelFields) {
+  const LineCase& c = GetParam();
+  const RecordSummary set = ReadRecordFiles({Write("a.jsonl", std::string(c.line) + "\n")}, {});
+  if (*c.why != '\0') {
+    ASSERT_EQ(set.bad_lines().size(), 1u) << c.line;
+    EXPECT_EQ(set.bad_lines()[0].why, c.why) << c.line;
+    return;
+  }
+  ASSERT_EQ(set.units(), 1u) << c.line;
+  const Figures f = ComputeFigures(set);
+  EXPECT_EQ(f.results.begin()->first, c.result) << c.line;
+  EXPECT_EQ(f.failed_units.empty() ? 0 : 1, std::string(c.result) == "success" ? 0 : 1) << c.line;
+  EXPECT_EQ(f.slowest_unit, "COM3, started 2026-12-22T09:00:00Z") << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordLines,
+    ::testing::Values(
+        LineCase{R"({"result":"timeout","result":"success",)" "\"port\":\"COM3\",\"started\":\"2026-12-22T09:00:00Z\"}", "", "success"},
+        LineCase{R"({"hook":{"result":"success"},)" "\"port\":\"COM3\",\"started\":\"2026-12-22T09:00:00Z\"}", "no result", ""},
+        LineCase{R"({"result":"success","notes":[{"started":"x"}],)" "\"port\":\"COM3\",\"started\":\"2026-12-22T09:00:00Z\"}", "", "success"},
+        LineCase{R"({"result":["success"],)" "\"port\":\"COM3\",\"started\":\"2026-12-22T09:00:00Z\"}", "no result", ""},
+        LineCase{R"({"result":"success","blocks":"30","resends":null,)" "\"port\":\"COM3\",\"started\":\"2026-12-22T09:00:00Z\"}", "", "success"},
+        LineCase{R"({"result":"success","blocks":-1,"blocks":30,)" "\"port\":\"COM3\",\"started\":\"2026-12-22T09:00:00Z\"}", "", "success"},
+        LineCase{R"({"result":"success","blocks":30,"blocks":-1,)" "\"port\":\"COM3\",\"started\":\"2026-12-22T09:00:00Z\"}",
+                 "blocks is no count from 0 to 2147483647", ""},
+        LineCase{R"({"result":"success","started":"2026-12-22T09:00:00Z","started":{"at":"2026-12-22T09:00:00Z"},"port":"COM3"})",
+                 "no start time", ""},
+        LineCase{R"({"result":"success",)" "\"port\":\"COM3\",\"started\":\"2026-12-22T09:00:00Z\"} {}", "not JSON", ""},
+        LineCase{R"("success")", "not a JSON object", ""},
+        LineCase{R"([{"result":"success",)" "\"port\":\"COM3\",\"started\":\"2026-12-22T09:00:00Z\"}]", "not a JSON object", ""},
+        LineCase{"{\"result\":\"succ\xff\",\"port\":\"COM3\",\"started\":\"2026-12-22T09:00:00Z\"}", "not JSON", ""}));
+
+}  // namespace
+}  // namespace tvu::report
