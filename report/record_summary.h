@@ -59,10 +59,10 @@ class RecordSummary {
   std::uint64_t units() const { return unit_time_.size(); }
   long bad_line_count() const { return bad_line_count_; }
   const std::vector<BadLine>& bad_lines() const { return bad_lines_; }
+  // The figures (report_figures.h's ComputeFigures).
+  Figures ToFigures() const;
 
  private:
-  friend Figures ComputeFigures(const RecordSummary& records);
-
   struct PortCounts {  // one host's port
     std::uint32_t host = 0, port = 0;
     Tally tally;
@@ -98,6 +98,11 @@ class RecordSummary {
   void CountReflash(Reflashed& r, const TimeKey& key, std::uint32_t pair) const;
   void MarkBusy(std::int64_t from, std::int64_t to);
   std::int64_t busy_seconds() const;
+  std::vector<std::string> PortNames() const;  // each port's name in the figures
+  void FillInputs(Figures& f) const;
+  void FillFlagged(Figures& f, const std::vector<std::string>& port_names) const;
+  void FillUnitLists(Figures& f, const std::vector<std::string>& port_names) const;
+  void FillBuckets(Figures& f) const;
 
   bool host_port_names_;
   TextIds hosts_, ports_, digests_, names_, results_;

@@ -83,23 +83,31 @@ std::optional<TimeText> ParseTime(const std::string& text) {
   return t;
 }
 
-std::string StationTime(std::int64_t utc, int offset_minutes) {
-  const std::int64_t local = utc + static_cast<std::int64_t>(offset_minutes) * 60;
-  std::int64_t z = (local >= 0 ? local : local - 86399) / 86400;
-  const auto secs = static_cast<int>(local - z * 86400);
+CivilTime CivilTimeOf(std::int64_t seconds) {
+  std::int64_t z = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+  const auto in_day = static_cast<int>(seconds - z * 86400);
   z += 719468;  // days since 0000-03-01
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const auto doe = static_cast<unsigned>(z - era * 146097);
   const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
   const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
   const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
+  CivilTime t;
+  t.day = doy - (153 * mp + 2) / 5 + 1;
+  t.month = mp < 10 ? mp + 3 : mp - 9;
+  t.year = static_cast<std::int64_t>(yoe) + era * 400 + (t.month <= 2 ? 1 : 0);
+  t.hour = in_day / 3600;
+  t.minute = in_day / 60 % 60;
+  t.second = in_day % 60;
+  return t;
+}
+
+std::string StationTime(std::int64_t utc, int offset_minutes) {
+  const CivilTime t = CivilTimeOf(utc + static_cast<std::int64_t>(offset_minutes) * 60);
   const int off = std::abs(offset_minutes);
   char text[64];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02d%c%02d:%02d", static_cast<long long>(y), m, d,
-                secs / 3600, secs / 60 % 60, secs % 60, offset_minutes < 0 ? '-' : '+', off / 60, off % 60);
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02d%c%02d:%02d", static_cast<long long>(t.year), t.month,
+                t.day, t.hour, t.minute, t.second, offset_minutes < 0 ? '-' : '+', off / 60, off % 60);
   return text;
 }
 

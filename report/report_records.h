@@ -54,6 +54,14 @@ struct TimeText {
 };
 std::optional<TimeText> ParseTime(const std::string& text);
 
+// The calendar date and the time of day of seconds since 1970 (proleptic Gregorian).
+struct CivilTime {
+  std::int64_t year = 1970;
+  unsigned month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+CivilTime CivilTimeOf(std::int64_t seconds);
+
 // "2026-12-22T09:15:02+01:00": the instant on a clock `offset_minutes` from UTC.
 std::string StationTime(std::int64_t utc, int offset_minutes);
 
