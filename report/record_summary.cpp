@@ -130,19 +130,19 @@ void RecordSummary::Add(const UnitRecord& r) {
     bool new_serial = false;
     const std::uint32_t serial = serials_.Insert(r.unit_serial, new_serial);
     if (new_serial) {
-      serial_first_.push_back(static_cast<std::uint32_t>(key.seq));
+      serials_.SetValue(serial, static_cast<std::uint32_t>(key.seq));  // its first unit
     } else {
       auto [again, first_time] = reflashed_.try_emplace(serial);
       if (first_time) {
-        const std::uint32_t first = serial_first_[serial];
-        CountReflash(again->second, {unit_time_[first] >> 1, first}, unit_pair_[first]);
+        const std::uint32_t first = serials_.Value(serial);
+        CountReflash(again->second, {unit_time_.utc(first), first}, unit_pair_[first]);
       }
       CountReflash(again->second, key, pair);
     }
   }
 
   MarkBusy(r.started_utc, r.started_utc + std::min<std::int64_t>(std::llround(r.seconds), kLongestRunMarked));
-  unit_time_.push_back(r.started_utc * 2 + (UnitStruggled(r.result, r.resends, r.blocks) ? 1 : 0));
+  unit_time_.Add(r.started_utc, UnitStruggled(r.result, r.resends, r.blocks));
   unit_pair_.push_back(pair);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// A report's records, held as little as the figures need: a million records take some twenty
+// A report's records, held as little as the figures need: a million records take a few tens of
 // megabytes, not the records' own size. Texts that repeat (hosts, ports, inputs, results) are
-// kept once; of each unit only its start, whether it struggled on its line and its port; of each unit serial that succeeded, its text and its first unit. Everything
-// else is counted as the records come, in any order: the figures follow the units' start times.
+// kept once; of each unit only its start, whether it struggled on its line and its port (eight
+// bytes); of each unit serial that succeeded, its text and its first unit. Everything else is
+// counted as the records come, in any order: the figures follow the units' start times.
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -17,6 +18,7 @@
 #include "report/report_records.h"
 #include "report/tally.h"
 #include "report/text_set.h"
+#include "report/unit_times.h"
 
 namespace tvu::report {
 
@@ -116,13 +118,12 @@ class RecordSummary {
   Tally all_;
   Moment first_, last_, slowest_;
   double slowest_seconds_ = 0;
-  // Each unit in the order read: its start * 2 + whether it struggled, and its port.
-  std::deque<std::int64_t> unit_time_;
+  // Each unit in the order read: its start and whether it struggled, and its port.
+  UnitTimes unit_time_;
   std::deque<std::uint32_t> unit_pair_;
   std::priority_queue<Failed> failed_;  // the oldest, newest on top
   std::int64_t failed_count_ = 0;
-  TextSet serials_;                          // of units that succeeded
-  std::deque<std::uint32_t> serial_first_;   // each serial's first unit (its order read)
+  TextSet serials_;  // of units that succeeded, each with its first unit (its order read)
   std::unordered_map<std::uint32_t, Reflashed> reflashed_;
   // The seconds in which at least one unit ran, a bit each, in pages of 4,096 seconds: a year of
   // work is 4 MB.

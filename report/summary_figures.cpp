@@ -89,7 +89,7 @@ void RecordSummary::FillFlagged(Figures& f, const std::vector<std::string>& port
   for (std::uint64_t u = 0; u < unit_time_.size(); ++u) {
     const std::uint32_t at = watch_of[unit_pair_[u]];
     if (in_order[at]) {
-      watches[at].Add((unit_time_[u] & 1) != 0);
+      watches[at].Add(unit_time_.flag(u));
     } else {
       out_of_order[at].push_back(u);
     }
@@ -98,8 +98,8 @@ void RecordSummary::FillFlagged(Figures& f, const std::vector<std::string>& port
   for (const auto& [name, pairs] : pairs_of_port) {
     std::vector<std::uint64_t>& units = out_of_order[w];
     std::stable_sort(units.begin(), units.end(),
-                     [&](std::uint64_t a, std::uint64_t b) { return (unit_time_[a] >> 1) < (unit_time_[b] >> 1); });
-    for (const std::uint64_t u : units) watches[w].Add((unit_time_[u] & 1) != 0);
+                     [&](std::uint64_t a, std::uint64_t b) { return unit_time_.utc(a) < unit_time_.utc(b); });
+    for (const std::uint64_t u : units) watches[w].Add(unit_time_.flag(u));
     if (watches[w].flagged()) {
       f.flagged.push_back({name, CableWarning(name),
                            std::to_string(kStrugglingUnitsInARow) + " units in a row timed out or needed many resends"});
@@ -152,7 +152,9 @@ void RecordSummary::FillBuckets(Figures& f) const {
     h.label = BucketLabel(h.start_utc, first_.offset_minutes, f.bucket_minutes);
     f.per_hour.push_back(h);
   }
-  for (const std::int64_t t : unit_time_) ++f.per_hour[static_cast<std::size_t>(bucket_of(t >> 1) - b0)].units;
+  for (std::uint64_t u = 0; u < unit_time_.size(); ++u) {
+    ++f.per_hour[static_cast<std::size_t>(bucket_of(unit_time_.utc(u)) - b0)].units;
+  }
   for (HourBucket& h : f.per_hour) h.per_hour = h.units * 60.0 / f.bucket_minutes;
 }
 

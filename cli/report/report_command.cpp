@@ -60,6 +60,7 @@ int RunReportCommand(const ReportOptions& o) {
   }
   if (g_report_stop) return Stopped();
   const report::Figures figures = report::ComputeFigures(records);
+  records = report::RecordSummary();  // its memory freed for the outputs
   if (g_report_stop) return Stopped();
   if (!o.html.empty()) {
     std::string title;

@@ -1,8 +1,9 @@
-// The set that keeps each unit serial once: every text keeps its number while the table grows
-// past many sizes, texts alike but for their length or one byte stay apart, and the empty text
-// and the longest a record can hold are texts like any other.
+// The set that keeps each unit serial once: every text keeps its id and its owner's value while
+// the table grows past many sizes, texts alike but for their length or one byte stay apart, and
+// the empty text and lengths at each size of the length's bytes are texts like any other.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "report/text_set.h"
@@ -10,18 +11,24 @@
 namespace tvu::report {
 namespace {
 
-TEST(TextSet, EachTextKeepsItsNumberAsTheSetGrows) {
+TEST(TextSet, EachTextKeepsItsIdAndValueAsTheSetGrows) {
   TextSet set;
   bool added = false;
   constexpr std::uint32_t kTexts = 200000;
+  std::map<std::uint32_t, std::uint32_t> ids;  // id -> the text's number
   for (std::uint32_t i = 0; i < kTexts; ++i) {
-    EXPECT_EQ(set.Insert("SN" + std::to_string(i), added), i);
+    const std::uint32_t id = set.Insert("SN" + std::to_string(i), added);
     ASSERT_TRUE(added) << i;
+    EXPECT_EQ(set.Value(id), 0u);
+    set.SetValue(id, i * 7);
+    ASSERT_TRUE(ids.emplace(id, i).second) << "two texts with one id: " << i;
   }
-  for (std::uint32_t i = 0; i < kTexts; i += 997) {
-    EXPECT_EQ(set.Insert("SN" + std::to_string(i), added), i);
+  for (const auto& [id, i] : ids) {
+    if (i % 997 != 0) continue;
+    EXPECT_EQ(set.Insert("SN" + std::to_string(i), added), id);
     EXPECT_FALSE(added) << i;
-    EXPECT_EQ(set.Text(i), "SN" + std::to_string(i));
+    EXPECT_EQ(set.Text(id), "SN" + std::to_string(i));
+    EXPECT_EQ(set.Value(id), i * 7);
   }
   EXPECT_EQ(set.size(), kTexts);
 }
@@ -29,14 +36,17 @@ TEST(TextSet, EachTextKeepsItsNumberAsTheSetGrows) {
 TEST(TextSet, TextsAlikeStayApart) {
   TextSet set;
   bool added = false;
-  const std::string longest(TextSet::kLongestText, 'x');
-  const std::string texts[] = {"", "a", std::string("a\0", 2), "A", "ab", longest, longest.substr(1) + "y"};
-  for (std::uint32_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(set.Insert(texts[i], added), i) << i;
-  for (std::uint32_t i = 0; i < std::size(texts); ++i) {
-    EXPECT_EQ(set.Insert(texts[i], added), i) << i;
-    EXPECT_EQ(set.Text(i), texts[i]) << i;
+  const std::string texts[] = {"", "a", std::string("a\0", 2), "A", "ab", std::string(127, 'x'), std::string(128, 'x'),
+                               std::string(16383, 'y'), std::string(16384, 'y'), std::string(70000, 'z'),
+                               std::string(69999, 'z') + "Z"};
+  std::vector<std::uint32_t> ids;
+  for (const std::string& t : texts) ids.push_back(set.Insert(t, added));
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    EXPECT_EQ(set.Insert(texts[i], added), ids[i]) << i;
+    EXPECT_FALSE(added) << i;
+    EXPECT_EQ(set.Text(ids[i]), texts[i]) << i;
   }
-  EXPECT_THROW(set.Insert(longest + "x", added), std::length_error);
+  EXPECT_THROW(set.Insert(std::string(TextSet::kLongestText + 1, 'x'), added), std::length_error);
 }
 
 }  // namespace
