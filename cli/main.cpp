@@ -259,6 +259,9 @@ int TvuflashMain(int argc, char** argv) {
   report->add_option("--since", ro.since, "Units started on or after this day (YYYY-MM-DD) or time");
   report->add_option("--until", ro.until, "Units started on or before this day or time");
   report->add_option("--port", ro.ports, "Only this port (give it once per port)")->allow_extra_args(false);
+  report->add_option("--host", ro.hosts, "Only the records of this host (give it once per host)")->allow_extra_args(false);
+  report->add_option("--unit-serial", ro.unit_serials, "Only the runs of the unit with this serial number (once per unit)")
+      ->allow_extra_args(false);
   report->add_flag("--json", ro.json, "Print the figures as one JSON object");
   report->add_option("--html", ro.html, "Write a self-contained page with charts to this file");
 
