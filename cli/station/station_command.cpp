@@ -28,6 +28,7 @@
 #include "station/station_figures.h"
 #include "cli/station/station_input.h"
 #include "cli/station/station_options.h"
+#include "cli/station/station_serials.h"
 #include "station/station_port.h"
 #include "station/station_recorder.h"
 #include "cli/station/terminal_width.h"
@@ -62,7 +63,9 @@ class Station : public StationListener, public StationNotes {
     RecordSetup setup = base_;
     setup.port = port.setup().label;
     SetRecordDevice(setup, port.line().Device());
+    setup.unit_serial = port.unit_serial();
     const nlohmann::ordered_json r = recorder_.UnitEnded(port, o, setup);
+    if (serial_gate_ != nullptr) serial_gate_->Recorded(r);
     // The record is in its file: the forwarder takes it from there.
     if (forwarder_ != nullptr) forwarder_->Wake();
     if (json_) std::cout << JsonText(r) << std::endl;
@@ -87,6 +90,8 @@ class Station : public StationListener, public StationNotes {
   void SetHook(RecordHook* hook) { recorder_.SetHook(hook); }
   void SetFigures(StationFigures* figures) { recorder_.SetFigures(figures); }
   void SetForwarder(RecordForwarder* forwarder) { forwarder_ = forwarder; }
+  // Each unit flashed is known to the serial gate from its record on.
+  void SetSerialGate(SerialGate* gate) { serial_gate_ = gate; }
   // --events: the port's run told on its event stream, the unit's record at its end.
   void SetEvents(StationPort& port, EventStream* events) { events_[&port] = events; }
   bool record_failed() const { return recorder_.record_failed(); }
@@ -97,6 +102,7 @@ class Station : public StationListener, public StationNotes {
   StationDisplay& display_;
   StationRecorder recorder_;
   RecordForwarder* forwarder_ = nullptr;
+  SerialGate* serial_gate_ = nullptr;
   std::map<StationPort*, EventStream*> events_;
   bool json_;
   RecordSetup base_;
@@ -119,6 +125,9 @@ bool CheckOptions(const StationOptions& o) {
   if (o.count < 0) return Usage("--count must be 0 (no end) or more");
   if (o.tick_ms < 1 || o.tick_ms > 1000) return Usage("--tick-ms must be 1 to 1000");
   if (const std::string problem = InputFileProblem(o.input); !problem.empty()) return Usage(o.input + ": " + problem);
+  if (!o.common.serial_rule.wanted() && (!o.common.serial_rule.pattern.empty() || o.common.serial_rule.allow_reflash)) {
+    return Usage("--serial-pattern and --allow-reflash are for serial numbers: give --ask-serial or --serials FILE");
+  }
   return true;
 }
 
@@ -156,7 +165,7 @@ std::vector<std::unique_ptr<ChosenPortLine>> OpenLines(const StationOptions& o, 
 std::vector<std::unique_ptr<StationPort>> MakePorts(const StationOptions& o, const std::vector<std::string>& labels,
                                                     const std::vector<std::unique_ptr<ChosenPortLine>>& lines,
                                                     const std::string& data, const StationInput& input,
-                                                    Station& station) {
+                                                    Station& station, StationSerials* serials) {
   std::vector<std::unique_ptr<StationPort>> ports;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     StationPortSetup setup;
@@ -175,6 +184,10 @@ std::vector<std::unique_ptr<StationPort>> MakePorts(const StationOptions& o, con
     setup.block_file = input.block_file;
     setup.baud = o.baud;
     setup.count = o.count;
+    if (serials != nullptr) {
+      setup.serials = serials->sources[i].get();
+      setup.serial_gate = serials->gate.get();
+    }
     ports.push_back(std::make_unique<StationPort>(setup, *lines[i], station));
   }
   return ports;
@@ -335,6 +348,16 @@ int RunStationCommand(const StationOptions& o) {
   const std::string shortage = DescriptorShortage(static_cast<int>(labels.size()) * per_port + kProcessDescriptors);
   if (!shortage.empty()) return Usage(shortage), kExitUsage;
 
+  // Serial numbers, when the line asks for them: the units flashed before are known before the first.
+  std::optional<StationSerials> serials;
+  try {
+    serials = PrepareStationSerials(o.common.serial_rule, base.input_sha256,
+                                    record && record->path() != kStandardOutput ? record->path() : std::string(),
+                                    labels.size());
+  } catch (const FileError& e) {
+    return Usage(e.what()), kExitUsage;
+  }
+
   const std::vector<std::unique_ptr<ChosenPortLine>> lines = OpenLines(o, labels.size(), chatty);
   if (lines.empty()) return kExitUsage;
 
@@ -346,6 +369,7 @@ int RunStationCommand(const StationOptions& o) {
   StationDisplay display(shown, std::cerr, terminal, terminal ? TerminalColumns() : 80);
   Station station(display, record ? &*record : nullptr, o.common.json && !o.common.events && !quiet, base);
   station.SetForwarder(forwarder.get());
+  if (serials) station.SetSerialGate(serials->gate.get());
   std::unique_ptr<RecordHook> hook;
   if (!o.common.on_record.empty()) {
     hook = std::make_unique<RecordHook>(o.common.on_record, o.common.on_record_timeout, record ? record->path() : std::string(),
@@ -359,7 +383,8 @@ int RunStationCommand(const StationOptions& o) {
   }
   // The ports end before their event streams do.
   std::vector<std::unique_ptr<EventStream>> events;
-  const std::vector<std::unique_ptr<StationPort>> ports = MakePorts(o, labels, lines, data, input, station);
+  const std::vector<std::unique_ptr<StationPort>> ports = MakePorts(o, labels, lines, data, input, station,
+                                                                   serials ? &*serials : nullptr);
   // --events: a stream per port beside what the port's run tells the station, every event naming
   // its port; each unit's "begin" comes from its port's record setup.
   std::vector<RecordSetup> event_setups(ports.size(), base);
