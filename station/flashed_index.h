@@ -48,6 +48,7 @@ class FlashedIndex {
   std::vector<std::string> ports_;
   std::vector<std::unordered_map<std::string, Earlier>> units_;
   std::size_t size_ = 0;
+  std::size_t expected_units_ = 0;  // what the record file read may hold, to make room for at once
   mutable FlashedUnit found_;
 };
 
