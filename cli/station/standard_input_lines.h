@@ -14,7 +14,8 @@ class StandardInputLines {
   bool Poll(std::vector<std::string>& lines);
 
  private:
-  // Reads what is there without waiting; false at the end of the input.
+  // Takes what is there without waiting; false once the input has ended (what came before the
+  // end is taken all the same).
   bool ReadAvailable();
   std::string partial_;
   bool ended_ = false;
