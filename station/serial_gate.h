@@ -1,6 +1,7 @@
 #pragma once
 // What a station takes as a unit's serial number: text the line's pattern accepts, and (unless
 // the line allows units to be flashed again) none already flashed with the station's image.
+#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,10 @@ class SerialGate {
   // The units flashed before, to be loaded from the record file before the first unit.
   FlashedIndex& flashed() { return flashed_; }
   SerialVerdict Check(const std::string& serial) const;
+  // The unit of `serial` is being done on `port` from now on: no other port takes that serial
+  // until it is released (its unit ended).
+  void Claim(const std::string& serial, const std::string& port) { in_progress_[serial] = port; }
+  void Release(const std::string& serial) { in_progress_.erase(serial); }
   // A record just written: a successful unit is flashed from now on.
   void Recorded(const nlohmann::ordered_json& record) { flashed_.Add(record); }
 
@@ -32,6 +37,7 @@ class SerialGate {
   bool allow_reflash_;
   std::string sha256_;
   FlashedIndex flashed_;
+  std::map<std::string, std::string> in_progress_;  // serial -> the port doing its unit
 };
 
 }  // namespace tvu

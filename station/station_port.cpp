@@ -220,6 +220,7 @@ void StationPort::TakeSerial() {
       continue;
     }
     if (!verdict.note.empty()) listener_.PortError(status_, "warning: " + verdict.note);
+    if (setup_.serial_gate) setup_.serial_gate->Claim(serial, setup_.label);
     unit_serial_ = serial;
     serial_unit_ = status_.ok + status_.failed + 1;
     Event("unit S/N " + serial);
@@ -301,6 +302,7 @@ void StationPort::PortGone(const std::string& what) {
 
 void StationPort::FinishUnit(const RunOutcome& outcome) {
   listener_.UnitEnded(*this, outcome);
+  if (setup_.serial_gate != nullptr) setup_.serial_gate->Release(unit_serial_);
   if (outcome.succeeded()) {
     ++status_.ok;
   } else {
@@ -318,6 +320,8 @@ void StationPort::Finish() {
   if (status_.phase == PortPhase::Done) return;
   status_.phase = PortPhase::Done;
   if (setup_.serials != nullptr) setup_.serials->Withdraw();
+  // A serial taken for a unit that never started is free for another port.
+  if (setup_.serial_gate != nullptr && serial_unit_ > status_.ok + status_.failed) setup_.serial_gate->Release(unit_serial_);
   for (const std::string& e : q_->op.Shutdown()) listener_.PortError(status_, e);
   char text[64];
   std::snprintf(text, sizeof text, "done: %d ok, %d failed", status_.ok, status_.failed);

@@ -80,7 +80,7 @@ struct StationPortSetup {
   // Each unit's serial number is asked of `serials` before the unit (none: units have no serial)
   // and taken when `serial_gate` takes it; a port whose source has ended is done.
   SerialSource* serials = nullptr;
-  const SerialGate* serial_gate = nullptr;
+  SerialGate* serial_gate = nullptr;
 };
 
 class StationPort : public RunEvents {

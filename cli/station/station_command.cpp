@@ -208,7 +208,7 @@ void RunPorts(const StationOptions& o, const std::vector<std::unique_ptr<Station
     // A port waiting for its next unit is idle.
     const auto now = StationFigures::Clock::now();
     for (const auto& p : ports) {
-      if (p->status().phase == PortPhase::Waiting) figures.Idle(p->setup().label, now - last_tick);
+      if (p->status().phase == PortPhase::Waiting || p->status().phase == PortPhase::Serial) figures.Idle(p->setup().label, now - last_tick);
     }
     last_tick = now;
     bool all_done = true;

@@ -46,6 +46,12 @@ printf 'SN-0002\n' | station reflash --simulate 1 --ask-serial --allow-reflash \
 grep -q "warning: unit S/N SN-0002 was flashed with this image" "$work/reflash.err" \
   || show_fail "$work/reflash.err" "the flash again is not said"
 
+# One unit is on one port at a time: the same serial twice at once is refused on the second port.
+printf 'SN-0006\nSN-0006\nSN-0007\n' | station twice --simulate 2 --ask-serial \
+  || show_fail "$work/twice.err" "the station given one serial twice failed"
+[ "$(serials_of 6)" = "SN-0006 SN-0007 " ] || fail "the serial given twice at once: $(serials_of 6)"
+grep -q "unit S/N SN-0006 is being flashed at sim1" "$work/twice.err" || show_fail "$work/twice.err" "not refused as in progress"
+
 # A serials file, in order over the units; the port is done when it ends.
 printf 'F-1\n\nF-2\n' > "$work/serials.txt"
 station file --simulate 1 --count 3 --serials "$work/serials.txt" < /dev/null \

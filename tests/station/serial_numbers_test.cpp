@@ -143,6 +143,11 @@ TEST(SerialGate, RefusesAUnitFlashedBeforeUnlessTheLineAllowsIt) {
   again.Recorded(nlohmann::ordered_json::parse(Line("4711", kImage, RunEnd::ChecksumsMatch)));
   EXPECT_EQ(again.Check("4711").refusal, "");
   EXPECT_NE(again.Check("4711").note.find("flashed again"), std::string::npos);
+  // One unit is on one port at a time, --allow-reflash or not.
+  again.Claim("4712", "COM4");
+  EXPECT_EQ(again.Check("4712").refusal, "unit S/N 4712 is being flashed at COM4");
+  again.Release("4712");
+  EXPECT_EQ(again.Check("4712").refusal, "");
 }
 
 TEST(SerialFeed, GivesItsLinesInOrderToThePortsInTheOrderTheyAsked) {
