@@ -460,8 +460,9 @@ TEST_F(WindowTest, AnInputWithoutItsSignatureIsRefusedInTheFileLine) {
   Picture(window().hwnd(), "signature-refused");
   op.file_to_choose = signed_file;
   Click("BtnChooseFile");
-  ASSERT_TRUE(RunUntil([&] { return Shown("BtnStartRun"); }, 60000)) << Text(Control("Label8"));
-  EXPECT_EQ(Text(Control("Label8")).rfind("Upload will be ", 0), 0u) << Text(Control("Label8"));
+  ASSERT_TRUE(RunUntil([&] { return Shown("BtnStartRun") && Text(Control("Label8")).rfind("Upload will be ", 0) == 0; },
+                       60000))
+      << Text(Control("Label8"));
 }
 
 TEST_F(WindowTest, ClosingDuringAnUploadAsksFirstAndNoLetsItGoOn) {

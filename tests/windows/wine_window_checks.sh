@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Win32 window (tvuflash-gui.exe's view) under Wine on a virtual X display, against the Linux
 # build's virtual unit:
-#  1. tvuflash-gui.exe needs no DLL beyond the system's own, and answers --version;
+#  1. tvuflash-gui.exe needs no DLL beyond the system's own (the sockets library is one: libgcrypt's
+#     static libgpg-error uses it), and answers --version;
 #  2. the window test program (tests/windows/window_test.cpp) drives the window through window messages:
 #     an upload over COM3, linked to a tvuflash-sim pseudo-terminal, ends "Checksums match"
 #     and the unit's flash equals the image; the close confirmation during an upload (COM4);
@@ -42,7 +43,7 @@ step "1. the window program's DLLs and --version"
 dlls=$(x86_64-w64-mingw32-objdump -p "$gui" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 echo "tvuflash-gui.exe imports: $dlls"
 for d in $dlls; do
-  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|gdi32.dll|comctl32.dll|comdlg32.dll|shell32.dll) ;;
+  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|gdi32.dll|comctl32.dll|comdlg32.dll|shell32.dll|ws2_32.dll) ;;
     *) fail "tvuflash-gui.exe needs $d" ;; esac
 done
 wine wineboot --init > /dev/null 2>&1
