@@ -15,6 +15,7 @@
 #include "cli/report/report_command.h"
 #include "cli/station/station_options.h"
 #include "station/serial_text.h"
+#include "cli/station/station_profile_options.h"
 #include "firmware/image_origin.h"
 #include "serial/ports/port_problem.h"
 #include "serial/ports/serial_device_info.h"
@@ -218,7 +219,10 @@ int TvuflashMain(int argc, char** argv) {
 
   StationOptions st;
   auto* station = app.add_subcommand("station", "Production station: unit after unit on several ports at once");
-  station->add_option("input", st.input, "Input file")->required();
+  station->add_option("input", st.input, "Input file (default: the profile's image)");
+  station->add_option("--profile", st.profile,
+                      "The line's station profile (JSON): image, ports, limits, records; the options given here "
+                      "override its keys");
   station->add_option("-p,--port", st.ports,
                       "COM1..COM256, a device path, or auto: the one serial device; give it once per port")
       ->allow_extra_args(false);
@@ -256,13 +260,16 @@ int TvuflashMain(int argc, char** argv) {
   AddHookOptions(station, st.common);
   AddForwardOption(station, st.common);
   AddSignatureOptions(station, st.common);
-  auto* ask_serial = station->add_flag("--ask-serial", st.common.serial_rule.ask,
+  auto* ask_serial = station->add_flag("--ask-serial", st.serials.ask,
                                        "Before each unit, take its serial number from standard input: typed, "
                                        "scanned (a scanner ends it with Enter) or piped, one a line");
-  station->add_option("--serials", st.common.serial_rule.serials_file,
+  station->add_option("--serials", st.serials.serials_file,
                       "Take the units' serial numbers in order from this file, one a line")
       ->excludes(ask_serial);
-  AddSerialRuleOptions(station, st.common, true);
+  station->add_option("--serial-pattern", st.serials.pattern,
+                      "Take only serial numbers the whole of which this regular expression (ECMAScript) matches");
+  station->add_flag("--allow-reflash", st.serials.allow_reflash,
+                    "Flash a unit again that the record file says was flashed with this image, refused without");
   station->add_flag("-q,--quiet", st.common.quiet, "Print only errors and the summary");
   station->add_flag("--json", st.common.json,
                     "Print each unit's record as one JSON line on standard output; the rest on standard error");
@@ -339,7 +346,7 @@ int TvuflashMain(int argc, char** argv) {
   for (const CommonOptions* c : {&up.common, &st.common, &info_options}) {
     if (!PrepareSignatureCheck(*c)) return kExitUsage;
   }
-  for (const CommonOptions* c : {&up.common, &ck.common, &fa.common, &st.common}) {
+  for (const CommonOptions* c : {&up.common, &ck.common, &fa.common}) {
     if (const std::string problem = SerialPatternProblem(c->serial_rule.pattern); !problem.empty()) {
       std::cerr << "error: " << problem << std::endl;
       return kExitUsage;
@@ -390,6 +397,14 @@ int TvuflashMain(int argc, char** argv) {
     return RunFactoryCommand(fa);
   }
   if (*station) {
+    for (const CLI::Option* given : station->get_options()) {
+      if (given->count() > 0) st.given.insert(given->get_name());
+    }
+    if (!TakeStationProfile(st) || !PrepareSignatureCheck(st.common)) return kExitUsage;
+    if (const std::string problem = SerialPatternProblem(st.serials.pattern); !problem.empty()) {
+      std::cerr << "error: " << problem << std::endl;
+      return kExitUsage;
+    }
     if (st.simulate <= 0) {
       if (st.ports.empty()) st.ports.emplace_back();
       for (std::string& port : st.ports) {

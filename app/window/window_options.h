@@ -26,6 +26,8 @@ struct WindowOptions {
   std::string signature;          // --signature FILE: the input's signature (default: the input + .minisig)
   bool ask_serial = false;        // --ask-serial: the unit's serial number is asked before each unit
   std::string serial_pattern;     // --serial-pattern REGEX: ... and must match this whole (asks for it too)
+  std::string station;            // --station PROFILE: open the station view with this profile (its path
+                                  // only: the view reads it with LoadStationProfile, station/station_profile.h)
 };
 
 // What the window program's host offers beyond the common options.

@@ -59,6 +59,18 @@ station file --simulate 1 --count 3 --serials "$work/serials.txt" < /dev/null \
 [ "$(tail -n 2 "$rec" | jq -r .unit_serial | tr '\n' ' ')" = "F-1 F-2 " ] || fail "the serials file was not taken in order"
 grep -q "no more serial numbers" "$work/file.out" || show_fail "$work/file.out" "the end of the serials is not said"
 
+# A station profile's serials, and the command line's serial options over them one by one.
+printf 'P-1\n' > "$work/profile-serials.txt"
+printf '{ "image": "%s", "simulate": 1, "serials": { "file": "%s", "pattern": "P-[0-9]" } }\n' \
+  "$work/fw.h86" "$work/profile-serials.txt" > "$work/line.json"
+"$tvuflash" station --profile "$work/line.json" --sim-no-pacing --fast --tick-ms 1 --data-dir "$work/data" \
+  --record "$rec" < /dev/null > "$work/profile.out" 2>&1 || show_fail "$work/profile.out" "the profile's serials failed"
+[ "$(tail -n 1 "$rec" | jq -r .unit_serial)" = P-1 ] || fail "the profile's serials file was not taken"
+echo Q-2 | "$tvuflash" station --profile "$work/line.json" --sim-no-pacing --fast --tick-ms 1 --data-dir "$work/data" \
+  --record "$rec" --ask-serial --serial-pattern 'Q-[0-9]' > "$work/profile2.out" 2>&1 \
+  || show_fail "$work/profile2.out" "the command line's serial options over the profile's failed"
+[ "$(tail -n 1 "$rec" | jq -r .unit_serial)" = Q-2 ] || fail "--ask-serial and --serial-pattern did not override the profile"
+
 # A single upload records its serial; the same unit again is asked about and not flashed on "n".
 upload() {
   "$tvuflash" upload "$work/fw.h86" --simulate --sim-no-pacing --fast --record "$rec" "$@"
