@@ -48,6 +48,8 @@ class Form1Window final : public QWidget {
   std::function<std::vector<std::string>()> port_problem;
 
   TForm1& form() { return form_; }
+  // The view's shared part, for the checks the program's options ask for.
+  Form1ViewCore& view_core() { return core_; }
   QTimer& timer() { return timer_; }
   // Made when first needed, not before the window's first frame.
   Form2Dialog& file_chooser();

@@ -38,6 +38,8 @@ class Form1Window {
 
   HWND hwnd() const { return hwnd_; }
   TForm1& form() { return form_; }
+  // The view's shared part, for the checks the program's options ask for.
+  Form1ViewCore& view_core() { return core_; }
   Form2Dialog& file_chooser() { return *form2_; }
   // The child window of a control of the design or of one of the window's own lines (nullptr
   // for an unknown name).

@@ -31,7 +31,10 @@ Form1ViewCore::Form1ViewCore(TForm1& form, Form1ViewHooks hooks, std::string arr
   form_.ShowError = hooks_.show_error;
   form_.ShowWarning = hooks_.show_warning;
   form_.AskYesNo = hooks_.ask_yes_no;
-  form_.ShowForm2Modal = hooks_.show_file_chooser;
+  form_.ShowForm2Modal = [this] {
+    if (hooks_.show_file_chooser) hooks_.show_file_chooser();
+    RefuseChosenInput();
+  };
   form_.ShowHelp = hooks_.show_help;
   form_.CloseWindow = [this] {
     close_requested_ = true;
@@ -75,6 +78,18 @@ Form1ViewCore::Form1ViewCore(TForm1& form, Form1ViewHooks hooks, std::string arr
   virtual_unit_.font.height_px = 12;
   virtual_unit_.font.color = kRed;
   virtual_unit_.visible = false;
+
+  // At the foot of the main panel, under the upload panel: the unit's serial number.
+  serial_label_.name = kSerialLabel;
+  serial_label_.parent = form_.ui.MainBox.name;
+  serial_label_.place = {60, 298, 80, 16};
+  serial_label_.caption = "Unit S/N:";
+  serial_label_.align = Align::Right;
+  serial_label_.visible = false;
+  serial_field_.name = kSerialField;
+  serial_field_.parent = form_.ui.MainBox.name;
+  serial_field_.place = {146, 295, 200, 21};
+  serial_field_.visible = false;
 }
 
 Form1ViewCore::~Form1ViewCore() {
@@ -154,6 +169,8 @@ void Form1ViewCore::BuildViews(Form1ViewBuilder& b) {
   b.Label(upload_file_);
   b.Button(line_stop_, [this] { StopLineWait(); });
   b.Label(virtual_unit_);
+  b.Label(serial_label_);
+  b.Edit(serial_field_);
 }
 
 void Form1ViewCore::Render() {
@@ -177,7 +194,30 @@ void Form1ViewCore::Click(Form1Handler handler) {
     return;
   }
   TForm1& form = form_;
+  if ((handler == &TForm1::BtnStartRunClick || handler == &TForm1::BtnGoOnClick) && start_refusal) {
+    std::string refusal;
+    const bool ran = form.Guarded([&] { refusal = start_refusal(); });
+    if (!ran || !refusal.empty()) {
+      if (!refusal.empty()) form.presenter.Status(StatusLine::Port, refusal, Tone::Alarm);
+      Render();
+      return;
+    }
+  }
   form.Guarded([&form, handler] { (form.*handler)(); });
+  Render();
+}
+
+void Form1ViewCore::RefuseChosenInput() {
+  if (!input_refusal || form_.Form2->ModalResult != kModalOK) return;
+  std::string refusal;
+  if (!form_.Guarded([&] { refusal = input_refusal(form_.Form2->ChosenFileName.str()); })) refusal = "not checked";
+  if (refusal.empty()) return;
+  form_.Form2->ModalResult = kModalCancel;
+  form_.presenter.Status(StatusLine::File, "Refused: " + refusal, Tone::Alarm);
+}
+
+void Form1ViewCore::ShowSerialField(bool shown) {
+  serial_label_.visible = serial_field_.visible = shown;
   Render();
 }
 

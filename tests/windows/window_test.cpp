@@ -9,6 +9,9 @@
 //   TVU_TEST_WALK_COM      the COM number (10 or above) of a unit for an upload of a file the
 //                          chooser is walked to, through folders with names outside the code page
 //   TVU_TEST_FIRMWARE      the firmware file (more than 2000 blocks: the checksums are compared)
+//   TVU_TEST_SIGNED_COM    the COM number of a unit for the signature check, with
+//   TVU_TEST_SIGNATURE_KEY a minisign public key file, TVU_TEST_UNSIGNED_FIRMWARE a firmware file
+//                          without its .minisig and TVU_TEST_SIGNED_FIRMWARE one signed by the key
 //   TVU_TEST_CLICKS        a directory where a mouse click is asked for: the script beside the
 //                          test clicks with the X server's own pointer (xdotool)
 //   TVU_TEST_PICTURES      optional: a directory for pictures of the main states (BMP files)
@@ -458,6 +461,37 @@ TEST_F(WindowTest, UploadsTheFirmwareUntilTheChecksumsMatch) {
   const std::string records = ReadFile(std::filesystem::path(data_dir) / "units.jsonl");
   EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1) << records;
   EXPECT_NE(records.find("\"result\":\"success\""), std::string::npos) << records;
+}
+
+// --require-signature: an input without its signature is refused in the file line, before it is
+// converted, and the operator can choose another; a signed one is taken. No serial field shows
+// without a serial rule.
+TEST_F(WindowTest, AnInputWithoutItsSignatureIsRefusedInTheFileLine) {
+  const std::string port = Env("TVU_TEST_SIGNED_COM"), key = Env("TVU_TEST_SIGNATURE_KEY");
+  const std::string unsigned_file = Env("TVU_TEST_UNSIGNED_FIRMWARE"), signed_file = Env("TVU_TEST_SIGNED_FIRMWARE");
+  if (port.empty() || key.empty() || unsigned_file.empty() || signed_file.empty()) {
+    GTEST_SKIP() << "TVU_TEST_SIGNED_COM, TVU_TEST_SIGNATURE_KEY and the firmware files not set";
+  }
+  Open("signed", [&key](GuiOptions& o) { o.require_signature = key; });
+  EXPECT_FALSE(Shown("UnitSerial"));
+  ChoosePort(port);
+  Click("Btn2Upload");
+  ASSERT_TRUE(RunUntil([&] { return Shown("BtnChooseFile"); }, 30000)) << Text(Control("Label12"));
+  op.file_to_choose = unsigned_file;
+  Click("BtnChooseFile");
+  ASSERT_TRUE(RunUntil([&] { return Text(Control("Label8")).rfind("Refused: ", 0) == 0; }, 30000))
+      << Text(Control("Label8"));
+  EXPECT_NE(Text(Control("Label8")).find("no signature"), std::string::npos) << Text(Control("Label8"));
+  RunUntil([] { return false; }, 300);
+  EXPECT_TRUE(Shown("BtnChooseFile"));
+  EXPECT_FALSE(Shown("BtnStartRun"));
+  EXPECT_FALSE(Shown("UnitSerial"));
+  Picture(window().hwnd(), "signature-refused");
+  op.file_to_choose = signed_file;
+  Click("BtnChooseFile");
+  ASSERT_TRUE(RunUntil([&] { return Shown("BtnStartRun") && Text(Control("Label8")).rfind("Upload will be ", 0) == 0; },
+                       60000))
+      << Text(Control("Label8"));
 }
 
 TEST_F(WindowTest, ClosingDuringAnUploadAsksFirstAndNoLetsItGoOn) {

@@ -12,8 +12,9 @@
 #  6. tvuflash.exe factory the same way (COM6) against a unit with its jumpers fitted, its data
 #     directory (the capture log, the reserved files) a folder whose name is not ASCII;
 #  7. tvuflash.exe station over two COM ports, COM5 and COM12 (above COM9, as USB adapters get
-#     them), each linked to a tvuflash-sim: both units uploaded, a record per unit, each port's
-#     data directory made (COM5 is a reserved name on Windows);
+#     them), each linked to a tvuflash-sim: both units uploaded, a record per unit with the serial
+#     number piped to the station's standard input, each port's data directory made (COM5 is a
+#     reserved name on Windows);
 #  8. tvuflash.exe records push to an HTTP receiver through WinHTTP: a receiver that answers 500
 #     leaves the records waiting (status 1), the next push delivers each once.
 #  9. tvuflash.exe upload --require-signature with keys and signatures made here by minisign: a
@@ -185,8 +186,10 @@ done
 wait_for "$work/st/unit5"; wait_for "$work/st/unit12"
 ln -sfn "$work/st/unit5" "$dosdevices/com5"
 ln -sfn "$work/st/unit12" "$dosdevices/com12"
-(cd "$work/st" && wine "$exe" station fw.h86 --port COM5 --port COM12 --fast --data-dir data --record units.jsonl \
-  > out.txt 2>&1) || { cat "$work/st/out.txt"; fail "station: exit status not 0"; }
+(cd "$work/st" && printf 'W-1\nW-2\n' | wine "$exe" station fw.h86 --port COM5 --port COM12 --fast --data-dir data \
+  --record units.jsonl --ask-serial > out.txt 2>&1) || { cat "$work/st/out.txt"; fail "station: exit status not 0"; }
+[ "$(grep -o '"unit_serial":"W-[12]"' "$work/st/units.jsonl" | sort | tr '\n' ' ')" = '"unit_serial":"W-1" "unit_serial":"W-2" ' ] \
+  || { cat "$work/st/units.jsonl"; fail "station: the piped serial numbers are not in the records"; }
 tail -4 "$work/st/out.txt"
 [ "$(grep -c '"result":"success"' "$work/st/units.jsonl")" -eq 2 ] || { cat "$work/st/units.jsonl"; fail "station: not two successful records"; }
 for port in COM5 COM12; do
