@@ -1,0 +1,169 @@
+#include "qt/station/port_tile.h"
+
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+
+namespace tvu::gui {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+void SetText(QLabel* label, const QString& text) {
+  if (label->text() != text) label->setText(text);
+}
+
+}  // namespace
+
+PortTile::PortTile(QWidget* parent)
+    : QFrame(parent),
+      title_(new QLabel(this)),
+      phase_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      result_(new QLabel(this)),
+      counts_(new QLabel(this)),
+      why_(new QLabel(this)),
+      stop_(new QPushButton(QStringLiteral("Stop port"), this)),
+      serial_(new QLineEdit(this)),
+      serial_taken_(new QLabel(this)) {
+  setObjectName("PortTile");
+  setFrameShape(QFrame::Box);
+  setLineWidth(3);
+  // The tile takes the focus (Tab, Ctrl+arrows): its port's stop key and its serial field act on it.
+  setFocusPolicy(Qt::StrongFocus);
+  setAutoFillBackground(true);
+  title_->setObjectName("TileTitle");
+  phase_->setObjectName("TilePhase");
+  bar_->setObjectName("TileBar");
+  bar_->setTextVisible(true);
+  bar_->setAlignment(Qt::AlignCenter);
+  result_->setObjectName("TileResult");
+  result_->setAlignment(Qt::AlignCenter);
+  result_->setAutoFillBackground(true);
+  counts_->setObjectName("TileCounts");
+  why_->setObjectName("TileWhy");
+  why_->setWordWrap(false);
+  stop_->setObjectName("TileStop");
+  stop_->setToolTip(QStringLiteral("Stop this port (F8 on the focused tile)"));
+  stop_->setFocusPolicy(Qt::NoFocus);
+  serial_->setObjectName("TileSerial");
+  serial_->setPlaceholderText(QStringLiteral("scan the unit's serial number"));
+  serial_taken_->setObjectName("TileSerialTaken");
+  serial_->hide();
+  serial_taken_->hide();
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(title_, 1);
+  top->addWidget(stop_);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(counts_, 1);
+  bottom->addWidget(serial_taken_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 4, 6, 4);
+  layout->setSpacing(2);
+  layout->addLayout(top);
+  layout->addWidget(phase_);
+  layout->addWidget(bar_);
+  layout->addWidget(result_, 1);
+  layout->addWidget(why_);
+  layout->addWidget(serial_);
+  layout->addLayout(bottom);
+
+  connect(stop_, &QPushButton::clicked, this, [this] {
+    if (on_stop) on_stop();
+  });
+  connect(serial_, &QLineEdit::returnPressed, this, [this] {
+    const std::string text = serial_->text().trimmed().toStdString();
+    serial_->clear();
+    if (!text.empty() && on_serial) on_serial(text);
+  });
+  FitFonts();
+}
+
+void PortTile::Show(const PortStatus& port) {
+  const bool in_progress = UnitInProgress(port.phase);
+  // The reason of a failure stays until the next unit answers on the port.
+  if (in_progress && !in_progress_) SetWhy({});
+  in_progress_ = in_progress;
+  const TileTone tone = ToneOf(port);
+  SetText(title_, Q(port.label) + QStringLiteral("  \u00b7  unit ") + QString::number(port.unit));
+  SetText(phase_, PhaseWords(port.phase));
+  const int total = std::max(1, static_cast<int>(port.blocks));
+  if (bar_->maximum() != total) bar_->setMaximum(total);
+  const int value = std::clamp(static_cast<int>(port.block), 0, total);
+  if (bar_->value() != value) bar_->setValue(value);
+  char rate[64] = "";
+  if (port.rate > 0) std::snprintf(rate, sizeof rate, ", %.1f blocks/s", port.rate);
+  const QString bar_text = port.blocks > 0 ? QStringLiteral("block %1 of %2%3").arg(port.block).arg(port.blocks).arg(rate)
+                                           : QStringLiteral("no blocks yet");
+  if (bar_->format() != bar_text) bar_->setFormat(bar_text);
+  SetText(result_, ToneWord(tone));
+  SetText(counts_, QStringLiteral("%1 ok \u00b7 %2 failed").arg(port.ok).arg(port.failed));
+  stop_->setEnabled(port.phase != PortPhase::Done);
+  if (tone != tone_ || result_->palette().color(QPalette::Window) != ToneColour(tone)) {
+    tone_ = tone;
+    QPalette p = result_->palette();
+    p.setColor(QPalette::Window, ToneColour(tone));
+    p.setColor(QPalette::WindowText, tone == TileTone::CheckCable ? Qt::black : Qt::white);
+    result_->setPalette(p);
+    QPalette frame = palette();
+    frame.setColor(QPalette::WindowText, ToneColour(tone));
+    setPalette(frame);
+  }
+}
+
+void PortTile::SetWhy(const std::string& result_line) {
+  why_text_ = Q(result_line);
+  why_->setToolTip(why_text_);
+  const QString shown = QFontMetrics(why_->font()).elidedText(why_text_, Qt::ElideRight, std::max(40, why_->width()));
+  SetText(why_, shown);
+}
+
+void PortTile::ShowSerialField(bool shown) {
+  serial_->setVisible(shown);
+  serial_taken_->setVisible(shown);
+  setFocusProxy(shown ? serial_ : nullptr);
+}
+
+void PortTile::SetSerialTaken(const std::string& serial) {
+  SetText(serial_taken_, serial.empty() ? QString() : QStringLiteral("serial ") + Q(serial));
+}
+
+void PortTile::FitFonts() {
+  const int h = std::max(90, height());
+  QFont small = font();
+  small.setPixelSize(std::clamp(h / 11, 11, 16));
+  for (QWidget* w : {static_cast<QWidget*>(phase_), static_cast<QWidget*>(bar_), static_cast<QWidget*>(counts_),
+                     static_cast<QWidget*>(why_), static_cast<QWidget*>(stop_), static_cast<QWidget*>(serial_),
+                     static_cast<QWidget*>(serial_taken_)}) {
+    w->setFont(small);
+  }
+  QFont title = small;
+  title.setBold(true);
+  title_->setFont(title);
+  QFont big = font();
+  big.setBold(true);
+  big.setPixelSize(std::clamp(h / 5, 18, 72));
+  result_->setFont(big);
+  result_->setMinimumHeight(QFontMetrics(big).height());
+}
+
+void PortTile::resizeEvent(QResizeEvent* e) {
+  QFrame::resizeEvent(e);
+  FitFonts();
+  SetWhy(why_text_.toStdString());
+}
+
+void PortTile::focusInEvent(QFocusEvent* e) {
+  QFrame::focusInEvent(e);
+  if (serial_->isVisible()) serial_->setFocus(e->reason());
+}
+
+}  // namespace tvu::gui
