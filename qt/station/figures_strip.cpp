@@ -27,7 +27,7 @@ FiguresStrip::FiguresStrip(QWidget* parent) : QFrame(parent) {
     column->setSpacing(0);
     auto* value = new QLabel(QStringLiteral("0"), cell);
     QFont big = value->font();
-    big.setPixelSize(26);
+    big.setPixelSize(22);
     big.setBold(true);
     value->setFont(big);
     value->setAlignment(Qt::AlignCenter);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,23 +21,38 @@ void SetText(QLabel* label, const QString& text) {
   if (label->text() != text) label->setText(text);
 }
 
+// One line that ends in "…" where it does not fit; the whole text stays its text and tooltip.
+class ElidedLabel final : public QLabel {
+ public:
+  explicit ElidedLabel(QWidget* parent) : QLabel(parent) {}
+  QSize minimumSizeHint() const override { return {10, fontMetrics().height()}; }
+  QSize sizeHint() const override { return {10, fontMetrics().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+  }
+};
+
 }  // namespace
 
 PortTile::PortTile(QWidget* parent)
     : QFrame(parent),
-      title_(new QLabel(this)),
+      title_(new ElidedLabel(this)),
       phase_(new QLabel(this)),
       bar_(new QProgressBar(this)),
       result_(new QLabel(this)),
       counts_(new QLabel(this)),
-      why_(new QLabel(this)),
-      stop_(new QPushButton(QStringLiteral("Stop port"), this)),
+      why_(new ElidedLabel(this)),
+      stop_(new QPushButton(QStringLiteral("Stop"), this)),
       serial_(new QLineEdit(this)),
       serial_taken_(new QLabel(this)) {
   setObjectName("PortTile");
   setFrameShape(QFrame::Box);
   setLineWidth(3);
-  // The tile takes the focus (Tab, Ctrl+arrows): its port's stop key and its serial field act on it.
+  // The tile takes the focus (Tab, Alt+arrows): its port's stop key and its serial field act on it.
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
   title_->setObjectName("TileTitle");
@@ -54,7 +70,7 @@ PortTile::PortTile(QWidget* parent)
   stop_->setToolTip(QStringLiteral("Stop this port (F8 on the focused tile)"));
   stop_->setFocusPolicy(Qt::NoFocus);
   serial_->setObjectName("TileSerial");
-  serial_->setPlaceholderText(QStringLiteral("scan the unit's serial number"));
+  serial_->setPlaceholderText(QStringLiteral("scan serial"));
   serial_taken_->setObjectName("TileSerialTaken");
   serial_->hide();
   serial_taken_->hide();
@@ -63,17 +79,17 @@ PortTile::PortTile(QWidget* parent)
   top->addWidget(title_, 1);
   top->addWidget(stop_);
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(counts_, 1);
+  bottom->addWidget(counts_);
+  bottom->addWidget(serial_, 1);
   bottom->addWidget(serial_taken_);
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(6, 4, 6, 4);
-  layout->setSpacing(2);
+  layout->setContentsMargins(6, 2, 6, 2);
+  layout->setSpacing(0);
   layout->addLayout(top);
   layout->addWidget(phase_);
   layout->addWidget(bar_);
   layout->addWidget(result_, 1);
   layout->addWidget(why_);
-  layout->addWidget(serial_);
   layout->addLayout(bottom);
 
   connect(stop_, &QPushButton::clicked, this, [this] {
@@ -120,26 +136,26 @@ void PortTile::Show(const PortStatus& port) {
 }
 
 void PortTile::SetWhy(const std::string& result_line) {
-  why_text_ = Q(result_line);
-  why_->setToolTip(why_text_);
-  const QString shown = QFontMetrics(why_->font()).elidedText(why_text_, Qt::ElideRight, std::max(40, why_->width()));
-  SetText(why_, shown);
+  const QString text = Q(result_line);
+  why_->setToolTip(text);
+  SetText(why_, text);
 }
 
 void PortTile::ShowSerialField(bool shown) {
   serial_->setVisible(shown);
-  serial_taken_->setVisible(shown);
+  serial_taken_->setVisible(shown && !serial_taken_->text().isEmpty());
   setFocusProxy(shown ? serial_ : nullptr);
 }
 
 void PortTile::SetSerialTaken(const std::string& serial) {
-  SetText(serial_taken_, serial.empty() ? QString() : QStringLiteral("serial ") + Q(serial));
+  SetText(serial_taken_, Q(serial));
+  serial_taken_->setVisible(serial_->isVisible() && !serial.empty());
 }
 
 void PortTile::FitFonts() {
   const int h = std::max(90, height());
   QFont small = font();
-  small.setPixelSize(std::clamp(h / 11, 11, 16));
+  small.setPixelSize(std::clamp(h / 13, 10, 16));
   for (QWidget* w : {static_cast<QWidget*>(phase_), static_cast<QWidget*>(bar_), static_cast<QWidget*>(counts_),
                      static_cast<QWidget*>(why_), static_cast<QWidget*>(stop_), static_cast<QWidget*>(serial_),
                      static_cast<QWidget*>(serial_taken_)}) {
@@ -150,15 +166,18 @@ void PortTile::FitFonts() {
   title_->setFont(title);
   QFont big = font();
   big.setBold(true);
-  big.setPixelSize(std::clamp(h / 5, 18, 72));
+  // As large as the tile's height allows, and the longest word still fits its width.
+  int px = std::clamp(h / 6, 18, 72);
+  const int room = std::max(60, width() - 20);
+  big.setPixelSize(px);
+  while (px > 12 && QFontMetrics(big).horizontalAdvance(ToneWord(TileTone::CheckCable)) > room) big.setPixelSize(--px);
   result_->setFont(big);
-  result_->setMinimumHeight(QFontMetrics(big).height());
+  bar_->setMaximumHeight(QFontMetrics(small).height() + 4);
 }
 
 void PortTile::resizeEvent(QResizeEvent* e) {
   QFrame::resizeEvent(e);
   FitFonts();
-  SetWhy(why_text_.toStdString());
 }
 
 void PortTile::focusInEvent(QFocusEvent* e) {

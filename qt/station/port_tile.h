@@ -65,7 +65,6 @@ class PortTile final : public QFrame {
   QLineEdit* serial_;
   QLabel* serial_taken_;
   TileTone tone_ = TileTone::Waiting;
-  QString why_text_;
   bool in_progress_ = false;
 };
 

@@ -124,10 +124,10 @@ StationView::StationView(QWidget* parent)
     if (profile_->isVisible() && profile_->isEnabled()) ChooseProfile();
   });
   key(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
-  key(QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { MoveFocus(1, 0); });
-  key(QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { MoveFocus(-1, 0); });
-  key(QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { MoveFocus(0, 1); });
-  key(QKeySequence(Qt::CTRL | Qt::Key_Up), [this] { MoveFocus(0, -1); });
+  key(QKeySequence(Qt::ALT | Qt::Key_Right), [this] { MoveFocus(1, 0); });
+  key(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { MoveFocus(-1, 0); });
+  key(QKeySequence(Qt::ALT | Qt::Key_Down), [this] { MoveFocus(0, 1); });
+  key(QKeySequence(Qt::ALT | Qt::Key_Up), [this] { MoveFocus(0, -1); });
 
   SetRunning(false);
   resize(1366, 768);

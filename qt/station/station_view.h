@@ -3,7 +3,7 @@
 // Start and Stop, and a tile per port in a grid that fits the screen. The view shows what it is
 // given and hands every action on; the station itself runs behind it (station_window.h).
 //
-// Keys: F5 starts, Shift+F5 stops the station, F8 stops the focused tile's port, Ctrl+arrows
+// Keys: F5 starts, Shift+F5 stops the station, F8 stops the focused tile's port, Alt+arrows
 // move between tiles, F9 switches the sounds, Ctrl+O opens a profile, Ctrl+Q closes. A scanner
 // types into the focused tile's serial field and ends with Enter.
 #include <QWidget>

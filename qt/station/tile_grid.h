@@ -12,7 +12,7 @@ struct TileGrid {
 };
 
 // A tile is about this much wider than high: room for its lines of text and its bar.
-inline constexpr double kTileAspect = 1.7;
+inline constexpr double kTileAspect = 1.5;
 
 TileGrid GridFor(int tiles, int width, int height);
 // The place of each tile in `area`, row by row, with `gap` pixels between tiles.
