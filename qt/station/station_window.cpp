@@ -1,0 +1,325 @@
+#include "qt/station/station_window.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+
+#include "app/data_dir.h"
+#include "engine/convert_input.h"
+#include "record/input_digest.h"
+#include "record/record_platform.h"
+#include "report/cable_check.h"
+#include "station/descriptor_budget.h"
+#include "station/make_port_folder.h"
+#include "station/port_folder.h"
+#include "tvu_build_info.h"
+
+namespace tvu::gui {
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string Absolute(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.lexically_normal().string();
+}
+
+// The process's own descriptors beside its ports' (the window's display connection among them).
+constexpr int kProcessDescriptors = 16;
+
+}  // namespace
+
+std::string StationHeader(const std::string& line_name, const std::string& image, const std::string& sha256) {
+  std::string text = line_name.empty() ? std::string() : line_name + " \u2014 ";
+  text += std::filesystem::path(image).filename().string();
+  if (!sha256.empty()) text += ", SHA-256 " + sha256.substr(0, 8) + "\u2026";
+  return text;
+}
+
+StationWindow::StationWindow(StationWindowSetup setup, QObject* parent)
+    : QObject(parent), setup_(std::move(setup)), view_(std::make_unique<StationView>()) {
+  std::error_code ec;
+  start_dir_ = std::filesystem::current_path(ec).string();
+  timer_.setInterval(setup_.tick_ms);
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+  view_->SetLocked(setup_.locked);
+  view_->SetSerialsWanted(setup_.serials.ask);
+  view_->SetRunChoices(setup_.baud, setup_.fast);
+  view_->sound_box()->setChecked(setup_.sounds);
+  view_->sounds().SetEnabled(setup_.sounds);
+  view_->SetHeader(StationHeader(setup_.line_name, setup_.image, setup_.image_sha256));
+  view_->on_start = [this] { Start(); };
+  view_->on_stop = [this] { Stop(); };
+  view_->on_stop_port = [this](std::size_t i) { StopPort(i); };
+  view_->on_serial = [this](std::size_t i, const std::string& s) { OfferSerial(i, s); };
+  view_->on_closed = [this] {
+    // The operator said Yes: every port stops as the command line's Ctrl-C stops it.
+    if (running_) {
+      run_->Stop();
+      Finish();
+    }
+  };
+}
+
+StationWindow::~StationWindow() {
+  timer_.stop();
+  if (run_ && running_) run_->Stop();
+  run_.reset();
+  view_.reset();
+}
+
+std::string StationWindow::Prepare() {
+  if (prepared_) return problem_;
+  prepared_ = true;
+  auto refuse = [this](const std::string& why) {
+    problem_ = why;
+    view_->Note("error: " + why);
+    ShowError(why);
+    return problem_;
+  };
+  // The ports' names first: what the folders, the tiles and the records call them.
+  labels_.clear();
+  for (int i = 1; i <= setup_.simulate; ++i) labels_.push_back("sim" + std::to_string(i));
+  std::string error;
+  const std::vector<PortName> named = NamePorts(setup_.ports, error);
+  if (!error.empty()) return refuse(error);
+  for (const PortName& p : named) labels_.push_back(p.label);
+  if (labels_.empty()) return refuse("the station has no ports: give ports or virtual units");
+  offered_.assign(labels_.size(), std::string());
+  view_->SetPorts(labels_);
+
+  data_ = ResolveDataDir(setup_.data_dir, DirectoryPart(setup_.program_path));
+  for (const std::string& label : labels_) {
+    if (std::string problem = MakePortFolder(data_, label); !problem.empty()) return refuse(problem);
+  }
+  if (const std::string shortage = DescriptorShortage(
+          static_cast<int>(labels_.size()) * DescriptorsPerPort(false, setup_.simulate > 0) + kProcessDescriptors);
+      !shortage.empty()) {
+    return refuse(shortage);
+  }
+  // The record file before anything is sent: one that cannot be written stops the station here.
+  try {
+    if (!setup_.record.empty()) record_ = std::make_unique<RecordFile>(Absolute(setup_.record));
+  } catch (const std::exception& e) {
+    return refuse(e.what());
+  }
+  // The image is converted once; every port sends the same block file.
+  input_ = Absolute(setup_.image);
+  try {
+    InputDigest digest(input_);
+    const ConversionResult converted = ConvertInput(input_, static_cast<unsigned>(setup_.baud), setup_.fast, data_);
+    if (!converted.ready()) return refuse(converted.message);
+    block_file_ = Absolute(converted.block_file);
+    sha256_ = digest.Digest();
+  } catch (const std::exception& e) {
+    return refuse(e.what());
+  }
+  if (!setup_.image_sha256.empty() && Lower(setup_.image_sha256) != sha256_) {
+    return refuse(input_ + ": its SHA-256 is " + sha256_ + ", the line is set up for " + setup_.image_sha256);
+  }
+  view_->SetHeader(StationHeader(setup_.line_name, setup_.image, sha256_));
+
+  try {
+    for (int i = 0; i < setup_.simulate; ++i) {
+      sim::UnitOptions unit = static_cast<std::size_t>(i) < setup_.units.size() ? setup_.units[i] : sim::UnitOptions{};
+      unit.pacing = unit.pacing && setup_.sim_pacing;
+      lines_.push_back(std::make_unique<QtPortLine>(unit));
+    }
+  } catch (const std::exception& e) {
+    return refuse(e.what());
+  }
+  for (const PortName& p : named) lines_.push_back(std::make_unique<QtPortLine>(p.device));
+  return problem_;
+}
+
+StationRunSetup StationWindow::MakeRunSetup() {
+  StationRunSetup s;
+  s.block_file = block_file_;
+  s.baud = setup_.baud;
+  s.count = setup_.count;
+  s.record = record_.get();
+  s.record_base.program = "tvuflash-gui";
+  s.record_base.version = kProgramVersion;
+  s.record_base.host = HostName();
+  s.record_base.baud = setup_.baud;
+  s.record_base.kind = "main";
+  s.record_base.input = input_;
+  s.record_base.input_sha256 = sha256_;
+  s.on_record = setup_.on_record;
+  s.on_record_timeout = setup_.on_record_timeout;
+  s.hook_directory = start_dir_;
+  s.serials = setup_.serials;
+  s.tick = std::chrono::milliseconds(setup_.tick_ms);
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    StationPortSetup port;
+    port.label = labels_[i];
+    port.form.program_path = setup_.program_path;
+    port.form.data_dir_override = data_ + PortFolderName(labels_[i]);
+    // A port reached by its device has no COM number for the window to offer again.
+    port.form.remember_port = false;
+    port.form.fast_transfer = setup_.fast;
+    port.form.port_name = lines_[i]->unit() != nullptr ? labels_[i] : lines_[i]->Device();
+    port.form.limits = setup_.limits;
+    // What has arrived on the lines is delivered; clicks and keys wait for the tick to end.
+    port.process_messages = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    s.ports.push_back(std::move(port));
+    s.lines.push_back(lines_[i].get());
+  }
+  return s;
+}
+
+void StationWindow::Act(std::function<void()> action) {
+  if (in_tick_) {
+    pending_.push_back(std::move(action));
+    return;
+  }
+  action();
+}
+
+void StationWindow::Start() {
+  Act([this] {
+    if (running_) return;
+    if (!setup_.locked && (view_->baud() != setup_.baud || view_->fast() != setup_.fast)) {
+      // The block file is made for its rate: a new choice converts the image again.
+      setup_.baud = view_->baud();
+      setup_.fast = view_->fast();
+      prepared_ = false;
+      problem_.clear();
+      lines_.clear();
+    }
+    if (!Prepare().empty()) return;
+    run_.reset();
+    StationRunListener& listener = *this;
+    run_ = std::make_unique<StationRun>(MakeRunSetup(), listener);
+    running_ = true;
+    view_->SetRunning(true);
+    view_->Note("station started: " + std::to_string(labels_.size()) + " ports");
+    run_->Start();
+    timer_.start();
+    Render();
+  });
+}
+
+void StationWindow::Stop() {
+  Act([this] {
+    if (!running_) return;
+    run_->Stop();
+    Finish();
+  });
+}
+
+void StationWindow::StopPort(std::size_t i) {
+  Act([this, i] {
+    if (!running_ || i >= run_->port_count()) return;
+    run_->StopPort(i);
+    Render();
+    if (run_->done()) Finish();
+  });
+}
+
+void StationWindow::OfferSerial(std::size_t i, const std::string& serial) {
+  if (i >= offered_.size()) return;
+  // Taken for the port's next unit; the run's serial checking decides whether it is accepted.
+  offered_[i] = serial;
+  if (PortTile* t = view_->tile(i)) t->SetSerialTaken(serial);
+}
+
+void StationWindow::Tick() {
+  if (!running_ || in_tick_) return;
+  in_tick_ = true;
+  bool more = true;
+  try {
+    more = run_->Tick();
+  } catch (const std::exception& e) {
+    // A failure of the station itself, not of a unit: the station stops and says why.
+    in_tick_ = false;
+    ShowError(e.what());
+    run_->Stop();
+    Finish();
+    return;
+  }
+  in_tick_ = false;
+  Render();
+  if (!more) {
+    run_->Stop();
+    Finish();
+  }
+  std::vector<std::function<void()>> pending;
+  pending.swap(pending_);
+  for (auto& action : pending) action();
+}
+
+void StationWindow::Render() {
+  if (!run_) return;
+  for (std::size_t i = 0; i < run_->port_count(); ++i) view_->ShowPort(i, run_->status(i));
+  const StationFigures& f = run_->figures();
+  FigureValues v;
+  v.units = f.units();
+  v.per_hour_last_ten = f.PerHourLastTen();
+  v.per_hour = f.PerHour(StationFigures::Clock::now());
+  v.first_pass_yield = f.FirstPassYield();
+  for (const std::string& label : labels_) {
+    if (f.flagged(label)) v.flagged.push_back(label);
+  }
+  v.records_written = run_->records_written();
+  v.records_waiting = run_->forwarding() ? static_cast<int>(run_->forward_status().waiting) : -1;
+  view_->ShowFigures(v);
+}
+
+void StationWindow::Finish() {
+  if (!running_) return;
+  timer_.stop();
+  running_ = false;
+  Render();
+  view_->SetRunning(false);
+  run_->FinishHooks();
+  view_->Note("station stopped: " + run_->FiguresLine());
+  if (on_finished) on_finished();
+}
+
+void StationWindow::ShowError(const std::string& text) {
+  if (error_box) {
+    error_box(text);
+    return;
+  }
+  QMessageBox::critical(view_->isVisible() ? view_.get() : nullptr, QStringLiteral("TVUflash station"),
+                        QString::fromStdString(text));
+}
+
+void StationWindow::PortEvent(const PortStatus& port, const std::string& text, bool lasting) {
+  if (lasting) view_->Note(port.label + ": " + text);
+}
+
+void StationWindow::PortError(const PortStatus& port, const std::string& text) { view_->Note(port.label + ": " + text); }
+
+void StationWindow::UnitEnded(StationPort& port, const RunOutcome& outcome, const nlohmann::ordered_json&,
+                              const std::string& result_line) {
+  for (std::size_t i = 0; i < run_->port_count(); ++i) {
+    if (&run_->port(i) != &port) continue;
+    view_->UnitEnded(i, outcome.succeeded(), result_line);
+    view_->Note(port.status().label + " unit " + std::to_string(port.status().unit) + ": " + result_line);
+    offered_[i].clear();
+    if (PortTile* t = view_->tile(i)) t->SetSerialTaken({});
+  }
+}
+
+void StationWindow::CableSuspect(const PortStatus& port) { view_->Note(CableWarning(port.label)); }
+
+void StationWindow::FiguresChanged(const std::string&) { Render(); }
+
+void StationWindow::RecordNotWritten(const PortStatus& port, const std::string& why) {
+  view_->Note(port.label + ": " + why);
+  ShowError(why);
+}
+
+}  // namespace tvu::gui

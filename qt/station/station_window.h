@@ -1,0 +1,117 @@
+#pragma once
+// The station in the Qt window: the station's run (station/station_run.h, the same run the
+// command line renders) behind a StationView, stepped by the window's 50 ms timer. The window
+// prepares what the run needs as the command line does: the image converted once into the
+// block file every port sends (its SHA-256 checked first when the line's set-up names one), the
+// record file opened before any port, a data folder per port, a line per port.
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qt/station/qt_port_line.h"
+#include "qt/station/station_view.h"
+#include "record/record_file.h"
+#include "session/run_limits.h"
+#include "station/serial_rule.h"
+#include "station/station_run.h"
+
+namespace tvu::gui {
+
+struct StationWindowSetup {
+  std::string line_name;        // the line's name for the header ("Line 3"); empty: none
+  std::string image;            // the firmware input (Intel HEX or a block file)
+  std::string image_sha256;     // its expected SHA-256; empty: not checked
+  int simulate = 0;             // this many virtual units in the window (sim1 ..)
+  // How each virtual unit behaves, in order (missing ones: a plain unit); pacing as sim_pacing.
+  std::vector<sim::UnitOptions> units;
+  bool sim_pacing = true;
+  std::vector<std::string> ports;  // COMn or device paths, after the virtual units
+  int baud = 38400;
+  bool fast = false;
+  int count = 1;                // units per port; 0: until stopped
+  RunLimits limits;
+  std::string record;           // --record FILE
+  std::string on_record;        // --on-record COMMAND
+  double on_record_timeout = 30;
+  std::string data_dir;         // the station's data directory (each port: a folder in it)
+  std::string program_path;
+  bool sounds = true;
+  bool locked = false;          // production mode
+  SerialRule serials;
+  int tick_ms = 50;
+};
+
+// "Line 3 — demo-firmware.h86, SHA-256 1a2b3c4d…".
+std::string StationHeader(const std::string& line_name, const std::string& image, const std::string& sha256);
+
+class StationWindow final : public QObject, private StationRunListener {
+ public:
+  explicit StationWindow(StationWindowSetup setup, QObject* parent = nullptr);
+  ~StationWindow() override;
+
+  // Converts the image, checks its digest, opens the record file and the lines. Empty when the
+  // station can start; else why not (also shown in the window).
+  std::string Prepare();
+  // As the Start and Stop buttons.
+  void Start();
+  void Stop();
+  void StopPort(std::size_t i);
+  // The scanner's serial number for the port's next unit.
+  void OfferSerial(std::size_t i, const std::string& serial);
+
+  StationView& view() { return *view_; }
+  StationRun* run() { return run_.get(); }
+  bool running() const { return running_; }
+  const std::string& problem() const { return problem_; }
+  QtPortLine& line(std::size_t i) { return *lines_.at(i); }
+  std::size_t port_count() const { return lines_.size(); }
+  // The serial offered for the port's next unit (empty: none).
+  const std::string& offered_serial(std::size_t i) const { return offered_.at(i); }
+
+  // Every port is done (or the station was stopped) and the run is over.
+  std::function<void()> on_finished;
+  // An error the operator must see (a record not written, an image refused); tests replace it.
+  std::function<void(const std::string&)> error_box;
+
+ private:
+  void Tick();
+  void Render();
+  void Finish();
+  void ShowError(const std::string& text);
+  // An action that arrives while a tick is under way (its message loop delivers clicks too)
+  // waits for the tick to end.
+  void Act(std::function<void()> action);
+  StationRunSetup MakeRunSetup();
+
+  void PortEvent(const PortStatus& port, const std::string& text, bool lasting) override;
+  void PortError(const PortStatus& port, const std::string& text) override;
+  void UnitEnded(StationPort& port, const RunOutcome& outcome, const nlohmann::ordered_json& record,
+                 const std::string& result_line) override;
+  void CableSuspect(const PortStatus& port) override;
+  void FiguresChanged(const std::string& line) override;
+  void RecordNotWritten(const PortStatus& port, const std::string& why) override;
+
+  StationWindowSetup setup_;
+  std::unique_ptr<StationView> view_;
+  QTimer timer_;
+  std::vector<std::string> labels_;
+  std::vector<std::unique_ptr<QtPortLine>> lines_;
+  std::vector<std::string> offered_;
+  std::unique_ptr<RecordFile> record_;
+  std::unique_ptr<StationRun> run_;
+  std::string data_;
+  std::string block_file_;
+  std::string sha256_;
+  std::string input_;
+  std::string start_dir_;
+  std::string problem_;
+  bool prepared_ = false;
+  bool running_ = false;
+  bool in_tick_ = false;
+  std::vector<std::function<void()>> pending_;
+};
+
+}  // namespace tvu::gui
