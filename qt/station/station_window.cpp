@@ -10,6 +10,8 @@
 
 #include "app/data_dir.h"
 #include "engine/convert_input.h"
+#include "image/signature/crypto_library.h"
+#include "image/signature/image_signature.h"
 #include "record/input_digest.h"
 #include "record/record_platform.h"
 #include "report/cable_check.h"
@@ -39,25 +41,48 @@ constexpr int kProcessDescriptors = 16;
 }  // namespace
 
 std::string StationHeader(const std::string& line_name, const std::string& image, const std::string& sha256) {
-  std::string text = line_name.empty() ? std::string() : line_name + " \u2014 ";
-  text += std::filesystem::path(image).filename().string();
-  if (!sha256.empty()) text += ", SHA-256 " + sha256.substr(0, 8) + "\u2026";
-  return text;
+  StationProfile p;
+  p.name = line_name.empty() ? std::string("Station") : line_name;
+  p.image = image;
+  p.image_sha256 = sha256;
+  return ProfileHeadline(p);
 }
 
-StationWindow::StationWindow(StationWindowSetup setup, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), view_(std::make_unique<StationView>()) {
+StationWindowSetup SetupFromProfile(const StationProfile& p, const WindowOptions& o) {
+  StationWindowSetup s;
+  s.line_name = p.name.empty() ? std::filesystem::path(p.path).filename().string() : p.name;
+  s.image = p.image;
+  s.image_sha256 = p.image_sha256;
+  s.simulate = p.simulate;
+  s.ports = p.ports;
+  s.sim_pacing = o.sim_pacing;
+  if (p.baud) s.baud = *p.baud;
+  s.fast = o.fast_transfer || p.fast.value_or(false);
+  if (p.count) s.count = *p.count;
+  s.limits.give_up_after_seconds = p.give_up_after.value_or(0);
+  s.limits.max_resends = p.max_resends.value_or(0);
+  s.limits.reconnect_within_seconds = p.reconnect_within.value_or(o.reconnect_within);
+  s.record = !o.record.empty() ? o.record : p.record;
+  s.on_record = !o.on_record.empty() ? o.on_record : p.on_record;
+  s.on_record_timeout = p.on_record_timeout.value_or(o.on_record_timeout);
+  s.data_dir = !o.data_dir.empty() ? o.data_dir : p.data_dir;
+  s.program_path = o.program_path;
+  s.sounds = p.sounds;
+  s.locked = p.locked;
+  if (p.has_serials) s.serials = p.serials;
+  s.require_signature = p.require_signature;
+  s.signature = p.signature;
+  return s;
+}
+
+StationWindow::StationWindow(StationWindowSetup setup, WindowOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), view_(std::make_unique<StationView>()) {
   std::error_code ec;
   start_dir_ = std::filesystem::current_path(ec).string();
-  timer_.setInterval(setup_.tick_ms);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
-  view_->SetLocked(setup_.locked);
-  view_->SetSerialsWanted(setup_.serials.ask);
-  view_->SetRunChoices(setup_.baud, setup_.fast);
-  view_->sound_box()->setChecked(setup_.sounds);
-  view_->sounds().SetEnabled(setup_.sounds);
-  view_->SetHeader(StationHeader(setup_.line_name, setup_.image, setup_.image_sha256));
+  view_->on_open_profile = [this](const std::string& path) { OpenProfile(path); };
+  SetUp(std::move(setup));
   view_->on_start = [this] { Start(); };
   view_->on_stop = [this] { Stop(); };
   view_->on_stop_port = [this](std::size_t i) { StopPort(i); };
@@ -69,6 +94,44 @@ StationWindow::StationWindow(StationWindowSetup setup, QObject* parent)
       Finish();
     }
   };
+}
+
+void StationWindow::SetUp(StationWindowSetup setup) {
+  if (running_) return;
+  run_.reset();
+  lines_.clear();
+  record_.reset();
+  prepared_ = false;
+  problem_.clear();
+  setup_ = std::move(setup);
+  timer_.setInterval(setup_.tick_ms);
+  view_->SetLocked(setup_.locked);
+  view_->SetSerialsWanted(setup_.serials.ask);
+  view_->SetRunChoices(setup_.baud, setup_.fast);
+  view_->sound_box()->setChecked(setup_.sounds);
+  view_->sounds().SetEnabled(setup_.sounds);
+  view_->SetHeader(setup_.image.empty() ? std::string("No station profile: open one (Ctrl+O)")
+                                        : StationHeader(setup_.line_name, setup_.image, setup_.image_sha256));
+  std::vector<std::string> labels;
+  for (int i = 1; i <= setup_.simulate; ++i) labels.push_back("sim" + std::to_string(i));
+  std::string error;
+  for (const PortName& p : NamePorts(setup_.ports, error)) labels.push_back(p.label);
+  view_->SetPorts(labels);
+}
+
+bool StationWindow::OpenProfile(const std::string& path) {
+  if (running_) return false;
+  StationProfile profile;
+  std::string error;
+  if (!LoadStationProfile(path, profile, error)) {
+    view_->Note("error: " + error);
+    ShowError(error);
+    return false;
+  }
+  StationWindowSetup s = SetupFromProfile(profile, options_);
+  s.locked = false;
+  SetUp(std::move(s));
+  return true;
 }
 
 StationWindow::~StationWindow() {
@@ -113,8 +176,23 @@ std::string StationWindow::Prepare() {
   } catch (const std::exception& e) {
     return refuse(e.what());
   }
-  // The image is converted once; every port sends the same block file.
+  // The image is converted once; every port sends the same block file. Where the line takes
+  // only signed images, the signature is checked first, and the bytes converted must be the
+  // bytes checked.
   input_ = Absolute(setup_.image);
+  if (input_.empty()) return refuse("the station has no image to flash");
+  std::string signed_sha256;
+  signature_ = {};
+  if (!setup_.require_signature.empty()) {
+    try {
+      CryptoLibraryReady();
+    } catch (const std::exception& e) {
+      return refuse(e.what());
+    }
+    const SignatureCheck check = CheckImageSignature(input_, setup_.require_signature, setup_.signature);
+    if (!check.accepted) return refuse(check.refusal);
+    signature_ = check;
+  }
   try {
     InputDigest digest(input_);
     const ConversionResult converted = ConvertInput(input_, static_cast<unsigned>(setup_.baud), setup_.fast, data_);
@@ -123,6 +201,9 @@ std::string StationWindow::Prepare() {
     sha256_ = digest.Digest();
   } catch (const std::exception& e) {
     return refuse(e.what());
+  }
+  if (signature_.accepted && signature_.sha256 != sha256_) {
+    return refuse("the input " + input_ + " changed while it was checked: the bytes read are not the ones signed");
   }
   if (!setup_.image_sha256.empty() && Lower(setup_.image_sha256) != sha256_) {
     return refuse(input_ + ": its SHA-256 is " + sha256_ + ", the line is set up for " + setup_.image_sha256);
@@ -155,6 +236,9 @@ StationRunSetup StationWindow::MakeRunSetup() {
   s.record_base.kind = "main";
   s.record_base.input = input_;
   s.record_base.input_sha256 = sha256_;
+  s.record_base.signature_checked = signature_.accepted;
+  s.record_base.signature_key_id = signature_.key_id;
+  s.record_base.signature_trusted_comment = signature_.trusted_comment;
   s.on_record = setup_.on_record;
   s.on_record_timeout = setup_.on_record_timeout;
   s.hook_directory = start_dir_;

@@ -13,10 +13,13 @@
 
 #include "qt/station/qt_port_line.h"
 #include "qt/station/station_view.h"
+#include "image/signature/image_signature.h"
 #include "record/record_file.h"
 #include "session/run_limits.h"
 #include "station/serial_rule.h"
+#include "station/station_profile.h"
 #include "station/station_run.h"
+#include "app/window/window_options.h"
 
 namespace tvu::gui {
 
@@ -41,16 +44,30 @@ struct StationWindowSetup {
   bool sounds = true;
   bool locked = false;          // production mode
   SerialRule serials;
+  // Only an image signed with this minisign public key is flashed (empty: no signature asked).
+  std::string require_signature;
+  std::string signature;        // the image's signature file (empty: the image + .minisig)
   int tick_ms = 50;
 };
 
-// "Line 3 — demo-firmware.h86, SHA-256 1a2b3c4d…".
+// The window's set-up from a station profile and the window's command line: what the command
+// line gives (--record, --data-dir, --on-record, --fast) wins over the profile.
+StationWindowSetup SetupFromProfile(const StationProfile& profile, const WindowOptions& options);
+
+// "Line 3 — demo-firmware.h86, SHA-256 1a2b3c4d…" (ProfileHeadline's words).
 std::string StationHeader(const std::string& line_name, const std::string& image, const std::string& sha256);
 
 class StationWindow final : public QObject, private StationRunListener {
  public:
-  explicit StationWindow(StationWindowSetup setup, QObject* parent = nullptr);
+  // `options`: the window's command line, which wins over a profile opened in the window.
+  explicit StationWindow(StationWindowSetup setup, WindowOptions options = {}, QObject* parent = nullptr);
   ~StationWindow() override;
+
+  // A new set-up (a profile opened in the window); ignored while the station runs.
+  void SetUp(StationWindowSetup setup);
+  // Reads a profile and sets the station up with it; false (and the error shown) when refused.
+  // A profile opened in the window leaves it open: production mode is for --station.
+  bool OpenProfile(const std::string& path);
 
   // Converts the image, checks its digest, opens the record file and the lines. Empty when the
   // station can start; else why not (also shown in the window).
@@ -95,6 +112,7 @@ class StationWindow final : public QObject, private StationRunListener {
   void RecordNotWritten(const PortStatus& port, const std::string& why) override;
 
   StationWindowSetup setup_;
+  WindowOptions options_;
   std::unique_ptr<StationView> view_;
   QTimer timer_;
   std::vector<std::string> labels_;
@@ -108,6 +126,7 @@ class StationWindow final : public QObject, private StationRunListener {
   std::string input_;
   std::string start_dir_;
   std::string problem_;
+  SignatureCheck signature_;
   bool prepared_ = false;
   bool running_ = false;
   bool in_tick_ = false;
