@@ -10,6 +10,8 @@
 
 #include "app/data_dir.h"
 #include "engine/convert_input.h"
+#include "forward/forward_target.h"
+#include "forward/record_sink.h"
 #include "image/signature/crypto_library.h"
 #include "image/signature/image_signature.h"
 #include "record/input_digest.h"
@@ -63,6 +65,7 @@ StationWindowSetup SetupFromProfile(const StationProfile& p, const WindowOptions
   s.limits.max_resends = p.max_resends.value_or(0);
   s.limits.reconnect_within_seconds = p.reconnect_within.value_or(o.reconnect_within);
   s.record = !o.record.empty() ? o.record : p.record;
+  s.forward = p.forward;
   s.on_record = !o.on_record.empty() ? o.on_record : p.on_record;
   s.on_record_timeout = p.on_record_timeout.value_or(o.on_record_timeout);
   s.data_dir = !o.data_dir.empty() ? o.data_dir : p.data_dir;
@@ -176,6 +179,15 @@ std::string StationWindow::Prepare() {
   } catch (const std::exception& e) {
     return refuse(e.what());
   }
+  if (!setup_.forward.empty() && !record_) {
+    return refuse("forwarding needs a record file: the local record file is what is forwarded, and the copy that "
+                  "keeps the records while the server cannot be reached");
+  }
+  try {
+    if (!setup_.forward.empty()) ParseForwardTarget(setup_.forward);
+  } catch (const std::exception& e) {
+    return refuse(e.what());
+  }
   // The image is converted once; every port sends the same block file. Where the line takes
   // only signed images, the signature is checked first, and the bytes converted must be the
   // bytes checked.
@@ -229,6 +241,11 @@ StationRunSetup StationWindow::MakeRunSetup() {
   s.baud = setup_.baud;
   s.count = setup_.count;
   s.record = record_.get();
+  if (!setup_.forward.empty()) {
+    // Records that waited when the station last stopped go first.
+    const ForwardTarget target = ParseForwardTarget(setup_.forward);
+    s.forwarder = std::make_unique<RecordForwarder>(record_->path(), target, MakeRecordSink(target));
+  }
   s.record_base.program = "tvuflash-gui";
   s.record_base.version = kProgramVersion;
   s.record_base.host = HostName();
@@ -367,6 +384,9 @@ void StationWindow::Finish() {
   Render();
   view_->SetRunning(false);
   run_->FinishHooks();
+  // What can still reach the server goes now; the rest waits in the record file for the next start.
+  if (run_->forwarder() != nullptr) run_->forwarder()->Drain(std::chrono::seconds(2));
+  Render();
   view_->Note("station stopped: " + run_->FiguresLine());
   if (on_finished) on_finished();
 }

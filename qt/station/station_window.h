@@ -37,6 +37,7 @@ struct StationWindowSetup {
   int count = 1;                // units per port; 0: until stopped
   RunLimits limits;
   std::string record;           // --record FILE
+  std::string forward;          // postgresql://... or https://...: the records go on there (needs `record`)
   std::string on_record;        // --on-record COMMAND
   double on_record_timeout = 30;
   std::string data_dir;         // the station's data directory (each port: a folder in it)
