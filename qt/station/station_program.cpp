@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
 #include <iostream>
 
 #include "qt/station/station_window.h"
@@ -37,7 +38,19 @@ int RunStationProgram(const WindowOptions& options) {
   QApplication::exec();
   if (refused || !station.problem().empty()) return 2;
   StationRun* run = station.run();
-  return run != nullptr && !run->any_failed() ? 0 : 1;
+  if (run == nullptr) return 1;
+  if (unattended) {
+    // What each port did, as the command line's summary counts it.
+    for (std::size_t i = 0; i < run->port_count(); ++i) {
+      const PortStatus& p = run->status(i);
+      char text[160];
+      std::snprintf(text, sizeof text, "%s: %d ok, %d failed, %.2f ms/block", p.label.c_str(), p.ok, p.failed,
+                    run->port(i).MsPerBlock());
+      std::cout << text << "\n";
+    }
+    std::cout << run->FiguresLine() << std::endl;
+  }
+  return !run->any_failed() ? 0 : 1;
 }
 
 }  // namespace tvu::gui
