@@ -53,7 +53,7 @@ void FiguresStrip::Show(const FigureValues& v) {
   QPalette p = this->flagged()->palette();
   p.setColor(QPalette::WindowText, flagged.isEmpty() ? palette().color(QPalette::WindowText) : QColor(0xb0, 0x6a, 0x00));
   this->flagged()->setPalette(p);
-  SetText(written(), QString::number(v.records_written));
+  SetText(written(), v.records_written < 0 ? QStringLiteral("no file") : QString::number(v.records_written));
   cells_[6]->setVisible(v.records_waiting >= 0);
   if (v.records_waiting >= 0) SetText(waiting(), QString::number(v.records_waiting));
 }

@@ -16,7 +16,7 @@ struct FigureValues {
   double per_hour = 0;
   double first_pass_yield = 0;        // percent
   std::vector<std::string> flagged;   // the ports' labels
-  int records_written = 0;
+  int records_written = 0;            // below 0: no record file
   int records_waiting = -1;           // below 0: the records go nowhere else (hidden)
 };
 

@@ -129,8 +129,12 @@ void PortTile::Show(const PortStatus& port) {
     p.setColor(QPalette::Window, ToneColour(tone));
     p.setColor(QPalette::WindowText, tone == TileTone::CheckCable ? Qt::black : Qt::white);
     result_->setPalette(p);
+  }
+  // A suspect port says so while its next units run too: its frame stays amber.
+  const QColor edge = port.check_cable ? ToneColour(TileTone::CheckCable) : ToneColour(tone);
+  if (palette().color(QPalette::WindowText) != edge) {
     QPalette frame = palette();
-    frame.setColor(QPalette::WindowText, ToneColour(tone));
+    frame.setColor(QPalette::WindowText, edge);
     setPalette(frame);
   }
 }

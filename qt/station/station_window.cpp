@@ -107,6 +107,11 @@ void StationWindow::SetUp(StationWindowSetup setup) {
   prepared_ = false;
   problem_.clear();
   setup_ = std::move(setup);
+  // The ports' window logic makes the file chooser's folder the current one: every name is made
+  // whole while it still means what it meant where the station was started.
+  setup_.image = Absolute(setup_.image);
+  setup_.record = setup_.record == "-" ? setup_.record : Absolute(setup_.record);
+  setup_.data_dir = Absolute(setup_.data_dir);
   timer_.setInterval(setup_.tick_ms);
   view_->SetLocked(setup_.locked);
   view_->SetSerialsWanted(setup_.serials.ask);
@@ -372,7 +377,7 @@ void StationWindow::Render() {
   for (const std::string& label : labels_) {
     if (f.flagged(label)) v.flagged.push_back(label);
   }
-  v.records_written = run_->records_written();
+  v.records_written = record_ ? run_->records_written() : -1;
   v.records_waiting = run_->forwarding() ? static_cast<int>(run_->forward_status().waiting) : -1;
   view_->ShowFigures(v);
 }

@@ -70,6 +70,11 @@ class StationViewTest : public QObject {
       QVERIFY2(tile.tone() == c.tone, qPrintable(what));
       QCOMPARE(tile.result()->palette().color(QPalette::Window), gui::ToneColour(c.tone));
     }
+    // A suspect port keeps an amber frame while it works.
+    tile.Show(Port(PortPhase::Sending, "success", true));
+    QCOMPARE(tile.palette().color(QPalette::WindowText), gui::ToneColour(TileTone::CheckCable));
+    tile.Show(Port(PortPhase::Sending, "success", false));
+    QCOMPARE(tile.palette().color(QPalette::WindowText), gui::ToneColour(TileTone::Working));
     QCOMPARE(tile.title()->text(), QString("sim1  \u00b7  unit 3"));
     QCOMPARE(tile.bar()->value(), 40);
     QCOMPARE(tile.bar()->maximum(), 120);
