@@ -4,7 +4,7 @@
 # Usage: bench/station_window_shots.sh [BUILD_DIR] [OUT_DIR]   (default: build, docs/screenshots)
 set -euo pipefail
 build=${1:-build}
-out=${2:-docs/screenshots}
+out=$(realpath "${2:-docs/screenshots}")
 shots="$build/bench/tvu_station_window_shots"
 [ -x "$shots" ] || { echo "build first: $shots not found" >&2; exit 2; }
 work=$(mktemp -d)
