@@ -413,13 +413,12 @@ void StationWindow::PortError(const PortStatus& port, const std::string& text) {
 
 void StationWindow::UnitEnded(StationPort& port, const RunOutcome& outcome, const nlohmann::ordered_json&,
                               const std::string& result_line) {
-  for (std::size_t i = 0; i < run_->port_count(); ++i) {
-    if (&run_->port(i) != &port) continue;
-    view_->UnitEnded(i, outcome.succeeded(), result_line);
-    view_->Note(port.status().label + " unit " + std::to_string(port.status().unit) + ": " + result_line);
-    offered_[i].clear();
-    if (PortTile* t = view_->tile(i)) t->SetSerialTaken({});
-  }
+  const std::size_t i = run_->PortIndex(port);
+  if (i >= run_->port_count()) return;
+  view_->UnitEnded(i, outcome.succeeded(), result_line);
+  view_->Note(port.status().label + " unit " + std::to_string(port.status().unit) + ": " + result_line);
+  offered_[i].clear();
+  if (PortTile* t = view_->tile(i)) t->SetSerialTaken({});
 }
 
 void StationWindow::CableSuspect(const PortStatus& port) { view_->Note(CableWarning(port.label)); }
