@@ -23,6 +23,7 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kTileGap = 6;
+constexpr int kFrame = 3, kFocusedFrame = 7;
 
 // Places the tiles whenever the grid's area changes size.
 class GridArea final : public QWidget {
@@ -128,6 +129,14 @@ StationView::StationView(QWidget* parent)
   key(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { MoveFocus(-1, 0); });
   key(QKeySequence(Qt::ALT | Qt::Key_Down), [this] { MoveFocus(0, 1); });
   key(QKeySequence(Qt::ALT | Qt::Key_Up), [this] { MoveFocus(0, -1); });
+
+  // The focused tile (where F8 and the scanner act) has the thicker frame.
+  connect(qApp, &QApplication::focusChanged, this, [this] {
+    const int focused = FocusedTile();
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+      tiles_[i]->setLineWidth(static_cast<int>(i) == focused ? kFocusedFrame : kFrame);
+    }
+  });
 
   SetRunning(false);
   resize(1366, 768);
