@@ -83,7 +83,7 @@ PortTile::PortTile(QWidget* parent)
   bottom->addWidget(serial_, 1);
   bottom->addWidget(serial_taken_);
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(6, 2, 6, 2);
+  layout->setContentsMargins(6, 4, 6, 4);
   layout->setSpacing(0);
   layout->addLayout(top);
   layout->addWidget(phase_);
@@ -172,7 +172,7 @@ void PortTile::FitFonts() {
   big.setBold(true);
   // As large as the tile's height allows, and the longest word still fits its width.
   int px = std::clamp(h / 6, 18, 72);
-  const int room = std::max(60, width() - 20);
+  const int room = std::max(60, width() - 2 * lineWidth() - 16);
   big.setPixelSize(px);
   while (px > 12 && QFontMetrics(big).horizontalAdvance(ToneWord(TileTone::CheckCable)) > room) big.setPixelSize(--px);
   result_->setFont(big);
@@ -187,6 +187,24 @@ void PortTile::resizeEvent(QResizeEvent* e) {
 void PortTile::focusInEvent(QFocusEvent* e) {
   QFrame::focusInEvent(e);
   if (serial_->isVisible()) serial_->setFocus(e->reason());
+}
+
+}  // namespace tvu::gui
+
+namespace tvu::gui {
+
+void PortTile::SetFocused(bool focused) {
+  if (focused == focused_) return;
+  focused_ = focused;
+  update();
+}
+
+void PortTile::paintEvent(QPaintEvent* e) {
+  QFrame::paintEvent(e);
+  if (!focused_) return;
+  QPainter p(this);
+  p.setPen(QPen(palette().color(QPalette::Text), 2, Qt::DashLine));
+  p.drawRect(contentsRect().adjusted(1, 1, -2, -2));
 }
 
 }  // namespace tvu::gui

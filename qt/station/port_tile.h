@@ -49,10 +49,14 @@ class PortTile final : public QFrame {
   // The serial number taken for the next unit, shown under the field ("" before one).
   QLabel* serial_taken() const { return serial_taken_; }
   void SetSerialTaken(const std::string& serial);
+  // The tile where F8 and the scanner act: a dark outline inside its frame.
+  void SetFocused(bool focused);
+  bool focused() const { return focused_; }
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   QLabel* title_;
@@ -66,6 +70,7 @@ class PortTile final : public QFrame {
   QLabel* serial_taken_;
   TileTone tone_ = TileTone::Waiting;
   bool in_progress_ = false;
+  bool focused_ = false;
 };
 
 }  // namespace tvu::gui

@@ -23,7 +23,6 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kTileGap = 6;
-constexpr int kFrame = 3, kFocusedFrame = 7;
 
 // Places the tiles whenever the grid's area changes size.
 class GridArea final : public QWidget {
@@ -130,11 +129,11 @@ StationView::StationView(QWidget* parent)
   key(QKeySequence(Qt::ALT | Qt::Key_Down), [this] { MoveFocus(0, 1); });
   key(QKeySequence(Qt::ALT | Qt::Key_Up), [this] { MoveFocus(0, -1); });
 
-  // The focused tile (where F8 and the scanner act) has the thicker frame.
-  connect(qApp, &QApplication::focusChanged, this, [this] {
+  // The focused tile (where F8 and the scanner act) is outlined.
+  focus_watch_ = connect(qApp, &QApplication::focusChanged, this, [this] {
     const int focused = FocusedTile();
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
-      tiles_[i]->setLineWidth(static_cast<int>(i) == focused ? kFocusedFrame : kFrame);
+      tiles_[i]->SetFocused(static_cast<int>(i) == focused);
     }
   });
 
@@ -142,11 +141,16 @@ StationView::StationView(QWidget* parent)
   resize(1366, 768);
 }
 
-StationView::~StationView() = default;
+StationView::~StationView() {
+  // The tiles go with the view: no focus change may reach it meanwhile.
+  disconnect(focus_watch_);
+  tiles_.clear();
+}
 
 void StationView::SetPorts(const std::vector<std::string>& labels) {
-  for (PortTile* t : tiles_) delete t;
-  tiles_.clear();
+  std::vector<PortTile*> old;
+  old.swap(tiles_);
+  for (PortTile* t : old) delete t;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     auto* tile = new PortTile(grid_);
     tile->setObjectName(Q("PortTile" + std::to_string(i + 1)));

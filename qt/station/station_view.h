@@ -101,6 +101,7 @@ class StationView final : public QWidget {
   QWidget* grid_;
   QLabel* notes_;
   std::vector<PortTile*> tiles_;
+  QMetaObject::Connection focus_watch_;
   StationSounds sounds_;
   bool locked_ = false;
   bool running_ = false;

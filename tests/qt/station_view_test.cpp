@@ -160,7 +160,7 @@ class StationViewTest : public QObject {
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
     QCOMPARE(view.FocusedTile(), 1);
-    QVERIFY(view.tile(1)->lineWidth() > view.tile(0)->lineWidth());
+    QVERIFY(view.tile(1)->focused() && !view.tile(0)->focused());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
     QCOMPARE(stopped, (std::vector<std::size_t>{1}));
 
