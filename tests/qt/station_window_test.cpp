@@ -322,6 +322,36 @@ class StationWindowTest : public QObject {
     }
   }
 
+  // Records that go on to a server the figures count as waiting while it cannot be reached; the
+  // record file keeps them.
+  void recordsWaitingShowWhileTheServerIsAway() {
+    StationEnv env;
+    WriteHexFile(env.Path("fw.h86"), 10);
+    StationWindowSetup s;
+    s.image = env.Path("fw.h86");
+    s.simulate = 2;
+    s.sim_pacing = false;
+    s.fast = true;
+    s.record = env.Path("units.jsonl");
+    s.forward = "http://127.0.0.1:9/records";  // the discard port: nothing takes the records
+    s.data_dir = env.Path("data");
+    StationWindow w(s);
+    std::vector<std::string> errors;
+    w.error_box = [&](const std::string& e) { errors.push_back(e); };
+    bool finished = false;
+    w.on_finished = [&] { finished = true; };
+    w.view().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view()));
+    w.Start();
+    QVERIFY2(w.running(), w.problem().c_str());
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 120000);
+    const gui::FiguresStrip& f = *w.view().figures();
+    QVERIFY(f.waiting()->isVisible());
+    QCOMPARE(f.waiting()->text(), QString("2"));
+    QCOMPARE(f.written()->text(), QString("2"));
+    QCOMPARE(ReadRecords(s.record).size(), std::size_t{2});
+  }
+
   // An image that is not the one the line is set up for is refused before any port opens.
   void imageWithAnotherDigestIsRefused() {
     StationEnv env;
