@@ -2,6 +2,7 @@
 // whose every upload fails, one port with no unit, the rest plain) and production mode, each
 // taken once the tiles show the mix. bench/station_window_shots.sh runs it under xvfb-run.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
 #include <iostream>
@@ -74,8 +75,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string image = argv[1], dir = argv[2];
-  char data[] = "/tmp/tvu-station-shots-XXXXXX";
-  if (mkdtemp(data) == nullptr) return 1;
+  QTemporaryDir work;
+  if (!work.isValid()) return 1;
+  const std::string data = work.path().toStdString();
   int master = -1, slave = -1;
   char empty[256] = {};
   if (openpty(&master, &slave, empty, nullptr, nullptr) != 0) return 1;

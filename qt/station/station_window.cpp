@@ -91,11 +91,13 @@ StationWindow::StationWindow(StationWindowSetup setup, WindowOptions options, QO
   view_->on_stop_port = [this](std::size_t i) { StopPort(i); };
   view_->on_serial = [this](std::size_t i, const std::string& s) { OfferSerial(i, s); };
   view_->on_closed = [this] {
-    // The operator said Yes: every port stops as the command line's Ctrl-C stops it.
-    if (running_) {
+    // The operator said Yes: every port stops as the command line's Ctrl-C stops it (a close that
+    // came in while a tick delivered the lines' messages waits for the tick to end).
+    Act([this] {
+      if (!running_) return;
       run_->Stop();
       Finish();
-    }
+    });
   };
 }
 
