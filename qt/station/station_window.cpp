@@ -308,7 +308,21 @@ void StationWindow::Start() {
     if (!Prepare().empty()) return;
     run_.reset();
     StationRunListener& listener = *this;
-    run_ = std::make_unique<StationRun>(MakeRunSetup(), listener);
+    try {
+      run_ = std::make_unique<StationRun>(MakeRunSetup(), listener);
+    } catch (const std::exception& e) {
+      // The record file or the serials file could not be read for the units flashed before.
+      problem_ = e.what();
+      view_->Note("error: " + problem_);
+      ShowError(problem_);
+      return;
+    }
+    // Serials scanned before the start go to their ports now.
+    for (std::size_t i = 0; i < offered_.size(); ++i) {
+      if (!offered_[i].empty()) {
+        if (SerialSource* source = run_->serial_source(i)) source->Offer(offered_[i]);
+      }
+    }
     running_ = true;
     view_->SetRunning(true);
     view_->Note("station started: " + std::to_string(labels_.size()) + " ports");
@@ -337,9 +351,12 @@ void StationWindow::StopPort(std::size_t i) {
 
 void StationWindow::OfferSerial(std::size_t i, const std::string& serial) {
   if (i >= offered_.size()) return;
-  // Taken for the port's next unit; the run's serial checking decides whether it is accepted.
+  // For the port's next unit; the run's serial gate decides whether it is taken.
   offered_[i] = serial;
   if (PortTile* t = view_->tile(i)) t->SetSerialTaken(serial);
+  if (run_ && running_) {
+    if (SerialSource* source = run_->serial_source(i)) source->Offer(serial);
+  }
 }
 
 void StationWindow::Tick() {

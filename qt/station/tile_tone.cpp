@@ -48,6 +48,7 @@ QString ToneWord(TileTone tone) {
 QString PhaseWords(PortPhase phase) {
   switch (phase) {
     case PortPhase::Opening: return QStringLiteral("opening the port");
+    case PortPhase::Serial: return QStringLiteral("scan the unit's serial number");
     case PortPhase::Waiting: return QStringLiteral("waiting for a unit");
     case PortPhase::Erasing: return QStringLiteral("erasing the flash");
     case PortPhase::Sending: return QStringLiteral("sending blocks");
