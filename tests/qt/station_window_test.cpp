@@ -2,7 +2,9 @@
 // behind a bad cable, one whose upload fails, one port with no unit at all, and the rest plain.
 // Checked: the tiles, the figures above them, the record file (against the records' schema and
 // against what the command line writes for the same units) and what each unit's flash holds.
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -320,6 +322,54 @@ class StationWindowTest : public QObject {
     for (const auto& r : ReadRecords(env.Path("gui.jsonl"))) {
       QVERIFY(QString::fromStdString(r["program"].get<std::string>()).startsWith("tvuflash-gui "));
     }
+  }
+
+  // A line that asks for serial numbers: a port waits for its tile's serial, the scanner types it
+  // into the focused tile's field and ends with Enter, and the unit's record carries it. A serial
+  // the line's pattern refuses is not taken.
+  void scannedSerialGoesIntoTheUnitsRecord() {
+    StationEnv env;
+    WriteHexFile(env.Path("fw.h86"), 10);
+    StationWindowSetup s;
+    s.image = env.Path("fw.h86");
+    s.simulate = 2;
+    s.sim_pacing = false;
+    s.fast = true;
+    s.record = env.Path("units.jsonl");
+    s.data_dir = env.Path("data");
+    s.serials.ask = true;
+    s.serials.pattern = "SN-[0-9]{4}";
+    StationWindow w(s);
+    std::vector<std::string> errors;
+    w.error_box = [&](const std::string& e) { errors.push_back(e); };
+    bool finished = false;
+    w.on_finished = [&] { finished = true; };
+    w.view().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view()));
+    w.view().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.view()));
+    QVERIFY(w.view().tile(0)->serial()->isVisible());
+    w.Start();
+    QVERIFY2(w.running(), w.problem().c_str());
+    QTRY_COMPARE(w.view().tile(1)->phase()->text(), QString("scan the unit's serial number"));
+
+    auto scan = [&](std::size_t tile, const char* serial) {
+      w.view().tile(tile)->setFocus();
+      QTest::keyClicks(QApplication::focusWidget(), serial);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    scan(0, "SN-0001");
+    scan(1, "sn 2");  // not the line's pattern
+    scan(1, "SN-0002");
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
+    std::map<std::string, std::string> serial_of;
+    for (const auto& r : ReadRecords(s.record)) {
+      QCOMPARE(QString::fromStdString(r["result"].get<std::string>()), QString("success"));
+      serial_of[r["port"].get<std::string>()] = r["unit_serial"].get<std::string>();
+    }
+    QCOMPARE(serial_of, (std::map<std::string, std::string>{{"sim1", "SN-0001"}, {"sim2", "SN-0002"}}));
+    const QString problem = SchemaProblem(s.record);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
   }
 
   // Records that go on to a server the figures count as waiting while it cannot be reached; the
