@@ -1,5 +1,6 @@
 #include "qt/gui_program.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
@@ -9,6 +10,7 @@
 
 #include "qt/form1_window.h"
 #include "qt/glyphs.h"
+#include "qt/station/station_window.h"
 #include "sim/pty_unit.h"
 
 namespace tvu::gui {
@@ -55,6 +57,14 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
     return d;
   };
   window_->port_problem = [this] { return PortProblemLines(driver_.LastOpenProblem()); };
+  // The station view, from the window's context menu or its key: nothing is added to the form.
+  auto* station = new QAction(QStringLiteral("Station view\u2026"), window_.get());
+  station->setObjectName("OpenStationView");
+  station->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  station->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(station, &QAction::triggered, [this] { OpenStationView(); });
+  window_->addAction(station);
+  window_->setContextMenuPolicy(Qt::ActionsContextMenu);
   if (options_.simulate) {
     // The virtual unit answers on COM1; the port box shows it once the start-up has run.
     window_->on_activated = [this] { core_->form().ui.CommPortBox.SelectText("1"); };
@@ -63,12 +73,26 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
 }
 
 GuiProgram::~GuiProgram() {
+  station_.reset();
   // The hooks still running get their time before the program ends; what they report then goes
   // to the error stream, the window being gone.
   hook_timer_.reset();
   window_.reset();
   core_->FinishHooks();
   core_.reset();
+}
+
+StationWindow& GuiProgram::OpenStationView() {
+  if (!station_) {
+    StationWindowSetup setup;
+    setup.data_dir = options_.data_dir;
+    setup.program_path = options_.program_path;
+    station_ = std::make_unique<StationWindow>(setup, options_);
+  }
+  station_->view().show();
+  station_->view().raise();
+  station_->view().activateWindow();
+  return *station_;
 }
 
 void GuiProgram::StartVirtualUnit(bool jumpers_fitted, bool pacing) {

@@ -19,6 +19,7 @@ class PtyUnit;
 namespace tvu::gui {
 
 class Form1Window;
+class StationWindow;
 
 // The window program's options, the same as the Win32 window's (app/window/window_options.h).
 using GuiOptions = WindowOptions;
@@ -51,6 +52,9 @@ class GuiProgram {
   // The virtual unit's line drops when its `after_block`-th block has arrived and comes back
   // after `gap_seconds` on a new pseudo-terminal, which COM1 then names.
   void DropVirtualLine(int after_block, double gap_seconds);
+  // The station view beside the form (the main window's "Station view…", Ctrl+Shift+S).
+  StationWindow& OpenStationView();
+  StationWindow* station() { return station_.get(); }
 
  private:
   GuiOptions options_;
@@ -59,6 +63,7 @@ class GuiProgram {
   std::unique_ptr<WindowProgram> core_;
   std::unique_ptr<Form1Window> window_;
   std::unique_ptr<QTimer> hook_timer_;  // takes the hooks that ended
+  std::unique_ptr<StationWindow> station_;
 };
 
 }  // namespace tvu::gui

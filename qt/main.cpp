@@ -11,6 +11,7 @@
 #include "qt/glyphs.h"
 #include "qt/gui_program.h"
 #include "qt/screenshot_tour.h"
+#include "qt/station/station_program.h"
 #include "firmware/image_origin.h"
 #include "tvu_build_info.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   gui::SetUpApplication();
 
   try {
+    if (!options.station.empty()) return gui::RunStationProgram(options);
     gui::GuiProgram program(options);
     if (!options.screenshot_dir.empty()) return gui::RunScreenshotTour(program, options.screenshot_dir);
     program.window().show();
