@@ -2,7 +2,8 @@
 // Which units were flashed with which image: per image SHA-256 and unit serial number, the first
 // successful upload the record files tell of, for the warning before a unit is flashed again.
 // Built once from the record file as it is, a line at a time, then kept up to date with each
-// record written; a million records are read in well under a second (bench/flashed_index).
+// record written. Each line is read by a JSON library that takes only the fields wanted; with
+// simdjson a million records are read in well under a second (bench/flashed_index_main.cpp).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "station/record_line/flash_fields.h"
 
 namespace tvu {
 
@@ -42,6 +45,8 @@ class FlashedIndex {
   };
   void Note(std::string_view serial, std::string_view sha256, std::string_view started, std::string_view port);
   std::uint32_t Intern(std::vector<std::string>& names, std::string_view name);
+
+  FlashFieldReader lines_;
 
   // Images and ports are few: each is kept once, and the units under its image's number.
   std::vector<std::string> images_;

@@ -1,5 +1,5 @@
 // Serial numbers: what is taken as one, the units the record file says were flashed with an image
-// (read fast from our own lines, and whole from lines written otherwise), and how the ports of a
+// (their record lines read by a JSON library, in any order and spelling), and how the ports of a
 // station share the lines of the feed.
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ TEST(FlashedIndex, KnowsTheFirstSuccessOfEachSerialWithEachImageAndNothingElse) 
   failed.end = RunEnd::Error;
   failed.message = Line("4715", kImage, RunEnd::ChecksumsMatch);
   file += RunRecord(s, failed, {}).dump() + "\n";
-  // Written otherwise (spaces, another order, an escape in the serial): read whole.
+  // Written otherwise (spaces, another order, an escape in the serial).
   file += "{ \"result\": \"success\", \"kind\": \"main\", \"unit_serial\": \"4716\", \"input_sha256\": \"" + kImage +
           "\", \"started\": \"2027-01-02T08:30:00Z\", \"port\": \"COM9\" }\r\n";
   file += "{\"kind\":\"main\",\"result\":\"success\",\"unit_serial\":\"47\\u00317\",\"input_sha256\":\"" + kImage +
@@ -125,6 +125,62 @@ TEST(FlashedIndex, KnowsTheFirstSuccessOfEachSerialWithEachImageAndNothingElse) 
   FlashedIndex none;
   none.Load(dir.File("not-there.jsonl"));
   EXPECT_EQ(none.size(), 0u);
+}
+
+TEST(FlashedIndex, ReadsARecordLineInAnyOrderAndSpellingAndPassesOverWhatIsNoSuccess) {
+  const std::string sha = "\"input_sha256\":\"" + kImage + "\"";
+  const std::string rest = "\"kind\":\"main\",\"result\":\"success\",\"started\":\"2027-01-02T08:30:00Z\"";
+  struct Case {
+    std::string line;
+    std::string serial;  // found under this serial; empty: nothing found
+    std::string port = "COM9";
+  };
+  const std::vector<Case> cases = {
+      // Read.
+      {"{\"port\":\"COM9\",\"started\":\"2027-01-02T08:30:00Z\",\"result\":\"success\",\"kind\":\"main\"," + sha +
+           ",\"unit_serial\":\"4720\"}",
+       "4720"},
+      {"{ \"unit_serial\" : \"4721\" ,\t" + sha + " , \"kind\": \"main\", \"result\": \"success\", \"started\": "
+           "\"2027-01-02T08:30:00Z\", \"port\": \"COM9\" }  ",
+       "4721"},
+      {"{\"unit_serial\":\"47\\u0031\"," + sha + "," + rest + ",\"port\":\"COM9\"}", "471"},
+      {"{\"unit_serial\":\"47\\\"22\"," + sha + "," + rest + ",\"port\":\"COM9\"}", "47\"22"},
+      {"{\"unit_serial\":\"47\\\\23\"," + sha + "," + rest + ",\"port\":\"COM9\"}", "47\\23"},
+      // The keys and the values compared may be written with escapes too.
+      {"{\"unit\\u005fserial\":\"4724\"," + sha + ",\"kind\":\"m\\u0061in\",\"result\":\"\\u0073uccess\","
+           "\"started\":\"2027-01-02T08:30:00Z\",\"port\":\"COM\\u0039\"}",
+       "4724"},
+      // The same keys inside another field count for nothing; a port of null is no port.
+      {"{\"note\":{\"unit_serial\":\"9999\",\"kind\":\"check\",\"port\":[\"COM1\"]},\"unit_serial\":\"4725\"," + sha +
+           "," + rest + ",\"port\":null,\"blocks\":[1,2,{\"result\":\"failed\"}]}",
+       "4725", ""},
+      {"{\"message\":\"{\\\"unit_serial\\\":\\\"4726\\\",\\\"result\\\":\\\"success\\\"}\",\"unit_serial\":\"4727\"," +
+           sha + "," + rest + ",\"port\":\"COM9\"}",
+       "4727"},
+      // Passed over.
+      {"{\"unit_serial\":\"4730\"," + sha + "," + rest + ",\"port\":\"CO", ""},                       // cut
+      {"{\"unit_serial\":\"4731\"," + sha + "," + rest + ",\"port\":\"COM9\"} {\"x\":1}", ""},         // two values
+      {"[{\"unit_serial\":\"4732\"," + sha + "," + rest + ",\"port\":\"COM9\"}]", ""},                 // no object
+      {"unit_serial 4733 result success", ""},
+      {"", ""},
+      {"{\"unit_serial\":\"4734\"," + sha + ",\"kind\":\"main\",\"result\":\"upload_failed\",\"port\":\"COM9\"}", ""},
+      {"{\"unit_serial\":\"4735\"," + sha + ",\"kind\":\"factory\",\"result\":\"success\",\"port\":\"COM9\"}", ""},
+      {"{\"unit_serial\":4736," + sha + "," + rest + ",\"port\":\"COM9\"}", ""},                    // no text
+      {"{\"unit_serial\":\"4737\"," + rest + ",\"port\":\"COM9\"}", ""},                             // no image
+  };
+  for (const Case& c : cases) {
+    FlashedIndex index;
+    index.AddLine(c.line);
+    if (c.serial.empty()) {
+      EXPECT_EQ(index.size(), 0u) << c.line;
+      continue;
+    }
+    const FlashedUnit* u = index.Find(c.serial, kImage);
+    ASSERT_NE(u, nullptr) << c.line;
+    EXPECT_EQ(u->started, "2027-01-02 08:30") << c.line;
+    EXPECT_EQ(u->port, c.port) << c.line;
+    EXPECT_EQ(index.size(), 1u) << c.line;
+  }
 }
 
 TEST(SerialGate, RefusesAUnitFlashedBeforeUnlessTheLineAllowsIt) {
