@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# The Win32 window's station view (tvuflash-gui.exe --station PROFILE) under Wine, in a Wine
+# desktop on a virtual X display, driven with real key presses (xdotool) against the Linux
+# build's virtual units on COM ports of the prefix:
+#  1. a station of 4: COM3 and COM4 good units, COM5 a unit behind a bad cable (every 5th block
+#     arrives damaged), COM6 a unit that answers block 100 with UPLOAD FAILED; 3 units a port.
+#     F5 starts; the tiles end green (COM3, COM4), red (COM6) and amber (COM5, flagged for its
+#     cable); 12 records that validate, 9 successes, COM6's 3 failed; the unit's flash equals
+#     the image;
+#  2. closing during a run (Alt+F4, then Yes): every unit in progress gets a `stopped` record;
+#  3. 16 ports, mid-run (a picture), stopped with F6;
+#  4. production mode (a locked profile): its picture.
+# Usage: wine_station_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [PICTURE_DIR]
+#   PICTURE_DIR: where windows-station-4.png, -16.png and -production.png go.
+set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1366x768x24" "$0" "$@"
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd)
+pictures=${3:+$(mkdir -p "$3" && cd "$3" && pwd)}
+gui="$win/win32/tvuflash-gui.exe"
+sim="$linux/sim/tvuflash-sim"
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+pids=()
+gui_pid=""
+cleanup() {
+  [ -z "$gui_pid" ] || kill "$gui_pid" 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  wineserver -k > /dev/null 2>&1 || true
+  wineserver -w > /dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "--- $* ($(date +%T))"; }
+wait_for() { for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done; fail "no $1"; }
+# Waits until the command succeeds (at most $1 seconds: a hang fails the check, not the machine).
+wait_until() {
+  local limit=$1; shift
+  for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+records() { [ -f "$1" ] && grep -c '^{' "$1" || echo 0; }
+has_records() { [ "$(records "$1")" -ge "$2" ]; }
+
+wine wineboot --init > /dev/null 2>&1
+wineserver -w
+dosdevices="$WINEPREFIX/dosdevices"
+# A new prefix maps COM ports to the host's serial devices (COM1 to its console): none is ours.
+wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "" /f > /dev/null 2>&1
+wineserver -w
+find "$dosdevices" -maxdepth 1 -iname 'com*' -exec rm -f {} +
+cp "$linux/samples/demo-firmware.h86" "$work/fw.h86"
+sha=$(sha256sum "$work/fw.h86" | cut -d' ' -f1)
+
+# Virtual units on COM ports: start_unit DIR COM SIM-OPTIONS...
+start_unit() {
+  local dir=$1 com=$2; shift 2
+  mkdir -p "$dir"
+  "$sim" --link "$dir/unit" --dump-flash "$dir/flash.bin" "$@" > "$dir/sim.out" 2> "$dir/sim.err" &
+  pids+=($!)
+  echo $! > "$dir/pid"
+  wait_for "$dir/unit"
+  ln -sfn "$dir/unit" "$dosdevices/com$com"
+}
+# profile FILE NAME COUNT LOCKED PORTS...
+profile() {
+  local file=$1 name=$2 count=$3 locked=$4; shift 4
+  local ports
+  ports=$(printf '"COM%s",' "$@")
+  cat > "$file" <<EOF
+{
+  "name": "$name",
+  "image": "fw.h86",
+  "image_sha256": "$sha",
+  "ports": [${ports%,}],
+  "fast": true,
+  "count": $count,
+  "record": "records.jsonl",
+  "sounds": true,
+  "locked": $locked
+}
+EOF
+}
+# Starts the window in a Wine desktop of the screen's size and gives that desktop the keyboard.
+# open_station PROFILE: the station's data directory is data/ beside the profile.
+open_station() {
+  local data
+  data="$(dirname "$1")/data"
+  (cd "$work" && wine explorer /desktop=TVU,1366x768 "$gui" --station "$(winepath -w "$1")" --data-dir "$(winepath -w "$data")" \
+    > "$work/gui.out" 2>&1) &
+  gui_pid=$!
+  wait_until 60 xdotool search --name 'TVUflash station' > /dev/null || { cat "$work/gui.out"; fail "no station window"; }
+  local desktop
+  desktop=$(xdotool search --name 'TVU - Wine desktop' | head -1)
+  xdotool windowfocus --sync "$desktop" 2>/dev/null || xdotool windowfocus "$desktop"
+  sleep 1
+}
+# Keys as an operator presses them, to the window that has the focus.
+key() { xdotool key --delay 100 "$@"; }
+closed() { ! xdotool search --name 'TVUflash station' > /dev/null 2>&1; }
+close_station() {
+  key alt+F4
+  wait_until 30 closed || fail "the station window did not close"
+  wait "$gui_pid" 2>/dev/null || true
+  gui_pid=""
+  wineserver -w
+}
+picture() {
+  [ -n "$pictures" ] || return 0
+  import -window root "$pictures/$1"
+  echo "picture: $pictures/$1"
+}
+# The share of the screen in one colour (0 .. 1).
+colour_share() {
+  convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:mean]' info:
+}
+check_records() { python3 "$root/tests/e2e/lib/check_records.py" "$root/docs/record.schema.json" "$1"; }
+count_of() { python3 - "$1" "$2" <<'EOF'
+import json, sys
+path, want = sys.argv[1], sys.argv[2]
+n = 0
+for line in open(path):
+    if not line.startswith("{"):
+        continue
+    r = json.loads(line)
+    port, result = want.split("=")
+    if (port == "*" or r["port"] == port) and (result == "*" or r["result"] == result):
+        n += 1
+print(n)
+EOF
+}
+
+step "1. a station of 4: good units, a bad cable, a failing unit"
+s4="$work/s4"
+mkdir -p "$s4"
+next=(--no-pacing --next-unit-after 0.3)
+start_unit "$s4/com3" 3 "${next[@]}"
+start_unit "$s4/com4" 4 "${next[@]}"
+start_unit "$s4/com5" 5 "${next[@]}" --corrupt-every 5
+start_unit "$s4/com6" 6 "${next[@]}" --fail-at-block 100
+cp "$work/fw.h86" "$s4/fw.h86"
+profile "$s4/line.json" "Line 3" 3 false 3 4 5 6
+open_station "$s4/line.json"
+key F5
+wait_until 600 has_records "$s4/records.jsonl" 12 || { cat "$work/gui.out"; fail "$(records "$s4/records.jsonl") of 12 records"; }
+sleep 1
+shot="$work/s4.png"
+import -window root "$shot"
+[ -z "$pictures" ] || cp "$shot" "$pictures/windows-station-4.png"
+check_records "$s4/records.jsonl"
+[ "$(count_of "$s4/records.jsonl" '*=success')" = 9 ] || { cat "$s4/records.jsonl"; fail "not 9 successes"; }
+[ "$(count_of "$s4/records.jsonl" 'COM6=upload-failed')" = 3 ] || { cat "$s4/records.jsonl"; fail "COM6's units did not fail"; }
+grep -q '"program":"tvuflash-gui"' "$s4/records.jsonl" || fail "the records do not name the window"
+# The tiles' bands: pass green, fail red, the flagged port amber.
+for colour in 'rgb(0,150,60)' 'rgb(205,25,25)' 'rgb(240,165,0)'; do
+  share=$(colour_share "$shot" "$colour")
+  echo "screen in $colour: $share"
+  awk "BEGIN { exit !($share > 0.01) }" || fail "no tile in $colour"
+done
+close_station
+unit_pid=$(cat "$s4/com3/pid")
+kill -INT "$unit_pid"
+wait "$unit_pid" || true
+cmp "$s4/com3/flash.bin" "$s4/data/fw.BIN" || fail "COM3's flash differs from the image"
+echo "4 ports: 12 records (9 pass, COM6 3 failed), the tiles green, red and amber, COM3's flash equals the image"
+
+step "2. closing during a run stops every port"
+s2="$work/s2"
+mkdir -p "$s2"
+# Paced units: the run is long enough to be closed in the middle.
+start_unit "$s2/com3" 3
+start_unit "$s2/com4" 4
+cp "$work/fw.h86" "$s2/fw.h86"
+profile "$s2/line.json" "Line 3" 1 false 3 4
+open_station "$s2/line.json"
+key F5
+in_transfer() { grep -q "block 50 " "$s2/com3/sim.err" 2>/dev/null || grep -qi "block" "$s2/com3/sim.err" 2>/dev/null; }
+wait_until 120 in_transfer || fail "the paced unit got no block"
+key alt+F4
+sleep 1
+# The question's default is No: Enter would keep the run; Y answers Yes.
+key y
+wait_until 60 closed || fail "the window did not close on Yes"
+wait "$gui_pid" 2>/dev/null || true
+gui_pid=""
+check_records "$s2/records.jsonl"
+[ "$(count_of "$s2/records.jsonl" '*=stopped')" = 2 ] || { cat "$s2/records.jsonl"; fail "not a stopped record per port"; }
+echo "closed during the run: a stopped record for each of the 2 units in progress"
+
+step "3. 16 ports"
+s16="$work/s16"
+mkdir -p "$s16"
+ports16=()
+for com in $(seq 3 18); do
+  start_unit "$s16/com$com" "$com"
+  ports16+=("$com")
+done
+cp "$work/fw.h86" "$s16/fw.h86"
+profile "$s16/line.json" "Line 4" 1 false "${ports16[@]}"
+open_station "$s16/line.json"
+key F5
+all_sending() { for com in 3 10 18; do grep -qi "block" "$s16/com$com/sim.err" 2>/dev/null || return 1; done; }
+wait_until 120 all_sending || fail "not every port is sending"
+sleep 3
+picture windows-station-16.png
+key F6
+wait_until 60 has_records "$s16/records.jsonl" 16 || fail "$(records "$s16/records.jsonl") of 16 records after Stop"
+check_records "$s16/records.jsonl"
+close_station
+echo "16 ports: every port sent blocks; Stop gave 16 records"
+
+step "4. production mode"
+sp="$work/sp"
+mkdir -p "$sp"
+start_unit "$sp/com3" 3 "${next[@]}"
+start_unit "$sp/com4" 4 "${next[@]}"
+start_unit "$sp/com5" 5 "${next[@]}"
+start_unit "$sp/com6" 6 "${next[@]}"
+cp "$work/fw.h86" "$sp/demo-firmware.h86"
+profile "$sp/line.json" "Line 3" 1 true 3 4 5 6
+sed -i 's/"fw.h86"/"demo-firmware.h86"/' "$sp/line.json"
+open_station "$sp/line.json"
+key ctrl+o
+sleep 1
+# No chooser opens in production mode: the keys still reach the station.
+key F5
+wait_until 300 has_records "$sp/records.jsonl" 4 || fail "$(records "$sp/records.jsonl") of 4 records in production mode"
+sleep 1
+picture windows-station-production.png
+check_records "$sp/records.jsonl"
+close_station
+echo "production mode: 4 records"
+echo "PASS"
