@@ -2,8 +2,8 @@
 # The Win32 window's station view (tvuflash-gui.exe --station PROFILE) under Wine, in a Wine
 # desktop on a virtual X display, driven with real key presses (xdotool) against the Linux
 # build's virtual units on COM ports of the prefix:
-#  1. a station of 4: COM3 and COM4 good units, COM5 a unit behind a bad cable (every 5th block
-#     arrives damaged), COM6 a unit that answers block 100 with UPLOAD FAILED; 3 units a port.
+#  1. a station of 4: COM3 and COM4 good units, COM5 a unit behind a bad cable (every 8th block
+#     arrives damaged), COM6 a unit whose flash checksum comes back wrong; 3 units a port.
 #     F5 starts; the tiles end green (COM3, COM4), red (COM6) and amber (COM5, flagged for its
 #     cable); 12 records that validate, 9 successes, COM6's 3 failed; the unit's flash equals
 #     the image;
@@ -43,7 +43,7 @@ wait_until() {
   for _ in $(seq $((limit * 10))); do "$@" && return 0; sleep 0.1; done
   return 1
 }
-records() { [ -f "$1" ] && grep -c '^{' "$1" || echo 0; }
+records() { local n=0; [ ! -f "$1" ] || n=$(grep -c '^{' "$1" || true); echo "${n:-0}"; }
 has_records() { [ "$(records "$1")" -ge "$2" ]; }
 
 wine wineboot --init > /dev/null 2>&1
@@ -53,6 +53,9 @@ dosdevices="$WINEPREFIX/dosdevices"
 wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "" /f > /dev/null 2>&1
 wineserver -w
 find "$dosdevices" -maxdepth 1 -iname 'com*' -exec rm -f {} +
+# One server for the whole check, its own output nowhere (the programs started later would hand
+# it theirs).
+wineserver -p > /dev/null 2>&1
 cp "$linux/samples/demo-firmware.h86" "$work/fw.h86"
 sha=$(sha256sum "$work/fw.h86" | cut -d' ' -f1)
 
@@ -107,7 +110,6 @@ close_station() {
   wait_until 30 closed || fail "the station window did not close"
   wait "$gui_pid" 2>/dev/null || true
   gui_pid=""
-  wineserver -w
 }
 picture() {
   [ -n "$pictures" ] || return 0
@@ -117,6 +119,11 @@ picture() {
 # The share of the screen in one colour (0 .. 1).
 colour_share() {
   convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:mean]' info:
+}
+# The working tiles' blue covers more than this share of the screen.
+working() {
+  import -window root "$work/now.png"
+  awk "BEGIN { exit !($(colour_share "$work/now.png" 'rgb(25,90,205)') > $1) }"
 }
 check_records() { python3 "$root/tests/e2e/lib/check_records.py" "$root/docs/record.schema.json" "$1"; }
 count_of() { python3 - "$1" "$2" <<'EOF'
@@ -140,8 +147,8 @@ mkdir -p "$s4"
 next=(--no-pacing --next-unit-after 0.3)
 start_unit "$s4/com3" 3 "${next[@]}"
 start_unit "$s4/com4" 4 "${next[@]}"
-start_unit "$s4/com5" 5 "${next[@]}" --corrupt-every 5
-start_unit "$s4/com6" 6 "${next[@]}" --fail-at-block 100
+start_unit "$s4/com5" 5 "${next[@]}" --corrupt-every 8
+start_unit "$s4/com6" 6 "${next[@]}" --wrong-flash-checksum
 cp "$work/fw.h86" "$s4/fw.h86"
 profile "$s4/line.json" "Line 3" 3 false 3 4 5 6
 open_station "$s4/line.json"
@@ -153,8 +160,8 @@ import -window root "$shot"
 [ -z "$pictures" ] || cp "$shot" "$pictures/windows-station-4.png"
 check_records "$s4/records.jsonl"
 [ "$(count_of "$s4/records.jsonl" '*=success')" = 9 ] || { cat "$s4/records.jsonl"; fail "not 9 successes"; }
-[ "$(count_of "$s4/records.jsonl" 'COM6=upload-failed')" = 3 ] || { cat "$s4/records.jsonl"; fail "COM6's units did not fail"; }
-grep -q '"program":"tvuflash-gui"' "$s4/records.jsonl" || fail "the records do not name the window"
+[ "$(count_of "$s4/records.jsonl" 'COM6=checksums-different')" = 3 ] || { cat "$s4/records.jsonl"; fail "COM6's units did not fail"; }
+grep -q '"program":"tvuflash-gui ' "$s4/records.jsonl" || fail "the records do not name the window"
 # The tiles' bands: pass green, fail red, the flagged port amber.
 for colour in 'rgb(0,150,60)' 'rgb(205,25,25)' 'rgb(240,165,0)'; do
   share=$(colour_share "$shot" "$colour")
@@ -178,8 +185,7 @@ cp "$work/fw.h86" "$s2/fw.h86"
 profile "$s2/line.json" "Line 3" 1 false 3 4
 open_station "$s2/line.json"
 key F5
-in_transfer() { grep -q "block 50 " "$s2/com3/sim.err" 2>/dev/null || grep -qi "block" "$s2/com3/sim.err" 2>/dev/null; }
-wait_until 120 in_transfer || fail "the paced unit got no block"
+wait_until 120 working 0.05 || fail "no tile is working"
 key alt+F4
 sleep 1
 # The question's default is No: Enter would keep the run; Y answers Yes.
@@ -203,9 +209,7 @@ cp "$work/fw.h86" "$s16/fw.h86"
 profile "$s16/line.json" "Line 4" 1 false "${ports16[@]}"
 open_station "$s16/line.json"
 key F5
-all_sending() { for com in 3 10 18; do grep -qi "block" "$s16/com$com/sim.err" 2>/dev/null || return 1; done; }
-wait_until 120 all_sending || fail "not every port is sending"
-sleep 3
+wait_until 120 working 0.12 || fail "not every tile is working"
 picture windows-station-16.png
 key F6
 wait_until 60 has_records "$s16/records.jsonl" 16 || fail "$(records "$s16/records.jsonl") of 16 records after Stop"

@@ -40,6 +40,9 @@ std::unique_ptr<StationRunSource> StationRunSource::Make(const StationPlan& plan
     // The image is converted once, as the window converts it; its digest from the same reads.
     InputDigest digest(plan.image);
     const std::string data = ResolveDataDir(plan.data_dir, DirectoryPart(program_path));
+    // The converted files are the station's own, in its data directory.
+    std::error_code made;
+    std::filesystem::create_directories(Utf8Path(data), made);
     const ConversionResult converted = ConvertInput(plan.image, static_cast<unsigned>(plan.baud), plan.fast, data);
     if (!converted.ready()) {
       error = plan.image + ": " + converted.message;
@@ -103,6 +106,7 @@ std::unique_ptr<StationRunSource> StationRunSource::Make(const StationPlan& plan
   }
   StationRunListener& listener = *s;
   s->run_ = std::make_unique<StationRun>(std::move(setup), listener);
+  s->offered_.resize(s->run_->port_count());
   return s;
 }
 
@@ -139,9 +143,19 @@ StationNumbers StationRunSource::numbers() const {
   return n;
 }
 
-bool StationRunSource::WantsSerial(std::size_t) const { return false; }
+bool StationRunSource::WantsSerial(std::size_t port) const {
+  if (!header_.serials) return false;
+  // Between units: the next unit's serial is scanned before it is connected.
+  const PortStatus& status = run_->status(port);
+  const bool between_units = status.phase == PortPhase::Opening || status.phase == PortPhase::Waiting;
+  return between_units && offered_[port].size() < static_cast<std::size_t>(status.unit);
+}
 
-std::string StationRunSource::GiveSerial(std::size_t, const std::string&) { return "no serial number is asked for"; }
+std::string StationRunSource::GiveSerial(std::size_t port, const std::string& serial) {
+  if (serial.find_first_not_of(" \t") == std::string::npos) return "scan the unit's serial number";
+  offered_[port].push_back(serial);
+  return {};
+}
 
 void StationRunSource::PortError(const PortStatus& port, const std::string& text) {
   errors_.push_back(port.label + ": " + text);

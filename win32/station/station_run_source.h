@@ -47,6 +47,8 @@ class StationRunSource final : public StationSource, private StationRunListener 
   std::vector<std::unique_ptr<ComPortLine>> lines_;
   std::unique_ptr<StationRun> run_;
   std::vector<std::string> errors_;
+  // The serials scanned into each tile, in order, for the port's units.
+  std::vector<std::vector<std::string>> offered_;
 };
 
 }  // namespace tvu::win32

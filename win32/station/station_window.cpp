@@ -70,6 +70,12 @@ StationWindow::StationWindow(std::unique_ptr<StationSource> source, bool product
   MakeTiles();
   Layout();
   Render();
+  ShowTitle();
+}
+
+void StationWindow::ShowTitle() {
+  const std::string& name = source_->header().name;
+  ::SetWindowTextW(hwnd_, WideText(name.empty() ? std::string(kTitle) : std::string(kTitle) + " \xE2\x80\x94 " + name).c_str());
 }
 
 StationWindow::~StationWindow() {
@@ -247,6 +253,7 @@ void StationWindow::UseSource(std::unique_ptr<StationSource> source) {
   MakeTiles();
   Layout();
   Render();
+  ShowTitle();
   if (!tiles_.empty()) ::SetFocus(tiles_.front().panel->hwnd());
 }
 

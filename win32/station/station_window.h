@@ -85,6 +85,7 @@ class StationWindow {
   int FocusedTile() const;
   std::string HeaderText() const;
   void SetEnabled(HWND w, int& shown, bool enabled);
+  void ShowTitle();
 
   std::unique_ptr<StationSource> source_;
   bool production_;

@@ -58,9 +58,11 @@ HFONT StationFonts::Get(int pixels, bool bold) {
 TileRows RowsOf(const RECT& tile) {
   const int h = tile.bottom - tile.top;
   TileRows rows;
-  rows.small_font = std::clamp(h / 11, 10, 22);
-  rows.big_font = std::clamp(h / 5, 14, 72);
-  const int line = rows.small_font + rows.small_font / 2 + 2, pad = std::max(4, h / 40);
+  // Five lines of small text and the band in what is left; the band's word as large as it fits.
+  rows.small_font = std::clamp(h / 13, 10, 22);
+  const int line = rows.small_font + rows.small_font / 2 + 2, pad = std::max(3, h / 40);
+  const int band = std::max(12, h - 5 * line - 3 * pad);
+  rows.big_font = std::clamp(std::min(h / 5, band - 6), 10, 72);
   int y = tile.top + pad;
   rows.top = Row(tile, y, line, pad);
   y += line;
@@ -68,9 +70,8 @@ TileRows RowsOf(const RECT& tile) {
   y += line;
   rows.bar = Row(tile, y, line, pad);
   y += line + pad;
-  const int band = std::max<int>(rows.big_font + 6, tile.bottom - y - 2 * line - 2 * pad);
   rows.band = Row(tile, y, band, pad);
-  y += band + pad / 2;
+  y += band;
   rows.reason = Row(tile, y, line, pad);
   y += line;
   rows.counts = Row(tile, y, line, pad);
