@@ -14,6 +14,7 @@
 #include "cli/signature_rule.h"
 #include "cli/report/report_command.h"
 #include "cli/station/station_options.h"
+#include "cli/station/station_profile_options.h"
 #include "firmware/image_origin.h"
 #include "serial/ports/port_problem.h"
 #include "serial/ports/serial_device_info.h"
@@ -195,7 +196,10 @@ int TvuflashMain(int argc, char** argv) {
 
   StationOptions st;
   auto* station = app.add_subcommand("station", "Production station: unit after unit on several ports at once");
-  station->add_option("input", st.input, "Input file")->required();
+  station->add_option("input", st.input, "Input file (default: the profile's image)");
+  station->add_option("--profile", st.profile,
+                      "The line's station profile (JSON): image, ports, limits, records; the options given here "
+                      "override its keys");
   station->add_option("-p,--port", st.ports,
                       "COM1..COM256, a device path, or auto: the one serial device; give it once per port")
       ->allow_extra_args(false);
@@ -354,6 +358,10 @@ int TvuflashMain(int argc, char** argv) {
     return RunFactoryCommand(fa);
   }
   if (*station) {
+    for (const CLI::Option* given : station->get_options()) {
+      if (given->count() > 0) st.given.insert(given->get_name());
+    }
+    if (!TakeStationProfile(st) || !PrepareSignatureCheck(st.common)) return kExitUsage;
     if (st.simulate <= 0) {
       if (st.ports.empty()) st.ports.emplace_back();
       for (std::string& port : st.ports) {

@@ -101,9 +101,16 @@ void StationRun::FinishHooks() {
   if (hook_) hook_->Finish();
 }
 
-std::size_t StationRun::IndexOf(const StationPort& port) const {
+std::size_t StationRun::PortIndex(const StationPort& port) const {
   for (std::size_t i = 0; i < ports_.size(); ++i) {
     if (ports_[i].get() == &port) return i;
+  }
+  return ports_.size();
+}
+
+std::size_t StationRun::PortIndex(const PortStatus& status) const {
+  for (std::size_t i = 0; i < ports_.size(); ++i) {
+    if (&ports_[i]->status() == &status) return i;
   }
   return ports_.size();
 }
@@ -124,7 +131,7 @@ void StationRun::UnitEnded(StationPort& port, const RunOutcome& outcome) {
   // The record is in its file: the forwarder takes it from there.
   if (forwarder_) forwarder_->Wake();
   std::string line = ResultLine(outcome, setup.kind.empty() ? "main" : setup.kind);
-  if (const std::size_t i = IndexOf(port); i < result_lines_.size()) result_lines_[i] = line;
+  if (const std::size_t i = PortIndex(port); i < result_lines_.size()) result_lines_[i] = line;
   listener_.UnitEnded(port, outcome, record, line);
 }
 

@@ -19,7 +19,12 @@
 //
 // Nothing in here blocks or loops: a tick steps every port once and returns. The one exception
 // is FinishHooks(), which waits for --on-record commands still running; call it when the run is
-// over (the destructor does the same).
+// over (the destructor does the same). A run is run once: the next station run is a new
+// StationRun (its figures start again from nought).
+//
+// The PortStatus a listener call names is the port's own (the same object as status(i), so a
+// view finds its tile by address or by PortIndex), except for an --on-record failure, which
+// names "LABEL unit N".
 //
 // What a view reads between ticks: status(i) (phase, unit, block n of m, rate, counts, the cable
 // flag), result_line(i) (the last unit's result in the command line's own words, the reason a
@@ -136,6 +141,9 @@ class StationRun : private StationListener, private StationNotes {
   StationPort& port(std::size_t i) { return *ports_.at(i); }
   const StationPort& port(std::size_t i) const { return *ports_.at(i); }
   const PortStatus& status(std::size_t i) const { return ports_.at(i)->status(); }
+  // The index of the port a listener call names (port_count() for none of them).
+  std::size_t PortIndex(const StationPort& port) const;
+  std::size_t PortIndex(const PortStatus& status) const;
   // Every port's status, in the ports' order (the pointers stay valid for the run's life).
   std::vector<const PortStatus*> statuses() const;
   // The port's last unit's result line, or why the port could not be used; empty before.
@@ -174,7 +182,6 @@ class StationRun : private StationListener, private StationNotes {
   void RecordNotWritten(const PortStatus& port, const std::string& why) override;
   void CableSuspect(const PortStatus& port) override;
   void FiguresChanged(const std::string& line) override;
-  std::size_t IndexOf(const StationPort& port) const;
 
   StationRunSetup setup_;
   StationRunListener& listener_;

@@ -20,6 +20,7 @@ std::string WindowUsage(const WindowHost& host) {
       "  --record FILE         append one JSON line per unit run to FILE\n"
       "  --on-record COMMAND   run COMMAND after each unit's record, the record on its standard input\n"
       "  --on-record-timeout SECONDS  stop an --on-record command still running after this long (default 30)\n"
+      "  --station PROFILE     open the station view for the line set up in PROFILE (a station profile)\n"
       "  --reconnect-within SECONDS  when the line is lost in the block transfer, wait this long for it\n"
       "                        to come back and go on (default 30; 0: the run ends at once)\n"
       "  -V, --version         the program's version\n"
@@ -54,6 +55,8 @@ bool ParseWindowOptions(const std::vector<std::string>& args, const WindowHost& 
     };
     if (name == "--data-dir") {
       if (!value(out.data_dir)) return false;
+    } else if (name == "--station") {
+      if (!value(out.station)) return false;
     } else if (name == "--record") {
       if (!value(out.record)) return false;
     } else if (name == "--on-record") {

@@ -22,6 +22,8 @@ struct WindowOptions {
   std::string on_record;          // --on-record COMMAND: run after each unit's record
   double on_record_timeout = 30;  // --on-record-timeout SECONDS
   int reconnect_within = 30;      // --reconnect-within SECONDS: wait for a line lost in the block transfer
+  std::string station;            // --station PROFILE: open the station view with this profile (its path
+                                  // only: the view reads it with LoadStationProfile, station/station_profile.h)
 };
 
 // What the window program's host offers beyond the common options.

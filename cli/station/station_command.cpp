@@ -104,6 +104,7 @@ bool CheckOptions(const StationOptions& o) {
   if (o.baud != 38400 && o.baud != 57600) return Usage("--baud must be 38400 or 57600");
   if (o.count < 0) return Usage("--count must be 0 (no end) or more");
   if (o.tick_ms < 1 || o.tick_ms > 1000) return Usage("--tick-ms must be 1 to 1000");
+  if (o.input.empty()) return Usage("give the input file, or a --profile that names its image");
   if (const std::string problem = InputFileProblem(o.input); !problem.empty()) return Usage(o.input + ": " + problem);
   return true;
 }
@@ -293,8 +294,13 @@ int RunStationCommand(const StationOptions& o) {
   if (const std::string changed = ChangedSinceCheckedRefusal(base, input.input_sha256); !changed.empty()) {
     return refuse_input(changed);
   }
+  if (!o.expected_sha256.empty() && input.input_sha256 != o.expected_sha256) {
+    return refuse_input("the image " + input_path + " has SHA-256 " + input.input_sha256 + ", not the " +
+                        o.expected_sha256 + " the profile names");
+  }
   base.input_sha256 = input.input_sha256;
   if (chatty) {
+    if (!o.profile_name.empty()) std::cout << "Station: " << o.profile_name << std::endl;
     if (!input.output_line.empty()) std::cout << input.output_line << std::endl;
     std::cout << "Block file: " << input.block_file << " (" << input.blocks << " blocks, checksum " << input.checksum
               << ")" << std::endl;
@@ -326,6 +332,7 @@ int RunStationCommand(const StationOptions& o) {
   setup.forwarder = std::move(forwarder);
   setup.on_record = o.common.on_record;
   setup.on_record_timeout = o.common.on_record_timeout;
+  setup.serials = o.serials;
   setup.hook_directory = start_dir;
   setup.ports = PortSetups(o, labels, lines, data);
   for (const auto& line : lines) setup.lines.push_back(line.get());

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -222,6 +223,11 @@ struct RunWatcher : StationRunListener {
   }
   void PortError(const PortStatus& port, const std::string& text) override { errors.push_back(port.label + ": " + text); }
   void FiguresChanged(const std::string& line) override { figures_line = line; }
+  void PortEvent(const PortStatus& port, const std::string&, bool) override {
+    if (run != nullptr) event_ports.insert(run->PortIndex(port));
+  }
+  const StationRun* run = nullptr;
+  std::set<std::size_t> event_ports;  // the tiles the events were for
   std::vector<End> ends;
   std::vector<std::string> errors;
   std::string figures_line;
@@ -233,10 +239,13 @@ TEST(StationRun, TheRunStepsEveryPortToItsCountAndTellsTheViewOfEachUnit) {
   RunWatcher view;
   VirtualPortLine line1({}), line2({});
   StationRun run(bench.RunSetup({"P1", "P2"}, {&line1, &line2}, file, 2), view);
+  view.run = &run;
   run.Start();
   ASSERT_TRUE(Bench::TickUntil(run, [&] { return run.done(); }));
 
   EXPECT_TRUE(view.errors.empty()) << view.errors.front();
+  // Each event names its own port's status: a view finds the tile.
+  EXPECT_EQ(view.event_ports, (std::set<std::size_t>{0, 1}));
   ASSERT_EQ(view.ends.size(), 4u);
   for (const RunWatcher::End& end : view.ends) {
     EXPECT_EQ(end.result, "success");
