@@ -210,6 +210,12 @@ profile "$s16/line.json" "Line 4" 1 false "${ports16[@]}"
 open_station "$s16/line.json"
 key F5
 wait_until 120 working 0.12 || fail "not every tile is working"
+# The picture in the block transfer: the progress bars have begun to fill.
+progress() {
+  import -window root "$work/now.png"
+  awk "BEGIN { exit !($(colour_share "$work/now.png" 'rgb(150,185,235)') > 0.003) }"
+}
+wait_until 120 progress || fail "the progress bars did not fill"
 picture windows-station-16.png
 key F6
 wait_until 60 has_records "$s16/records.jsonl" 16 || fail "$(records "$s16/records.jsonl") of 16 records after Stop"

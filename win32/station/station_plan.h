@@ -18,6 +18,7 @@ struct StationPlan {
   int baud = 38400;
   bool fast = false;
   int count = 1;              // units per port; 0: until stopped
+  bool capture = false;       // each port writes its capture log
   RunLimits limits;
   std::string record;         // the record file (empty: none)
   std::string forward;        // where records go on to (empty: nowhere)

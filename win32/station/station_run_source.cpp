@@ -96,6 +96,7 @@ std::unique_ptr<StationRunSource> StationRunSource::Make(const StationPlan& plan
       port.form.remember_port = n <= 9;
       port.form.fast_transfer = plan.fast;
       port.form.limits = plan.limits;
+      port.capture = plan.capture;
       port.process_messages = [] { ProcessPendingMessages(); };
       setup.ports.push_back(std::move(port));
       setup.lines.push_back(s->lines_.back().get());
