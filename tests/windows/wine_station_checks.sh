@@ -244,4 +244,56 @@ picture windows-station-production.png
 check_records "$sp/records.jsonl"
 close_station
 echo "production mode: 4 records"
+
+step "5. the station from the main window's system menu, a locked profile unlocked there"
+s5="$work/s5"
+mkdir -p "$s5"
+start_unit "$s5/com3" 3 "${next[@]}"
+start_unit "$s5/com4" 4 "${next[@]}"
+cp "$work/fw.h86" "$s5/fw.h86"
+profile "$s5/line.json" "Line 3" 1 true 3 4
+gui_data="$work/gui-data"
+(cd "$work" && wine explorer /desktop=TVU,1366x768 "$gui" --data-dir "$(winepath -w "$gui_data")" > "$work/gui.out" 2>&1) &
+gui_pid=$!
+wait_until 60 xdotool search --name 'FIRMWARE UPLOAD UTILITY' > /dev/null || { cat "$work/gui.out"; fail "no main window"; }
+desktop=$(xdotool search --name 'TVU - Wine desktop' | head -1)
+xdotool windowfocus --sync "$desktop" 2>/dev/null || xdotool windowfocus "$desktop"
+sleep 1
+key alt+space t
+wait_until 30 xdotool search --name 'Open a station profile' > /dev/null || fail "the system menu opened no chooser"
+sleep 1
+xdotool type --delay 20 "$(winepath -w "$s5/line.json")"
+key Return
+wait_until 60 xdotool search --name 'TVUflash station' > /dev/null || fail "no station window from the menu"
+sleep 1
+# Not production mode here: Ctrl+O offers another profile.
+key ctrl+o
+wait_until 30 xdotool search --name 'Open a station profile' > /dev/null || fail "Ctrl+O opened no chooser"
+key Escape
+sleep 1
+key F5
+wait_until 300 has_records "$s5/records.jsonl" 2 || fail "$(records "$s5/records.jsonl") of 2 records from the menu's station"
+check_records "$s5/records.jsonl"
+key alt+F4
+wait_until 30 bash -c "! xdotool search --name 'TVUflash station' > /dev/null 2>&1" || fail "the station window did not close"
+xdotool search --name 'FIRMWARE UPLOAD UTILITY' > /dev/null || fail "closing the station closed the main window"
+kill "$gui_pid" 2>/dev/null || true
+wait "$gui_pid" 2>/dev/null || true
+gui_pid=""
+echo "the system menu's station: 2 records; the main window stays"
+
+step "6. a profile that is refused"
+printf '{\n  "name": "Line 3",\n  "prots": ["COM3"]\n}\n' > "$work/bad.json"
+status=0
+(cd "$work" && wine "$gui" --station "$(winepath -w "$work/bad.json")" > "$work/bad.out" 2> "$work/bad.err") &
+bad_pid=$!
+wait_until 60 xdotool search --name 'Tarvine Flash Device Upload' > /dev/null || { cat "$work/bad.err"; fail "no error box"; }
+box=$(xdotool search --name 'Tarvine Flash Device Upload' | head -1)
+xdotool windowfocus "$box" 2>/dev/null || true
+sleep 0.5
+key Return
+wait "$bad_pid" || status=$?
+tr -d '\r' < "$work/bad.err" | grep -q 'bad.json:3: unknown key "prots"' || { cat "$work/bad.err"; fail "the refusal does not name the line and the key"; }
+[ "$status" = 2 ] || fail "a refused profile ended with $status, not 2"
+echo "a refused profile: the file, the line and the reason; status 2"
 echo "PASS"
