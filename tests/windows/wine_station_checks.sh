@@ -8,7 +8,8 @@
 #     cable); 12 records that validate, 9 successes, COM6's 3 failed; the unit's flash equals
 #     the image;
 #  2. closing during a run (Alt+F4, then Yes): every unit in progress gets a `stopped` record;
-#  3. 16 ports, mid-run (a picture), stopped with F6;
+#  3. 16 ports, mid-run (a picture); F8 stops the focused tile's port, the arrow keys move the
+#     focus; F6 stops the rest;
 #  4. production mode (a locked profile): its picture.
 # Usage: wine_station_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [PICTURE_DIR]
 #   PICTURE_DIR: where windows-station-4.png, -16.png and -production.png go.
@@ -217,11 +218,26 @@ progress() {
 }
 wait_until 120 progress || fail "the progress bars did not fill"
 picture windows-station-16.png
+# What the window costs while 16 ports run (said, not checked: it depends on the machine).
+gui_proc=$(pgrep -n -f 'tvuflash-gui.exe --station' || true)
+if [ -n "$gui_proc" ]; then
+  ticks() { awk '{ print $14 + $15 }' "/proc/$gui_proc/stat"; }
+  t0=$(ticks); sleep 5; t1=$(ticks)
+  echo "the window's CPU while 16 ports send: $(( (t1 - t0) * 100 / $(getconf CLK_TCK) / 5 )) % of one core"
+fi
+# F8 stops the focused tile's port alone (COM3 has the focus first), the right arrow moves it on.
+key F8
+wait_until 60 has_records "$s16/records.jsonl" 1 || fail "F8 stopped no port"
+key Right F8
+wait_until 60 has_records "$s16/records.jsonl" 2 || fail "F8 stopped no second port"
+[ "$(count_of "$s16/records.jsonl" 'COM3=stopped')" = 1 ] && [ "$(count_of "$s16/records.jsonl" 'COM4=stopped')" = 1 ] \
+  || { cat "$s16/records.jsonl"; fail "F8 stopped other ports than COM3 and COM4"; }
+working 0.10 || fail "the other ports stopped too"
 key F6
 wait_until 60 has_records "$s16/records.jsonl" 16 || fail "$(records "$s16/records.jsonl") of 16 records after Stop"
 check_records "$s16/records.jsonl"
 close_station
-echo "16 ports: every port sent blocks; Stop gave 16 records"
+echo "16 ports: every port sent blocks; F8 stopped COM3, then COM4 alone; Stop gave 16 records"
 
 step "4. production mode"
 sp="$work/sp"

@@ -23,6 +23,7 @@ const char* PhaseWords(PortPhase phase) {
     case PortPhase::Checking: return "checking the flash";
     case PortPhase::Reopening: return "port lost: trying again";
     case PortPhase::Done: return "done";
+    default: break;
   }
   return "";
 }
