@@ -10,7 +10,11 @@
 #  2. closing during a run (Alt+F4, then Yes): every unit in progress gets a `stopped` record;
 #  3. 16 ports, mid-run (a picture); F8 stops the focused tile's port, the arrow keys move the
 #     focus; F6 stops the rest;
-#  4. production mode (a locked profile): its picture.
+#  4. production mode (a locked profile): Ctrl+O opens no chooser, F5 runs its 4 units; its picture;
+#  5. the station from the main window's system menu (Alt+Space, T, the chooser): the locked
+#     profile is not locked there (Ctrl+O offers another), its units run, the main window stays;
+#  6. refused profiles (an unknown key, serials, virtual units, a signature rule): the error box,
+#     the reason with the file and line on the error stream, status 2, no record.
 # Usage: wine_station_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [PICTURE_DIR]
 #   PICTURE_DIR: where windows-station-4.png, -16.png and -production.png go.
 set -euo pipefail
@@ -298,18 +302,36 @@ wait "$gui_pid" 2>/dev/null || true
 gui_pid=""
 echo "the system menu's station: 2 records; the main window stays"
 
-step "6. a profile that is refused"
-printf '{\n  "name": "Line 3",\n  "prots": ["COM3"]\n}\n' > "$work/bad.json"
-status=0
-(cd "$work" && wine "$gui" --station "$(winepath -w "$work/bad.json")" > "$work/bad.out" 2> "$work/bad.err") &
-bad_pid=$!
-wait_until 60 xdotool search --name 'Tarvine Flash Device Upload' > /dev/null || { cat "$work/bad.err"; fail "no error box"; }
-box=$(xdotool search --name 'Tarvine Flash Device Upload' | head -1)
-xdotool windowfocus "$box" 2>/dev/null || true
-sleep 0.5
-key Return
-wait "$bad_pid" || status=$?
-tr -d '\r' < "$work/bad.err" | grep -q 'bad.json:3: unknown key "prots"' || { cat "$work/bad.err"; fail "the refusal does not name the line and the key"; }
-[ "$status" = 2 ] || fail "a refused profile ended with $status, not 2"
-echo "a refused profile: the file, the line and the reason; status 2"
+step "6. profiles that are refused, before any port opens"
+# refused PROFILE TEXT: the error box, answered with Enter; the reason on the error stream, status 2.
+refused() {
+  local status=0
+  (cd "$work" && wine "$gui" --station "$(winepath -w "$1")" > "$work/bad.out" 2> "$work/bad.err") &
+  local bad_pid=$!
+  wait_until 60 xdotool search --name 'Tarvine Flash Device Upload' > /dev/null || { cat "$work/bad.err"; fail "no error box for $1"; }
+  xdotool windowfocus "$(xdotool search --name 'Tarvine Flash Device Upload' | head -1)" 2>/dev/null || true
+  sleep 0.5
+  key Return
+  wait "$bad_pid" || status=$?
+  tr -d '\r' < "$work/bad.err" | grep -qF "$2" || { cat "$work/bad.err"; fail "$1: the refusal does not say: $2"; }
+  [ "$status" = 2 ] || fail "$1 ended with $status, not 2"
+  echo "refused: $(tr -d '\r' < "$work/bad.err" | head -1)"
+}
+bad="$work/bad"
+mkdir -p "$bad"
+cp "$work/fw.h86" "$bad/fw.h86"
+printf '{\n  "name": "Line 3",\n  "prots": ["COM3"]\n}\n' > "$bad/key.json"
+refused "$bad/key.json" 'key.json:3: unknown key "prots"'
+profile "$bad/serials.json" "Line 3" 1 false 3
+sed -i 's/^  "locked": false$/  "locked": false,\n  "serials": {"ask": true}/' "$bad/serials.json"
+refused "$bad/serials.json" 'does not yet record serial numbers'
+profile "$bad/sim.json" "Line 3" 1 false 3
+sed -i 's/^  "ports": .*$/  "simulate": 4,/' "$bad/sim.json"
+refused "$bad/sim.json" '"simulate"'
+echo "+-----" > "$bad/key.pub"
+profile "$bad/signed.json" "Line 3" 1 false 3
+sed -i 's/^  "locked": false$/  "locked": false,\n  "require_signature": "key.pub"/' "$bad/signed.json"
+refused "$bad/signed.json" 'does not check signatures'
+[ ! -e "$bad/records.jsonl" ] || fail "a refused profile wrote records"
+echo "refused profiles: unknown key (with its line), serials, virtual units, a signature rule; status 2, no record"
 echo "PASS"

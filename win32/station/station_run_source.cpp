@@ -31,6 +31,12 @@ std::unique_ptr<StationRunSource> StationRunSource::Make(const StationPlan& plan
   s->header_.locked = plan.locked;
   s->header_.sounds = plan.sounds;
   s->header_.serials = plan.serials.wanted();
+  if (plan.serials.wanted()) {
+    // The run core here does not yet take each unit's serial into its record: a line that needs
+    // serials is not run without them.
+    error = plan.profile_path + ": \"serials\": this window's station does not yet record serial numbers";
+    return nullptr;
+  }
   if (plan.com_ports.empty()) {
     error = "the station has no ports";
     return nullptr;

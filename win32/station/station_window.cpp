@@ -374,6 +374,8 @@ LRESULT StationWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         const bool more = source_->Tick();
         ticking_ = false;
         if (!more) {
+          // Every port is done: their files and ports are closed.
+          source_->Stop();
           running_ = false;
           ::KillTimer(hwnd_, kTickTimer);
         }
