@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace tvu {
@@ -12,6 +13,9 @@ namespace tvu {
 // Platform part (image_memory_posix.cpp / image_memory_win.cpp). Null when there is no memory.
 void* AllocateImageMemory(std::size_t bytes);
 void FreeImageMemory(void* p, std::size_t bytes) noexcept;
+// Before the first touch: the image at p will have few pages written, so small pages serve it
+// better (a large page is zeroed whole on its first touch). A hint; the memory is the same.
+void PreferSmallPages(void* p, std::size_t bytes) noexcept;
 
 template <typename T>
 struct ImageAllocator {
@@ -26,6 +30,16 @@ struct ImageAllocator {
     return static_cast<T*>(p);
   }
   void deallocate(T* p, std::size_t n) noexcept { FreeImageMemory(p, n * sizeof(T)); }
+  // An element made without a value is left as the memory holds it: an image is touched (and
+  // its pages faulted in) only where it is written (base/image_fill.h).
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
 
   template <typename U>
   bool operator==(const ImageAllocator<U>&) const noexcept {

@@ -48,4 +48,13 @@ void FreeImageMemory(void* p, std::size_t bytes) noexcept {
   munmap(p, Mapped(bytes));
 }
 
+void PreferSmallPages(void* p, std::size_t bytes) noexcept {
+#if defined(MADV_NOHUGEPAGE)
+  if (p != nullptr && Large(bytes)) madvise(p, Mapped(bytes), MADV_NOHUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 }  // namespace tvu

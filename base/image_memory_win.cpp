@@ -10,4 +10,6 @@ void* AllocateImageMemory(std::size_t bytes) { return std::malloc(bytes == 0 ? 1
 
 void FreeImageMemory(void* p, std::size_t) noexcept { std::free(p); }
 
+void PreferSmallPages(void*, std::size_t) noexcept {}
+
 }  // namespace tvu

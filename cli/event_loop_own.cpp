@@ -13,7 +13,8 @@ struct EventLoopOwner::Impl {};
 EventLoopOwner::EventLoopOwner(int&, char**) : impl_(std::make_unique<Impl>()) {}
 EventLoopOwner::~EventLoopOwner() = default;
 
-void ProcessPendingEvents() { DeliverAllNotifications(); }
+// What is pending is what a look without waiting finds: the ports with nothing are left alone.
+void ProcessPendingEvents() { WaitForNotifications(std::chrono::milliseconds(0)); }
 
 void RunTicks(std::chrono::milliseconds period, const std::function<bool()>& tick) {
   using Clock = std::chrono::steady_clock;

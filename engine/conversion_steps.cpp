@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <span>
 
 #include "base/block_layout.h"
 #include "base/file_error.h"
 #include "base/hex_text.h"
+#include "base/utf8_path.h"
 #include "image/block_file.h"
 #include "image/hex_conversion.h"
 #include "image/hex_image.h"
@@ -21,7 +24,26 @@ std::size_t ImageSize(const RunVars& v) {
 // The operator's own .bin is only ever read; an image output is brought up to the held image.
 void WriteBack(RunVars& v, const HexConversion* conv) {
   if (!v.BinFile.writing_output()) return;
-  StoreImage(v.BinFile, v.ImageBuffer, conv);
+  StoreImage(v.BinFile, v.ImageBuffer, conv, &v.ImageFilled);
+}
+
+// The held image as it is: possibly only partly in memory (ImageFilled says which pages).
+ImageBytes& HeldPartly(RunVars& v) {
+  const std::size_t size = ImageSize(v);
+  if (v.ImageBuffer.size() == size && size > 0) return v.ImageBuffer;
+  LoadImage(v.BinFile, v.ImageBuffer, size);
+  v.ImageFilled.SetWhole();
+  return v.ImageBuffer;
+}
+
+// A HEX file this small holds too little data to touch more than a few hundred 4 KiB pages.
+constexpr std::uintmax_t kFewPagesHexBytes = std::uintmax_t{1} << 20;
+
+bool HexTouchesFewPages(const RunVars& v) {
+  if (!v.MainUpload) return true;  // the factory image is small
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(Utf8Path(v.InputFileName.str()), ec);
+  return !ec && size <= kFewPagesHexBytes;
 }
 
 // The source of the HEX records, as messages name it.
@@ -32,17 +54,19 @@ std::string HexSource(const RunVars& v) {
 
 }  // namespace
 
-void ReleaseImage(RunVars& v) { ImageBytes().swap(v.ImageBuffer); }
+void ReleaseImage(RunVars& v) {
+  ImageBytes().swap(v.ImageBuffer);
+  v.ImageFilled.SetWhole();
+}
 
 void SyncImageFile(RunVars& v) {
   if (!v.ImageBuffer.empty()) WriteBack(v, nullptr);
 }
 
 ImageBytes& HeldImage(RunVars& v) {
-  const std::size_t size = ImageSize(v);
-  if (v.ImageBuffer.size() == size && size > 0) return v.ImageBuffer;
-  LoadImage(v.BinFile, v.ImageBuffer, size);
-  return v.ImageBuffer;
+  ImageBytes& image = HeldPartly(v);
+  v.ImageFilled.Complete(image);
+  return image;
 }
 
 void CreateEmptyImage(RunVars& v) {
@@ -51,8 +75,9 @@ void CreateEmptyImage(RunVars& v) {
   v.BinFile.RewriteOutput(v.MainUpload ? v.InputFileName.str() : std::string());
   v.RecordBuffer.fill(kErased);
   v.RecordCount = v.MainUpload ? kMainImageRecords : kFactoryImageRecords;
-  // The erased image is held in memory; the file gets its bytes once, when the records are in.
-  v.ImageBuffer = ErasedImage(v.RecordCount);
+  // The erased image is held in memory, filled only where data lands; the file gets its bytes
+  // once, when the records are in.
+  v.ImageBuffer = UnfilledImage(v.RecordCount, v.ImageFilled, HexTouchesFewPages(v));
 }
 
 void ConvertHexToImage(RunVars& v, const FlashCode& flash_code) {
@@ -61,8 +86,8 @@ void ConvertHexToImage(RunVars& v, const FlashCode& flash_code) {
   v.MemoLineIndex = 0;
   v.SegmentBase = 0;
   v.LinearBase = 0;
-  ImageBytes& image = HeldImage(v);
-  HexConversion conv(image, HexSource(v));
+  ImageBytes& image = HeldPartly(v);
+  HexConversion conv(image, HexSource(v), &v.ImageFilled);
   if (v.MainUpload) {
     ConvertHexFile(v.InputFileName, conv);
   } else {
@@ -78,8 +103,8 @@ void ConvertHexToImage(RunVars& v, const FlashCode& flash_code) {
 }
 
 void WriteDataRecord(RunVars& v, const std::string& line) {
-  ImageBytes& image = HeldImage(v);
-  HexConversion conv(image, HexSource(v));
+  ImageBytes& image = HeldPartly(v);
+  HexConversion conv(image, HexSource(v), &v.ImageFilled);
   conv.set_bases(v.SegmentBase, v.LinearBase);
   HexRecord rec;
   if (ParseHexRecord(line, rec) == HexFault::None && rec.type != 0x00) return;  // not a data record
@@ -89,8 +114,8 @@ void WriteDataRecord(RunVars& v, const std::string& line) {
 
 void BuildBlockFile(RunVars& v) {
   SyncImageFile(v);  // an image built in memory reaches its file first
-  const ImageBytes& image = HeldImage(v);
-  const BlockBuildResult r = WriteBlockFile(image, v.BlockFile);
+  const ImageBytes& image = HeldPartly(v);
+  const BlockBuildResult r = WriteBlockFile(image, v.BlockFile, &v.ImageFilled);
   if (r.blocks == 0) {
     throw InputError(NothingToUploadText(v.MainUpload ? v.InputFileName.str() : HexSource(v)));
   }

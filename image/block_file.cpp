@@ -1,5 +1,6 @@
 #include "image/block_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -25,14 +26,27 @@ bool Erased(const std::uint8_t* record) {
 }  // namespace
 
 BlockBuildResult BuildBlocks(std::span<const std::uint8_t> image,
-                             const std::function<void(const std::uint8_t*, std::size_t)>& out) {
+                             const std::function<void(const std::uint8_t*, std::size_t)>& out,
+                             const ImageFill* fill) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  static constexpr std::size_t kRecordsPerPage = ImageFill::kPage / kRecordSize;
+  static_assert(ImageFill::kPage % kRecordSize == 0);
   BlockBuildResult r;
   std::vector<std::uint8_t> pending;
   pending.reserve(kBlocksPerWrite * kBlockSize);
   std::uint32_t image_sum = 0;
   const std::size_t records = image.size() / kRecordSize;
+  const auto erased_page = [&](std::size_t record) {
+    return fill != nullptr && !fill->Filled(record / kRecordsPerPage);
+  };
   for (std::size_t i = 0; i < records; ++i) {
+    // A page never filled is erased: its records are counted, not looked at.
+    if (i % kRecordsPerPage == 0 && erased_page(i)) {
+      const std::size_t n = std::min(kRecordsPerPage, records - i);
+      image_sum += static_cast<std::uint32_t>(0xFFu * kRecordSize * n);
+      i += n - 1;
+      continue;
+    }
     const std::uint8_t* rec = image.data() + i * kRecordSize;
     if (Erased(rec)) {
       image_sum += 0xFFu * kRecordSize;
@@ -64,12 +78,16 @@ BlockBuildResult BuildBlocks(std::span<const std::uint8_t> image,
   const std::string trailer = HexText(r.checksum, kTrailerSize);
   pending.insert(pending.end(), trailer.begin(), trailer.end());
   out(pending.data(), pending.size());
-  if (records > 0) std::memcpy(r.last_record.data(), image.data() + (records - 1) * kRecordSize, kRecordSize);
+  if (records > 0 && erased_page(records - 1)) {
+    r.last_record.fill(kErased);
+  } else if (records > 0) {
+    std::memcpy(r.last_record.data(), image.data() + (records - 1) * kRecordSize, kRecordSize);
+  }
   return r;
 }
 
-BlockBuildResult WriteBlockFile(std::span<const std::uint8_t> image, ByteFile& out) {
-  return BuildBlocks(image, [&out](const std::uint8_t* p, std::size_t n) { out.Write(p, n); });
+BlockBuildResult WriteBlockFile(std::span<const std::uint8_t> image, ByteFile& out, const ImageFill* fill) {
+  return BuildBlocks(image, [&out](const std::uint8_t* p, std::size_t n) { out.Write(p, n); }, fill);
 }
 
 std::uint8_t BlockChecksum(std::span<const std::uint8_t> first_134) {

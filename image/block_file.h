@@ -13,6 +13,7 @@
 
 #include "base/block_layout.h"
 #include "base/byte_file.h"
+#include "base/image_fill.h"
 
 namespace tvu {
 
@@ -24,12 +25,14 @@ struct BlockBuildResult {
 };
 
 // Builds the blocks and the trailer of `image` (a whole number of records) and hands the bytes
-// to `out` in large pieces, in file order.
+// to `out` in large pieces, in file order. With `fill`, the pages it has not filled are erased
+// and not read.
 BlockBuildResult BuildBlocks(std::span<const std::uint8_t> image,
-                             const std::function<void(const std::uint8_t*, std::size_t)>& out);
+                             const std::function<void(const std::uint8_t*, std::size_t)>& out,
+                             const ImageFill* fill = nullptr);
 
 // Writes the blocks and the trailer of `image` to the open file `out`, at its position.
-BlockBuildResult WriteBlockFile(std::span<const std::uint8_t> image, ByteFile& out);
+BlockBuildResult WriteBlockFile(std::span<const std::uint8_t> image, ByteFile& out, const ImageFill* fill = nullptr);
 
 // The sum of the first 134 bytes modulo 256.
 std::uint8_t BlockChecksum(std::span<const std::uint8_t> first_134);

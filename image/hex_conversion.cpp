@@ -38,6 +38,7 @@ void HexConversion::TakeLine(std::string_view line, long line_number) {
                               " lies beyond the " + ImageSizeText(image_.size()) + " image");
       }
       const auto at = static_cast<std::size_t>(address);
+      if (fill_ != nullptr) fill_->Prepare(image_, at, at + rec_.count);
       std::memcpy(image_.data() + at, rec_.data.data(), rec_.count);
       dirty_begin_ = std::min(dirty_begin_, at);
       dirty_end_ = std::max(dirty_end_, at + rec_.count);

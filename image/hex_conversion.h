@@ -10,15 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "base/image_fill.h"
 #include "image/hex_record.h"
 
 namespace tvu {
 
 class HexConversion {
  public:
-  // `image` is the whole binary image (erased beforehand); `source` names the input in messages.
-  HexConversion(std::span<std::uint8_t> image, std::string source)
-      : image_(image), source_(std::move(source)), pages_((image.size() + kPage - 1) / kPage) {}
+  // `image` is the whole binary image, erased beforehand, or with `fill` only where fill says
+  // (the pages data lands in are filled as it lands); `source` names the input in messages.
+  HexConversion(std::span<std::uint8_t> image, std::string source, ImageFill* fill = nullptr)
+      : image_(image), source_(std::move(source)), fill_(fill), pages_((image.size() + kPage - 1) / kPage) {}
 
   // Acts on one record line: data is written, an end record is noted, the address bases are
   // updated, other types are ignored. A line that is not a sound record, or data that would
@@ -67,6 +69,7 @@ class HexConversion {
 
   std::span<std::uint8_t> image_;
   std::string source_;
+  ImageFill* fill_;
   HexRecord rec_;
   bool end_seen_ = false;
   std::uint16_t segment_base_ = 0;

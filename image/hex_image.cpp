@@ -1,5 +1,7 @@
 #include "image/hex_image.h"
 
+#include <algorithm>
+
 #include "base/block_layout.h"
 #include "base/file_error.h"
 #include "base/line_reader.h"
@@ -8,6 +10,13 @@ namespace tvu {
 
 ImageBytes ErasedImage(std::int32_t records) {
   return ImageBytes(static_cast<std::size_t>(records > 0 ? records : 0) * kRecordSize, kErased);
+}
+
+ImageBytes UnfilledImage(std::int32_t records, ImageFill& fill, bool few_pages) {
+  ImageBytes image(static_cast<std::size_t>(records > 0 ? records : 0) * kRecordSize);  // not written
+  if (few_pages) PreferSmallPages(image.data(), image.size());
+  fill.SetUnfilled(image.size());
+  return image;
 }
 
 void ConvertHexFile(const std::string& path, HexConversion& conv) {
@@ -51,10 +60,21 @@ void LoadImage(ByteFile& f, ImageBytes& image, std::size_t size) {
   }
 }
 
-void StoreImage(ByteFile& f, const ImageBytes& image, const HexConversion* conv) {
+void StoreImage(ByteFile& f, const ImageBytes& image, const HexConversion* conv, const ImageFill* fill) {
   if (f.Size() < static_cast<std::int64_t>(image.size())) {
     f.Seek(0);
-    f.Write(image.data(), image.size());
+    if (fill == nullptr) {
+      f.Write(image.data(), image.size());
+      return;
+    }
+    fill->ForEachRun(image.size(), [&](std::size_t begin, std::size_t end, bool filled) {
+      if (filled) {
+        f.Write(image.data() + begin, end - begin);
+        return;
+      }
+      static const std::vector<std::uint8_t> erased(std::size_t{64} << 10, kErased);
+      for (std::size_t at = begin; at < end; at += erased.size()) f.Write(erased.data(), std::min(erased.size(), end - at));
+    });
     return;
   }
   if (conv == nullptr) return;

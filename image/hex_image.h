@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/byte_file.h"
+#include "base/image_fill.h"
 #include "base/image_memory.h"
 #include "image/hex_conversion.h"
 
@@ -20,6 +21,10 @@ inline constexpr std::size_t kMaxHexLine = 4096;
 
 // An erased image of `records` 128-byte records.
 ImageBytes ErasedImage(std::int32_t records);
+// The same, none of it in memory yet: `fill` says so, and the pages are filled as data lands
+// (HexConversion with fill). `few_pages`: the input can only touch a few of them, which small
+// pages then serve without zeroing a large one.
+ImageBytes UnfilledImage(std::int32_t records, ImageFill& fill, bool few_pages);
 
 // Reads the Intel HEX file `path` into `conv` up to its end record. Throws InputError for a line
 // that is not a sound record (as HexConversion::TakeLine), for a line longer than kMaxHexLine,
@@ -37,7 +42,8 @@ std::size_t ConvertHexLines(const std::vector<std::string>& lines, HexConversion
 void LoadImage(ByteFile& f, ImageBytes& image, std::size_t size);
 
 // Brings the image file f up to `image`: the whole image when the file is shorter (the first
-// time), else only the pages `conv` changed (none when conv is null).
-void StoreImage(ByteFile& f, const ImageBytes& image, const HexConversion* conv);
+// time), else only the pages `conv` changed (none when conv is null). With `fill`, the pages it
+// has not filled are written as erased.
+void StoreImage(ByteFile& f, const ImageBytes& image, const HexConversion* conv, const ImageFill* fill = nullptr);
 
 }  // namespace tvu

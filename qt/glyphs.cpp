@@ -27,18 +27,17 @@ QPixmap Draw(const QString& resource, int size) {
 
 // A glyph drawn when a button first shows it, at the size asked for: twenty drawings a button
 // made at start-up held back the window's first frame. A size of its own list gives the very
-// pixmap drawn ahead before; any other goes to that whole set of pixmaps, drawn then, so that
-// what a style asks for comes out as before.
+// pixmap drawn ahead before. Another square size (a button asks for 17 px at a scale of 1.07)
+// is made from the one drawing of its list that the whole set would have picked, the smallest
+// at least that large (else the largest), by the same icon machinery, so it comes out as from
+// the whole set without drawing the other nine; anything else goes to that whole set.
 class GlyphIconEngine final : public QIconEngine {
  public:
   GlyphIconEngine(QString normal, QString disabled) : normal_(std::move(normal)), disabled_(std::move(disabled)) {}
 
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    if (const int side = OwnSide(size); side > 0 && mode != QIcon::Selected) {
-      QPixmap& drawn = (mode == QIcon::Disabled ? disabled_pixmaps_ : normal_pixmaps_)[side];
-      if (drawn.isNull()) drawn = Draw(mode == QIcon::Disabled ? disabled_ : normal_, side);
-      return drawn;
-    }
+    if (const int side = OwnSide(size); side > 0 && mode != QIcon::Selected) return Drawn(side, mode);
+    if (QIcon* one = PickedFor(size, mode)) return one->pixmap(size, mode, state);
     return Whole().pixmap(size, mode, state);
   }
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
@@ -46,6 +45,7 @@ class GlyphIconEngine final : public QIconEngine {
   }
   QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     if (OwnSide(size) > 0) return size;
+    if (QIcon* one = PickedFor(size, mode)) return one->actualSize(size, mode, state);
     return Whole().actualSize(size, mode, state);
   }
   QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
@@ -64,6 +64,29 @@ class GlyphIconEngine final : public QIconEngine {
     }
     return 0;
   }
+  QPixmap& Drawn(int side, QIcon::Mode mode) {
+    const bool disabled = mode == QIcon::Disabled;
+    QPixmap& drawn = (disabled ? disabled_pixmaps_ : normal_pixmaps_)[side];
+    if (drawn.isNull()) drawn = Draw(disabled ? disabled_ : normal_, side);
+    return drawn;
+  }
+  // An icon of the one drawing the whole set picks for a square `size` in `mode` (a disabled
+  // glyph from the disabled drawings, an active one from the normal ones, as the set does);
+  // null for the requests it does not stand in for.
+  QIcon* PickedFor(const QSize& size, QIcon::Mode mode) {
+    if (size.width() != size.height() || size.width() <= 0 || mode == QIcon::Selected) return nullptr;
+    int pick = kSizes.back();
+    for (const int s : kSizes) {
+      if (s >= size.width()) {
+        pick = s;
+        break;
+      }
+    }
+    const bool disabled = mode == QIcon::Disabled;
+    QIcon& one = (disabled ? disabled_picked_ : normal_picked_)[pick];
+    if (one.isNull()) one.addPixmap(Drawn(pick, mode), disabled ? QIcon::Disabled : QIcon::Normal);
+    return &one;
+  }
   // Every size in both modes, as the icon was once made whole.
   QIcon& Whole() {
     if (whole_.isNull()) {
@@ -79,6 +102,8 @@ class GlyphIconEngine final : public QIconEngine {
   QString disabled_;
   std::map<int, QPixmap> normal_pixmaps_;
   std::map<int, QPixmap> disabled_pixmaps_;
+  std::map<int, QIcon> normal_picked_;
+  std::map<int, QIcon> disabled_picked_;
   QIcon whole_;
 };
 

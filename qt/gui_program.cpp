@@ -47,6 +47,7 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
     hook_timer_->start(200);
   }
   window_ = std::make_unique<Form1Window>(core_->form());
+  core_->AttachChecks(window_->view_core());
   window_->describe_port = [this](int n) {
     PortDevice d;
     d.device = driver_.DeviceFor(n);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/byte_file.h"
+#include "base/image_fill.h"
 #include "base/image_memory.h"
 #include "base/path_text.h"
 #include "base/short_text.h"
@@ -80,6 +81,7 @@ struct RunVars {
   // .bin input) until BuildBlockFile, so a conversion reads and writes the 4 MiB only once.
   // Empty when BinFile is the only copy.
   ImageBytes ImageBuffer;
+  ImageFill ImageFilled;  // which pages of ImageBuffer are in memory (the rest is erased)
 
   // How the last run ended (RunEnd::None while one is under way); the counts and checksums
   // fill in as the run goes.

@@ -37,11 +37,29 @@ StationRun::StationRun(StationRunSetup setup, StationRunListener& listener)
         setup_.hook_directory);
     recorder_.SetHook(hook_.get());
   }
+  if (setup_.serials.wanted()) {
+    if (!setup_.serials.serials_file.empty()) {
+      serial_feed_ = std::make_unique<SerialFeed>(SerialFeed::FromFile(setup_.serials.serials_file));
+    } else if (setup_.serial_lines) {
+      serial_feed_ = std::make_unique<SerialFeed>(setup_.serial_lines);
+    }
+    for (std::size_t i = 0; i < setup_.ports.size(); ++i) {
+      serial_sources_.push_back(std::make_unique<SerialSource>(serial_feed_.get()));
+    }
+    serial_gate_ = std::make_unique<SerialGate>(setup_.serials, setup_.record_base.input_sha256);
+    if (setup_.record != nullptr && setup_.record->path() != kStandardOutput) {
+      serial_gate_->flashed().Load(setup_.record->path());
+    }
+  }
   for (std::size_t i = 0; i < setup_.ports.size(); ++i) {
     StationPortSetup port = setup_.ports[i];
     port.block_file = setup_.block_file;
     port.baud = setup_.baud;
     port.count = setup_.count;
+    if (serial_gate_) {
+      port.serials = serial_sources_[i].get();
+      port.serial_gate = serial_gate_.get();
+    }
     StationListener& self = *this;
     ports_.push_back(std::make_unique<StationPort>(std::move(port), *setup_.lines[i], self));
   }
@@ -67,7 +85,7 @@ bool StationRun::Tick() {
   // A port waiting for its next unit is idle.
   const auto now = StationFigures::Clock::now();
   for (const auto& p : ports_) {
-    if (p->status().phase == PortPhase::Waiting) figures_.Idle(p->setup().label, now - last_tick_);
+    if (p->status().phase == PortPhase::Waiting || p->status().phase == PortPhase::Serial) figures_.Idle(p->setup().label, now - last_tick_);
   }
   last_tick_ = now;
   bool all_done = true;
@@ -127,7 +145,10 @@ void StationRun::UnitEnded(StationPort& port, const RunOutcome& outcome) {
   RecordSetup setup = setup_.record_base;
   setup.port = port.setup().label;
   SetUnitDevice(setup, port.line().Device());
+  setup.unit_serial = port.unit_serial();
   const nlohmann::ordered_json record = recorder_.UnitEnded(port, outcome, setup);
+  // A unit flashed is known as flashed from its record on, on every port.
+  if (serial_gate_) serial_gate_->Recorded(record);
   // The record is in its file: the forwarder takes it from there.
   if (forwarder_) forwarder_->Wake();
   std::string line = ResultLine(outcome, setup.kind.empty() ? "main" : setup.kind);

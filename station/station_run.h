@@ -41,7 +41,9 @@
 #include "record/record_file.h"
 #include "record/record_hook.h"
 #include "record/run_record.h"
+#include "station/serial_gate.h"
 #include "station/serial_rule.h"
+#include "station/serial_source.h"
 #include "station/station_figures.h"
 #include "station/station_port.h"
 #include "station/station_recorder.h"
@@ -69,8 +71,11 @@ struct StationRunSetup {
   std::string on_record;
   double on_record_timeout = kDefaultHookSeconds;
   std::string hook_directory;
-  // How each unit's own serial number is had (no rule: none is asked for).
+  // How each unit's own serial number is had (no rule: none is asked for). With `ask`, the lines
+  // typed on the front end's terminal (the command line's standard input, read without waiting),
+  // or none: a window hands each tile's text to its port (serial_source(i)->Offer).
   SerialRule serials;
+  SerialFeed::Refill serial_lines;
   // One entry per port: its label, window logic set-up, capture log, -v trace and the front
   // end's message loop (`process_messages`). block_file, baud and count are set from the above.
   std::vector<StationPortSetup> ports;
@@ -117,7 +122,9 @@ class StationRunListener {
 
 class StationRun : private StationListener, private StationNotes {
  public:
-  // Makes every port's window logic; no port is opened until Start().
+  // Makes every port's window logic; no port is opened until Start(). With a serial rule the
+  // units the record file holds are read first (the --serials file too): throws FileError when
+  // one cannot be read, std::regex_error for a pattern that is no regex.
   StationRun(StationRunSetup setup, StationRunListener& listener);
   ~StationRun() override;
   StationRun(const StationRun&) = delete;
@@ -152,6 +159,10 @@ class StationRun : private StationListener, private StationNotes {
   // the blocks sent again over all its units.
   const std::vector<std::string>& results(std::size_t i) { return recorder_.results(*ports_.at(i)); }
   int resends(std::size_t i) { return recorder_.resends(*ports_.at(i)); }
+
+  // Where port i takes its units' serial numbers: Offer gives it one from outside (a tile's
+  // serial field). Null when no serial is asked for.
+  SerialSource* serial_source(std::size_t i) { return serial_sources_.empty() ? nullptr : serial_sources_.at(i).get(); }
 
   const StationFigures& figures() const { return figures_; }
   // The figures' line at `now` (as FiguresChanged gives it after each unit).
@@ -189,6 +200,11 @@ class StationRun : private StationListener, private StationNotes {
   StationFigures figures_;
   std::unique_ptr<RecordForwarder> forwarder_;
   std::unique_ptr<RecordHook> hook_;
+  // With a serial rule: the station's lines, one source per port, and the gate that checks each
+  // serial (pattern, units flashed before, units in progress).
+  std::unique_ptr<SerialFeed> serial_feed_;
+  std::vector<std::unique_ptr<SerialSource>> serial_sources_;
+  std::unique_ptr<SerialGate> serial_gate_;
   std::vector<std::unique_ptr<StationPort>> ports_;
   std::vector<std::string> result_lines_;
   StationFigures::Clock::time_point last_tick_{};

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "report/report_figures.h"
 #include "cli/report/report_output.h"
+#include "report/record_files.h"
 #include "report/report_records.h"
 #include "cli/stop_signal.h"
 
@@ -41,9 +42,14 @@ int RunReportCommand(const ReportOptions& o) {
     return Usage("--until takes a day (2026-12-22) or a time (2026-12-22T17:30)");
   }
   filter.ports = o.ports;
+  filter.hosts = o.hosts;
+  filter.unit_serials = o.unit_serials;
+  for (const std::string& serial : o.unit_serials) {
+    if (serial.empty()) return Usage("--unit-serial takes a unit's serial number");
+  }
   // Reading a year of records takes a while: Ctrl-C ends it, as it would a wait on standard input.
   InstallStopSignals(g_report_stop);
-  report::RecordSet records;
+  report::RecordSummary records;
   try {
     records = report::ReadRecordFiles(o.files, filter, &g_report_stop);
   } catch (const report::ReadingStopped& e) {
@@ -54,6 +60,7 @@ int RunReportCommand(const ReportOptions& o) {
   }
   if (g_report_stop) return Stopped();
   const report::Figures figures = report::ComputeFigures(records);
+  records = report::RecordSummary();  // its memory freed for the outputs
   if (g_report_stop) return Stopped();
   if (!o.html.empty()) {
     std::string title;

@@ -28,6 +28,7 @@
 #include "station/station_figures.h"
 #include "cli/station/station_input.h"
 #include "cli/station/station_options.h"
+#include "cli/station/standard_input_lines.h"
 #include "station/station_port.h"
 #include "station/station_run.h"
 #include "cli/station/terminal_width.h"
@@ -106,6 +107,9 @@ bool CheckOptions(const StationOptions& o) {
   if (o.tick_ms < 1 || o.tick_ms > 1000) return Usage("--tick-ms must be 1 to 1000");
   if (o.input.empty()) return Usage("give the input file, or a --profile that names its image");
   if (const std::string problem = InputFileProblem(o.input); !problem.empty()) return Usage(o.input + ": " + problem);
+  if (!o.serials.wanted() && (!o.serials.pattern.empty() || o.serials.allow_reflash)) {
+    return Usage("--serial-pattern and --allow-reflash are for serial numbers: give --ask-serial or --serials FILE");
+  }
   return true;
 }
 
@@ -333,13 +337,23 @@ int RunStationCommand(const StationOptions& o) {
   setup.on_record = o.common.on_record;
   setup.on_record_timeout = o.common.on_record_timeout;
   setup.serials = o.serials;
+  // --ask-serial: the lines typed (scanned, piped) on standard input, taken as they come.
+  StandardInputLines typed;
+  if (o.serials.ask) setup.serial_lines = [&typed](std::vector<std::string>& lines) { return typed.Poll(lines); };
   setup.hook_directory = start_dir;
   setup.ports = PortSetups(o, labels, lines, data);
   for (const auto& line : lines) setup.lines.push_back(line.get());
   setup.tick = std::chrono::milliseconds(o.tick_ms);
   // The ports end before their event streams do.
   std::vector<std::unique_ptr<EventStream>> events;
-  StationRun run(std::move(setup), printer);
+  // With serial numbers, the units flashed before are read from the record file first.
+  std::optional<StationRun> made;
+  try {
+    made.emplace(std::move(setup), printer);
+  } catch (const std::exception& e) {
+    return Usage(e.what()), kExitUsage;
+  }
+  StationRun& run = *made;
   printer.SetRun(&run);
   // --events: a stream per port beside what the port's run tells the station, every event naming
   // its port; each unit's "begin" comes from its port's record setup.

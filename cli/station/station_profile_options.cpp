@@ -33,7 +33,17 @@ void ApplyStationProfile(const StationProfile& p, StationOptions& o) {
     o.common.require_signature = p.require_signature;
     if (!given("--signature")) o.common.signature = p.signature;
   }
-  if (p.has_serials) o.serials = p.serials;
+  if (p.has_serials) {
+    // The command line's serial options override the profile's, one by one; --ask-serial and
+    // --serials take each other's place.
+    const bool source_given = given("--ask-serial") || given("--serials");
+    if (!source_given) {
+      o.serials.ask = p.serials.ask;
+      o.serials.serials_file = p.serials.serials_file;
+    }
+    if (!given("--serial-pattern")) o.serials.pattern = p.serials.pattern;
+    if (!given("--allow-reflash")) o.serials.allow_reflash = p.serials.allow_reflash;
+  }
 }
 
 bool TakeStationProfile(StationOptions& o) {

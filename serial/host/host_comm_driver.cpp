@@ -73,6 +73,7 @@ std::int16_t HostCommDriver::OpenComm(const std::string& name, std::uint16_t rx_
   lost_ = false;
   lost_notice_ = false;
   sending_ = false;
+  device_found_empty_ = false;
   open_device_ = device;
   id_ = next_id_;
   next_id_ = static_cast<std::int16_t>((next_id_ + 1) & 0x7FFF);
@@ -149,7 +150,7 @@ void HostCommDriver::EnableCommNotification(std::int16_t id, CommNotifySink sink
 std::int16_t HostCommDriver::ReadComm(std::int16_t id, std::uint8_t* buf, std::int16_t max) {
   if (!Mine(id) || max <= 0) return 0;
   // A read takes what waits, as the old driver's queue always held what had arrived.
-  if (rx_.empty() && !lost_) TakeArrivals();
+  if (rx_.empty() && !lost_ && !device_found_empty_) TakeArrivals();
   if (rx_.empty()) return lost_ ? -1 : 0;
   return static_cast<std::int16_t>(rx_.Take(buf, static_cast<std::size_t>(max)));
 }
@@ -165,6 +166,7 @@ std::int16_t HostCommDriver::WriteComm(std::int16_t id, const std::uint8_t* buf,
 std::size_t HostCommDriver::TakeArrivals() {
   std::size_t taken = 0;
   std::uint8_t buf[4096];
+  read_short_ = false;
   while (open_ && !lost_ && rx_.room() > 0) {
     const std::size_t room = std::min(rx_.room(), sizeof buf);
     const long n = ReadDevice(buf, room);
@@ -172,9 +174,14 @@ std::size_t HostCommDriver::TakeArrivals() {
       LoseLine();
       break;
     }
-    if (n == 0) break;
-    rx_.Append(buf, static_cast<std::size_t>(n));
-    taken += static_cast<std::size_t>(n);
+    if (n > 0) {
+      rx_.Append(buf, static_cast<std::size_t>(n));
+      taken += static_cast<std::size_t>(n);
+    }
+    if (static_cast<std::size_t>(n) < room) {
+      read_short_ = true;
+      break;
+    }
   }
   return taken;
 }
@@ -222,6 +229,30 @@ void HostCommDriver::DeliverNotifications() {
     return;
   }
   if (TakeArrivals() > 0 || lost_) Raise(EV_RXCHAR);
+  if (!Mine(id) || lost_) return;
+  SendWaiting();
+  if (sending_ && out_.empty() && !lost_ && OutputDrained()) {
+    sending_ = false;
+    Raise(EV_TXEMPTY);
+  }
+}
+
+void HostCommDriver::DeliverReady(const Readiness& ready) {
+  if (!open_) return;
+  const std::int16_t id = id_;
+  if (!lost_ && ready.hung_up) LoseLine();
+  if (lost_) {
+    if (std::exchange(lost_notice_, false)) Raise(EV_RXCHAR);
+    return;
+  }
+  if (ready.readable) {
+    const std::size_t taken = TakeArrivals();
+    if (taken > 0 || lost_) {
+      device_found_empty_ = read_short_ && !lost_;
+      Raise(EV_RXCHAR);
+      device_found_empty_ = false;
+    }
+  }
   if (!Mine(id) || lost_) return;
   SendWaiting();
   if (sending_ && out_.empty() && !lost_ && OutputDrained()) {

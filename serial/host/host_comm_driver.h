@@ -66,6 +66,9 @@ class HostCommDriver : public CommDriver, public NotificationSource {
   const PortProblem& LastOpenProblem() const { return problem_; }
 
   void DeliverNotifications() override;
+  // What the wait found stands for the device's own look (ServiceDevice): only a device found
+  // readable is read, and one that hung up is lost. Only the POSIX wait gives readiness.
+  void DeliverReady(const Readiness& ready) override;
   void CollectWaitObjects(std::vector<WaitObject>& objects, std::chrono::milliseconds& at_most) override;
 
  protected:
@@ -103,6 +106,7 @@ class HostCommDriver : public CommDriver, public NotificationSource {
   PortProblem problem_;  // why the last OpenComm failed
   bool Mine(std::int16_t id) const { return open_ && id == id_; }
   void Raise(std::uint16_t event);
+  // Stops at the first short read: the device gave all it had.
   std::size_t TakeArrivals();
   void SendWaiting();
   void LoseLine();
@@ -111,6 +115,10 @@ class HostCommDriver : public CommDriver, public NotificationSource {
   bool lost_ = false;
   bool lost_notice_ = false;  // EV_RXCHAR for the reader to find out, from the loop
   bool sending_ = false;      // bytes were handed to the device since the last EV_TXEMPTY
+  bool read_short_ = false;   // the last read from the device gave less than asked for: all it had
+  // While EV_RXCHAR goes out for what a read just took, having found the device empty: the
+  // handler's reads until the queue runs dry do not ask the device again.
+  bool device_found_empty_ = false;
   std::int16_t id_ = 0;
   std::int16_t next_id_ = 0;
   CommEventWord events_;

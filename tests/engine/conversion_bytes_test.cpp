@@ -83,6 +83,15 @@ std::string SmallHex() {
   return h.End();
 }
 
+// A few bytes: one record across a 4 KiB page boundary, one in the upper half; the flash's last
+// record stays erased.
+std::string TinyHex() {
+  Hex h;
+  h.Data(0x0FF8, 16);
+  h.Data(0x200040, 16);
+  return h.End();
+}
+
 struct BytesCase {
   const char* name;
   std::string (*hex)();
@@ -121,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ConversionBytes,
                          ::testing::Values(BytesCase{"Sparse", SparseHex, 1548, "B0ED", 0x5C6C5460854841BAull,
                                                      0xE7F2CCD157D6EB3Aull},
                                            BytesCase{"Small256KiB", SmallHex, 2048, "57BF", 0x9A436A79BF256006ull,
-                                                     0x6265DAEAB7AB887Full}),
+                                                     0x6265DAEAB7AB887Full},
+                                           BytesCase{"TinyAcrossAPage", TinyHex, 3, "EFCB", 0x42FD4ECD5E31E0BEull,
+                                                     0x2E0B709531C94C9Full}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,8 @@
 // address text and checksum, the trailer, BlockTotal and LastReply, and reading the trailer back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,40 @@ TEST(BlockFile, ErasedImagesGiveTheFourBytes0000) {
     EXPECT_EQ(r.blocks, 0);
     EXPECT_EQ(r.checksum, 0);
   }
+}
+
+// An image only partly in memory: what its unfilled pages hold is never looked at, they are
+// erased, in the blocks and in the image file alike.
+TEST(BlockFile, PagesNotFilledAreErasedWhateverTheMemoryHolds) {
+  ImageFill fill;
+  ImageBytes image = UnfilledImage(kMainImageRecords, fill, true);
+  std::fill(image.begin(), image.end(), std::uint8_t{0x00});  // junk where nothing was filled
+  const std::uint8_t data[] = {1, 2, 3};
+  fill.Prepare(image, 0x1FFF, 0x2002);  // across the second and third pages
+  std::memcpy(image.data() + 0x1FFF, data, sizeof data);
+
+  std::string out;
+  const BlockBuildResult r = BuildBlocks(image, [&out](const std::uint8_t* p, std::size_t n) {
+    out.append(reinterpret_cast<const char*>(p), n);
+  }, &fill);
+  std::vector<std::uint8_t> erased(4u << 20, 0xFF);
+  std::memcpy(erased.data() + 0x1FFF, data, sizeof data);
+  std::string expected;
+  const BlockBuildResult e = BuildBlocks(erased, [&expected](const std::uint8_t* p, std::size_t n) {
+    expected.append(reinterpret_cast<const char*>(p), n);
+  });
+  EXPECT_EQ(r.blocks, 2);
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(r.checksum, e.checksum);
+  EXPECT_EQ(r.last_record, e.last_record);
+
+  TempDir d;
+  ByteFile bin;
+  bin.Assign(d.File("IMG.BIN"));
+  bin.RewriteOutput();
+  StoreImage(bin, image, nullptr, &fill);
+  bin.Commit();
+  EXPECT_TRUE(d.Read("IMG.BIN") == std::string(erased.begin(), erased.end()));
 }
 
 TEST(BlockFile, OneZeroByteAt0x80GivesOne139ByteFile) {

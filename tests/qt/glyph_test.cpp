@@ -54,7 +54,7 @@ class GlyphTest : public QObject {
     const QIcon ahead = DrawnAhead(name);
     const QIcon on_demand = gui::GlyphIcon(name);
     QVERIFY(!on_demand.isNull());
-    for (const int size : {16, 20, 24, 32, 48, 18, 40, 64}) {
+    for (const int size : {16, 20, 24, 32, 48, 17, 18, 40, 64, 12}) {
       for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
         const QSize s(size, size);
         QCOMPARE(on_demand.actualSize(s, mode), ahead.actualSize(s, mode));
