@@ -13,8 +13,10 @@
 #  4. production mode (a locked profile): Ctrl+O opens no chooser, F5 runs its 4 units; its picture;
 #  5. the station from the main window's system menu (Alt+Space, T, the chooser): the locked
 #     profile is not locked there (Ctrl+O offers another), its units run, the main window stays;
-#  6. refused profiles (an unknown key, serials, virtual units, a signature rule): the error box,
-#     the reason with the file and line on the error stream, status 2, no record.
+#  6. refused profiles (an unknown key, virtual units, a signature rule): the error box, the
+#     reason with the file and line on the error stream, status 2, no record;
+#  7. serial numbers typed as a scanner types them into the focused tile's field: one the
+#     pattern refuses is asked for again, the records carry the ones taken.
 # Usage: wine_station_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [PICTURE_DIR]
 #   PICTURE_DIR: where windows-station-4.png, -16.png and -production.png go.
 set -euo pipefail
@@ -322,9 +324,6 @@ mkdir -p "$bad"
 cp "$work/fw.h86" "$bad/fw.h86"
 printf '{\n  "name": "Line 3",\n  "prots": ["COM3"]\n}\n' > "$bad/key.json"
 refused "$bad/key.json" 'key.json:3: unknown key "prots"'
-profile "$bad/serials.json" "Line 3" 1 false 3
-sed -i 's/^  "locked": false$/  "locked": false,\n  "serials": {"ask": true}/' "$bad/serials.json"
-refused "$bad/serials.json" 'does not yet record serial numbers'
 profile "$bad/sim.json" "Line 3" 1 false 3
 sed -i 's/^  "ports": .*$/  "simulate": 4,/' "$bad/sim.json"
 refused "$bad/sim.json" '"simulate"'
@@ -333,5 +332,36 @@ profile "$bad/signed.json" "Line 3" 1 false 3
 sed -i 's/^  "locked": false$/  "locked": false,\n  "require_signature": "key.pub"/' "$bad/signed.json"
 refused "$bad/signed.json" 'does not check signatures'
 [ ! -e "$bad/records.jsonl" ] || fail "a refused profile wrote records"
-echo "refused profiles: unknown key (with its line), serials, virtual units, a signature rule; status 2, no record"
+echo "refused profiles: unknown key (with its line), virtual units, a signature rule; status 2, no record"
+
+step "7. serial numbers scanned into the tiles"
+s7="$work/s7"
+mkdir -p "$s7"
+start_unit "$s7/com3" 3 "${next[@]}"
+start_unit "$s7/com4" 4 "${next[@]}"
+cp "$work/fw.h86" "$s7/fw.h86"
+profile "$s7/line.json" "Line 3" 1 false 3 4
+sed -i 's/^  "locked": false$/  "locked": false,\n  "serials": {"ask": true, "pattern": "SN[0-9]{4}"}/' "$s7/line.json"
+open_station "$s7/line.json"
+key F5
+sleep 2
+# A scanner types and ends with Enter; the first tile has the focus, then its field.
+xdotool type --delay 30 'XX12'
+key Return
+sleep 1
+xdotool type --delay 30 'SN0001'
+key Return
+sleep 1
+key Tab
+sleep 0.5
+xdotool type --delay 30 'SN0002'
+key Return
+wait_until 300 has_records "$s7/records.jsonl" 2 || { import -window root "$work/s7.png"; fail "$(records "$s7/records.jsonl") of 2 records with serials"; }
+check_records "$s7/records.jsonl"
+serials=$(python3 -c '
+import json, sys
+print(" ".join(sorted(r["port"] + "=" + str(r["unit_serial"]) for r in map(json.loads, open(sys.argv[1])))))' "$s7/records.jsonl")
+[ "$serials" = "COM3=SN0001 COM4=SN0002" ] || { cat "$s7/records.jsonl"; fail "the records carry $serials"; }
+close_station
+echo "serials: XX12 refused by the pattern and asked again; the records carry COM3=SN0001, COM4=SN0002"
 echo "PASS"

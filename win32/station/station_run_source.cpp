@@ -31,12 +31,6 @@ std::unique_ptr<StationRunSource> StationRunSource::Make(const StationPlan& plan
   s->header_.locked = plan.locked;
   s->header_.sounds = plan.sounds;
   s->header_.serials = plan.serials.wanted();
-  if (plan.serials.wanted()) {
-    // The run core here does not yet take each unit's serial into its record: a line that needs
-    // serials is not run without them.
-    error = plan.profile_path + ": \"serials\": this window's station does not yet record serial numbers";
-    return nullptr;
-  }
   if (plan.com_ports.empty()) {
     error = "the station has no ports";
     return nullptr;
@@ -107,13 +101,15 @@ std::unique_ptr<StationRunSource> StationRunSource::Make(const StationPlan& plan
       setup.ports.push_back(std::move(port));
       setup.lines.push_back(s->lines_.back().get());
     }
+    // With a serial rule the record file's earlier units are read here: a file that cannot be
+    // read stops the station before any port opens.
+    StationRunListener& listener = *s;
+    s->run_ = std::make_unique<StationRun>(std::move(setup), listener);
   } catch (const std::exception& e) {
     error = e.what();
     return nullptr;
   }
-  StationRunListener& listener = *s;
-  s->run_ = std::make_unique<StationRun>(std::move(setup), listener);
-  s->offered_.resize(s->run_->port_count());
+  s->serial_notes_.resize(s->run_->port_count());
   return s;
 }
 
@@ -151,21 +147,25 @@ StationNumbers StationRunSource::numbers() const {
 }
 
 bool StationRunSource::WantsSerial(std::size_t port) const {
-  if (!header_.serials) return false;
-  // Between units: the next unit's serial is scanned before it is connected.
-  const PortStatus& status = run_->status(port);
-  const bool between_units = status.phase == PortPhase::Opening || status.phase == PortPhase::Waiting;
-  return between_units && offered_[port].size() < static_cast<std::size_t>(status.unit);
+  return header_.serials && run_->status(port).phase == PortPhase::Serial;
 }
 
-std::string StationRunSource::GiveSerial(std::size_t port, const std::string& serial) {
-  if (serial.find_first_not_of(" \t") == std::string::npos) return "scan the unit's serial number";
-  offered_[port].push_back(serial);
-  return {};
+void StationRunSource::GiveSerial(std::size_t port, const std::string& serial) {
+  serial_notes_[port].clear();
+  if (SerialSource* source = run_->serial_source(port)) source->Offer(serial);
+}
+
+std::string StationRunSource::serial_note(std::size_t port) const {
+  return run_->status(port).phase == PortPhase::Serial ? serial_notes_[port] : std::string();
 }
 
 void StationRunSource::PortError(const PortStatus& port, const std::string& text) {
   errors_.push_back(port.label + ": " + text);
+  // A refused serial: the tile says why while its port asks again.
+  if (!run_) return;
+  for (std::size_t i = 0; i < run_->port_count(); ++i) {
+    if (run_->status(i).label == port.label && port.phase == PortPhase::Serial) serial_notes_[i] = text;
+  }
 }
 
 void StationRunSource::RecordNotWritten(const PortStatus& port, const std::string& why) {

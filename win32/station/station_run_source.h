@@ -31,7 +31,8 @@ class StationRunSource final : public StationSource, private StationRunListener 
   void Stop() override { run_->Stop(); }
   void StopPort(std::size_t port) override { run_->StopPort(port); }
   bool WantsSerial(std::size_t port) const override;
-  std::string GiveSerial(std::size_t port, const std::string& serial) override;
+  void GiveSerial(std::size_t port, const std::string& serial) override;
+  std::string serial_note(std::size_t port) const override;
 
   StationRun& run() { return *run_; }
   // The errors the ports reported (a record not written, a hook that failed), newest last.
@@ -47,8 +48,8 @@ class StationRunSource final : public StationSource, private StationRunListener 
   std::vector<std::unique_ptr<ComPortLine>> lines_;
   std::unique_ptr<StationRun> run_;
   std::vector<std::string> errors_;
-  // The serials scanned into each tile, in order, for the port's units.
-  std::vector<std::vector<std::string>> offered_;
+  // Per port: why its last serial was refused.
+  std::vector<std::string> serial_notes_;
 };
 
 }  // namespace tvu::win32

@@ -38,8 +38,10 @@ class StationSource {
   virtual void StopPort(std::size_t port) = 0;
   // The port waits for its unit's serial number.
   virtual bool WantsSerial(std::size_t port) const = 0;
-  // A scanned serial for the port; the reason when it is refused, else empty.
-  virtual std::string GiveSerial(std::size_t port, const std::string& serial) = 0;
+  // A scanned serial for the port (checked at the port's next tick).
+  virtual void GiveSerial(std::size_t port, const std::string& serial) = 0;
+  // Why the port's last serial was refused, while it asks again; else empty.
+  virtual std::string serial_note(std::size_t port) const = 0;
 };
 
 }  // namespace tvu::win32

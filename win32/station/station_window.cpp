@@ -156,13 +156,14 @@ void StationWindow::Layout() {
     const RECT local{0, 0, r.right - r.left, r.bottom - r.top};
     const TileRows rows = RowsOf(local);
     HFONT font = fonts_.Get(rows.small_font, false);
-    // The stop button at the end of the label row; the serial field on the reason row.
+    // The stop button at the end of the label row; the serial field where the progress bar is
+    // (there is none between units).
     const int stop_w = std::min<int>((local.right - local.left) / 3, rows.small_font * 7);
     ::MoveWindow(t.stop, rows.top.right - stop_w, rows.top.top, stop_w, rows.top.bottom - rows.top.top, TRUE);
     ::SendMessageW(t.stop, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (t.serial != nullptr) {
-      ::MoveWindow(t.serial, rows.reason.left, rows.reason.top, rows.reason.right - rows.reason.left,
-                   rows.reason.bottom - rows.reason.top, TRUE);
+      ::MoveWindow(t.serial, rows.bar.left, rows.bar.top, rows.bar.right - rows.bar.left,
+                   rows.bar.bottom - rows.bar.top, TRUE);
       ::SendMessageW(t.serial, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
     t.panel->Invalidate();
@@ -180,7 +181,7 @@ void StationWindow::Render() {
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     Tile& t = tiles_[i];
     const PortStatus& status = source_->status(i);
-    TileLook look = LookOf(status, source_->result_line(i));
+    TileLook look = LookOf(status, source_->result_line(i), source_->serial_note(i));
     if (!t.painted || !(look == t.shown)) {
       t.shown = std::move(look);
       t.painted = true;
@@ -271,16 +272,9 @@ void StationWindow::OpenOther() {
 void StationWindow::HandSerial(std::size_t port) {
   Tile& t = tiles_[port];
   if (t.serial == nullptr || !source_->WantsSerial(port)) return;
-  const std::string refused = source_->GiveSerial(port, EditText(t.serial));
-  if (refused.empty()) {
-    ::SetWindowTextW(t.serial, L"");
-    t.shown.reason.clear();
-  } else {
-    // The operator scans again; the field keeps the text so that it can be read.
-    ::SendMessageW(t.serial, EM_SETSEL, 0, -1);
-    t.shown.reason = refused;
-  }
-  t.panel->Invalidate();
+  // The port checks it at its next tick; a refusal shows in the tile's phase line.
+  source_->GiveSerial(port, EditText(t.serial));
+  ::SetWindowTextW(t.serial, L"");
   Render();
 }
 

@@ -22,17 +22,17 @@ const char* PhaseWords(PortPhase phase) {
     case PortPhase::Closing: return "finishing the upload";
     case PortPhase::Checking: return "checking the flash";
     case PortPhase::Reopening: return "port lost: trying again";
+    case PortPhase::Serial: return "scan the unit's serial number";
     case PortPhase::Done: return "done";
-    default: break;
   }
   return "";
 }
 
-TileLook LookOf(const PortStatus& p, const std::string& result_line) {
+TileLook LookOf(const PortStatus& p, const std::string& result_line, const std::string& serial_note) {
   TileLook t;
   t.label = p.label;
   t.unit = "unit " + std::to_string(p.unit);
-  t.phase = PhaseWords(p.phase);
+  t.phase = p.phase == PortPhase::Serial && !serial_note.empty() ? serial_note : PhaseWords(p.phase);
   t.check_cable = p.check_cable;
   t.stoppable = p.phase != PortPhase::Done;
   t.counts = std::to_string(p.ok) + " ok, " + std::to_string(p.failed) + " failed";

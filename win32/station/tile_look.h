@@ -27,7 +27,8 @@ struct TileLook {
 
 // `result_line` is the command line's result line of the port's last unit (with the port's own
 // reason when it did not open); shown under a failed result until the port's next unit starts.
-TileLook LookOf(const PortStatus& port, const std::string& result_line);
+// `serial_note`: why the serial last scanned for the port was refused (shown while it asks again).
+TileLook LookOf(const PortStatus& port, const std::string& result_line, const std::string& serial_note = {});
 
 // The phase in the operator's words.
 const char* PhaseWords(PortPhase phase);
