@@ -36,6 +36,7 @@ TEST(StationTile, ToneAndReasonFollowThePortsPhaseAndLastResult) {
       {"a flagged port between units", PortPhase::Waiting, "success", true, TileTone::CheckCable, "CHECK CABLE", false},
       {"a flagged port's fail stays red", PortPhase::Waiting, "halted", true, TileTone::Fail, "FAIL", true},
       {"the port was lost", PortPhase::Reopening, "", false, TileTone::CheckCable, "CHECK CABLE", false},
+      {"the next serial asked for after a fail", PortPhase::Serial, "timeout", false, TileTone::Fail, "FAIL", true},
   };
   for (const LookCase& c : cases) {
     PortStatus p;
@@ -49,6 +50,16 @@ TEST(StationTile, ToneAndReasonFollowThePortsPhaseAndLastResult) {
     EXPECT_EQ(t.reason, c.reason_shown ? line : std::string()) << c.what;
     EXPECT_EQ(t.check_cable, c.check_cable) << c.what;
   }
+}
+
+TEST(StationTile, ARefusedSerialIsSaidOnlyWhileThePortAsksAgain) {
+  PortStatus p;
+  p.phase = PortPhase::Serial;
+  const std::string note = "XX12 does not match SN[0-9]{4}; give the serial number again";
+  EXPECT_EQ(LookOf(p, "", note).phase, note);
+  EXPECT_EQ(LookOf(p, "", "").phase, "scan the unit's serial number");
+  p.phase = PortPhase::Erasing;
+  EXPECT_EQ(LookOf(p, "", note).phase, "erasing the flash");
 }
 
 TEST(StationTile, ProgressShowsBlockOfBlocksAndRateOnlyWhileSending) {
