@@ -10,6 +10,7 @@ namespace {
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT_PTR kEveryTimer = 2;
 constexpr UINT kDeferredClick = WM_APP + 1;
+constexpr UINT kOpenStation = 0x0100;  // a system menu command: below 0xF000, a multiple of 16
 
 }  // namespace
 
@@ -111,6 +112,7 @@ Form1Window::~Form1Window() {
 }
 
 void Form1Window::Show(int show_command) {
+  if (open_station) ::AppendMenuW(::GetSystemMenu(hwnd_, FALSE), MF_STRING, kOpenStation, L"S&tation...");
   ::ShowWindow(hwnd_, show_command);
   ::UpdateWindow(hwnd_);
   if (!core_.Activated()) core_.Activate();
@@ -250,6 +252,12 @@ LRESULT Form1Window::Handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       info->ptMinTrackSize = POINT{r.right - r.left, r.bottom - r.top};
       return 0;
     }
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) == kOpenStation && open_station) {
+        open_station();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       Close();
       return 0;

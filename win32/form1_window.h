@@ -68,6 +68,8 @@ class Form1Window {
   bool quit_on_destroy = true;
   // Opens a help topic file; unset: the user's browser.
   std::function<void(const std::string& path)> open_help;
+  // The window's system menu offers the station view (Alt+Space, then T); unset: no entry.
+  std::function<void()> open_station;
   // Called every `interval_ms` while the window is there (the --on-record hooks are looked at).
   void CallEvery(int interval_ms, std::function<void()> call);
 

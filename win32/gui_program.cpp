@@ -4,9 +4,11 @@
 #include <cctype>
 
 #include "app/window/port_box_ports.h"
+#include "base/wide_text_win.h"
 #include "serial/win/open_problem.h"
 #include "win32/form1_window.h"
 #include "win32/help.h"
+#include "win32/station/station_program.h"
 
 namespace tvu::win32 {
 namespace {
@@ -32,7 +34,7 @@ bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std:
   return ParseWindowOptions(args, kWin32WindowHost, out, error, help);
 }
 
-GuiProgram::GuiProgram(const GuiOptions& options) {
+GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
   core_ = std::make_unique<WindowProgram>(options, driver_, [this](int n) { return driver_.DeviceFor(n); });
   // Before the window starts: the remembered port may be one of them.
   AddSystemPorts(core_->form().ui.CommPortBox, ComPortsPresent());
@@ -47,9 +49,30 @@ GuiProgram::GuiProgram(const GuiOptions& options) {
   window_->port_problem = [this] { return driver_.OpenProblemLines(); };
   if (core_->HasHooks()) window_->CallEvery(200, [this] { core_->PollHooks(); });
   window_->SetVirtualUnitNote(VirtualUnitNote(options));
+  window_->open_station = [this] { OpenStation(); };
+}
+
+void GuiProgram::OpenStation() {
+  if (station_ != nullptr && ::IsWindow(station_->hwnd())) {
+    ::SetForegroundWindow(station_->hwnd());
+    return;
+  }
+  const std::string profile = ChooseProfile(window_->hwnd());
+  if (profile.empty()) return;
+  std::string error;
+  std::unique_ptr<StationWindow> station = OpenStationWindow(profile, options_, false, error);
+  if (station == nullptr) {
+    ::MessageBoxW(window_->hwnd(), WideText(error).c_str(), WideText(kApplicationTitle).c_str(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  station_.reset();
+  station_ = std::move(station);
+  station_->quit_on_destroy = false;
+  station_->Show(SW_SHOWNORMAL);
 }
 
 GuiProgram::~GuiProgram() {
+  station_.reset();
   // The hooks still running get their time before the program ends; what they report then goes
   // to the error stream, the window being gone.
   window_.reset();

@@ -14,6 +14,7 @@
 namespace tvu::win32 {
 
 class Form1Window;
+class StationWindow;
 
 // The window program's options, the same as the Qt window's (app/window/window_options.h).
 using GuiOptions = WindowOptions;
@@ -39,9 +40,14 @@ class GuiProgram {
   WinCommDriver& driver() { return driver_; }
 
  private:
+  void OpenStation();
+
+  GuiOptions options_;
   WinCommDriver driver_;
   std::unique_ptr<WindowProgram> core_;
   std::unique_ptr<Form1Window> window_;
+  // The station view opened from the window's system menu (never in production mode).
+  std::unique_ptr<StationWindow> station_;
 };
 
 }  // namespace tvu::win32

@@ -18,6 +18,7 @@
 #include "win32/form1_window.h"
 #include "win32/gui_program.h"
 #include "win32/message_loop.h"
+#include "win32/station/station_program.h"
 
 namespace {
 
@@ -56,6 +57,18 @@ extern "C" int wmain(int argc, wchar_t** wargv) {
   // The design is scaled by the system's DPI; the system must not stretch the window's bitmap.
   ::SetProcessDPIAware();
   try {
+    if (!options.station.empty()) {
+      // --station PROFILE: the station view alone, in production mode when the profile says so.
+      std::unique_ptr<win32::StationWindow> station = win32::OpenStationWindow(options.station, options, true, error);
+      if (station == nullptr) {
+        UseParentConsole();
+        std::cerr << "tvuflash-gui: " << error << std::endl;
+        ::MessageBoxW(nullptr, WideText(error).c_str(), WideText(kApplicationTitle).c_str(), MB_OK | MB_ICONERROR);
+        return 2;
+      }
+      station->Show(SW_SHOWMAXIMIZED);
+      return win32::RunMessageLoop();
+    }
     win32::GuiProgram program(options);
     program.window().Show(SW_SHOWDEFAULT);
     return win32::RunMessageLoop();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <vector>
 
 #include "serial/notification_source.h"
@@ -20,9 +21,18 @@ std::vector<NotificationSource*>& Sources();
 namespace tvu::win32 {
 namespace {
 
+std::map<HWND, HACCEL>& Accelerators() {
+  static std::map<HWND, HACCEL> tables;
+  return tables;
+}
+
 // Keyboard navigation (Tab, Alt+letter, Enter, Esc) in the program's windows.
 void Dispatch(MSG& msg) {
   HWND root = msg.hwnd != nullptr ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (const auto keys = Accelerators().find(root);
+      keys != Accelerators().end() && ::TranslateAcceleratorW(root, keys->second, &msg)) {
+    return;
+  }
   if (root != nullptr && ::IsDialogMessageW(root, &msg)) return;
   ::TranslateMessage(&msg);
   ::DispatchMessageW(&msg);
@@ -67,6 +77,11 @@ int RunMessageLoop(const std::function<bool()>& done, bool nested) {
     if (done && done()) return -1;
     WaitForMessagesOrPorts();
   }
+}
+
+void SetAccelerators(HWND root, HACCEL table) {
+  if (table == nullptr) Accelerators().erase(root);
+  else Accelerators()[root] = table;
 }
 
 void ProcessPendingMessages() {

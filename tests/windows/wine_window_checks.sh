@@ -43,7 +43,7 @@ step "1. the window program's DLLs and --version"
 dlls=$(x86_64-w64-mingw32-objdump -p "$gui" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 echo "tvuflash-gui.exe imports: $dlls"
 for d in $dlls; do
-  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|gdi32.dll|comctl32.dll|comdlg32.dll|shell32.dll|ws2_32.dll) ;;
+  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|gdi32.dll|comctl32.dll|comdlg32.dll|shell32.dll|ws2_32.dll|winhttp.dll) ;;
     *) fail "tvuflash-gui.exe needs $d" ;; esac
 done
 wine wineboot --init > /dev/null 2>&1
