@@ -16,10 +16,8 @@ if(TARGET tvuflash-gui)
 endif()
 install(FILES "${PROJECT_SOURCE_DIR}/docs/windows/README-Windows.txt" DESTINATION . RENAME README.txt
   COMPONENT windows_zip)
-# Something to try the programs with: the sample firmware (made by samples/ in this build) and the
-# demo station's profile, which names the firmware beside it.
-install(FILES "${PROJECT_BINARY_DIR}/samples/demo-firmware.h86" "${PROJECT_BINARY_DIR}/samples/station-demo.json"
-  "${PROJECT_SOURCE_DIR}/docs/windows/sample-firmware.cmd"
+# Something to try the programs with: the sample firmware (made by samples/ in this build).
+install(FILES "${PROJECT_BINARY_DIR}/samples/demo-firmware.h86" "${PROJECT_SOURCE_DIR}/docs/windows/sample-firmware.cmd"
   DESTINATION . COMPONENT windows_zip)
 set(CPACK_PACKAGE_NAME tvuflash)
 set(CPACK_PACKAGE_VENDOR "Tarvine Ltd")

@@ -42,7 +42,7 @@ drive_c="$WINEPREFIX/drive_c"
 step "0. the ZIP and the installer's pages"
 zip=$(ls "$win"/tvuflash-*-win64.zip 2>/dev/null | head -1)
 [ -n "$zip" ] || fail "no tvuflash-*-win64.zip in $win (cpack -G ZIP)"
-for f in tvuflash.exe tvuflash-gui.exe demo-firmware.h86 station-demo.json sample-firmware.cmd help/topic1.html; do
+for f in tvuflash.exe tvuflash-gui.exe demo-firmware.h86 sample-firmware.cmd help/topic1.html; do
   unzip -l "$zip" | grep -q " $f\$" || fail "the ZIP has no $f"
 done
 nsi="$win/_CPack_Packages/win64/NSIS/project.nsi"
@@ -56,7 +56,7 @@ step "1. silent install of $(basename "$setup")"
 wine "$setup" /S > /dev/null 2>&1
 wineserver -w
 dir="$drive_c/Program Files/TVUflash"
-for f in tvuflash.exe tvuflash-gui.exe README.txt help/topic1.html help/topic9.html demo-firmware.h86 station-demo.json sample-firmware.cmd Uninstall.exe; do
+for f in tvuflash.exe tvuflash-gui.exe README.txt help/topic1.html help/topic9.html demo-firmware.h86 sample-firmware.cmd Uninstall.exe; do
   [ -f "$dir/$f" ] || fail "the install has no $f"
 done
 menu=$(find "$drive_c" -path '*Start Menu*' -iname 'TVUflash.lnk' | head -1)
