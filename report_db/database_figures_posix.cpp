@@ -1,0 +1,471 @@
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "forward/forward_target.h"
+#include "report/cable_check.h"
+#include "report_db/database_figures.h"
+#include "report_db/hour_buckets.h"
+
+namespace tvu::report {
+namespace {
+
+// As many failed units as the report over files lists, and of the rows that are no record.
+constexpr int kFailedUnitsListed = 200;
+constexpr int kBadRowsKept = 20;
+constexpr int kSchemaVersion = 2;
+
+// A row the report over files would read as a unit's record; the others are counted apart, as
+// the files' lines that are no records are.
+const char* const kValid =
+    "(coalesce(result, '') <> '' AND started IS NOT NULL AND started_local IS NOT NULL"
+    " AND coalesce(blocks, 0) BETWEEN 0 AND 2147483647 AND coalesce(resends, 0) BETWEEN 0 AND 2147483647"
+    " AND coalesce(seconds, 0) BETWEEN 0 AND 31622400)";
+
+// What the figures need of each kept row, the missing fields as the files' report reads them.
+const char* const kColumns =
+    "seq, started, coalesce(host, '') AS h, coalesce(nullif(port, ''), '?') AS p, result AS r,"
+    " coalesce(verified, false) AS v, coalesce(resends, 0) AS rs, coalesce(blocks, 0) AS b,"
+    " coalesce(seconds, 0) AS s, extract(epoch FROM started)::bigint AS t, started_local AS lt,"
+    " started_local::date AS d,"
+    " coalesce(input_sha256, '') AS sha, coalesce(input, '') AS inp, coalesce(unit_serial, '') AS serial";
+
+struct ConnCloser {
+  void operator()(PGconn* c) const { PQfinish(c); }
+};
+struct ResultClearer {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultClearer>;
+
+std::string OneLine(const char* text) {
+  std::string s = text != nullptr ? text : "";
+  for (char& c : s) {
+    if (c == '\n' || c == '\t') c = ' ';
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+void IgnoreNotice(void*, const char*) {}
+
+class Database {
+ public:
+  explicit Database(const std::string& address) {
+    // Times without an offset are UTC, days ISO, as the sink wrote them.
+    const char* keys[] = {"dbname", "connect_timeout", "options", "application_name", nullptr};
+    const char* values[] = {address.c_str(), "10", "-c TimeZone=UTC -c DateStyle=ISO -c extra_float_digits=1",
+                            "tvuflash report", nullptr};
+    conn_.reset(PQconnectdbParams(keys, values, /*expand_dbname=*/1));
+    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
+      throw std::runtime_error("cannot reach the database: " +
+                               (conn_ ? OneLine(PQerrorMessage(conn_.get())) : std::string("out of memory")));
+    }
+    PQsetNoticeProcessor(conn_.get(), IgnoreNotice, nullptr);
+  }
+
+  Result Query(const std::string& sql, const std::vector<std::string>& params = {}) {
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    Result r(PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                          nullptr, 0));
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+      throw std::runtime_error("the database: " + OneLine(PQerrorMessage(conn_.get())));
+    }
+    return r;
+  }
+
+ private:
+  std::unique_ptr<PGconn, ConnCloser> conn_;
+};
+
+std::string Text(const Result& r, int row, int column) { return PQgetvalue(r.get(), row, column); }
+std::int64_t Number(const Result& r, int row, int column) { return std::strtoll(PQgetvalue(r.get(), row, column), nullptr, 10); }
+bool IsNull(const Result& r, int row, int column) { return PQgetisnull(r.get(), row, column) != 0; }
+
+// "{12,34}": a pair of numbers as the server writes an array.
+std::pair<std::int64_t, std::int64_t> Pair(const std::string& text) {
+  char* end = nullptr;
+  const std::int64_t a = std::strtoll(text.c_str() + 1, &end, 10);
+  const std::int64_t b = std::strtoll(end + 1, nullptr, 10);
+  return {a, b};
+}
+
+std::vector<double> Doubles(const std::string& text) {
+  std::vector<double> out;
+  const char* p = text.c_str() + 1;
+  while (*p != '\0' && *p != '}') {
+    char* end = nullptr;
+    out.push_back(std::strtod(p, &end));
+    p = *end == ',' ? end + 1 : end;
+  }
+  return out;
+}
+
+// The rows the report keeps: the valid ones the filter keeps, as a subquery with its parameters.
+struct KeptRows {
+  std::string sql;
+  std::vector<std::string> params;
+
+  std::string Param(std::string value) {
+    params.push_back(std::move(value));
+    return "$" + std::to_string(params.size());
+  }
+  std::string List(const std::vector<std::string>& values) {
+    std::string list;
+    for (const std::string& v : values) list += (list.empty() ? "" : ", ") + Param(v);
+    return "(" + list + ")";
+  }
+};
+
+KeptRows Kept(const RecordFilter& filter) {
+  KeptRows k;
+  std::string where = kValid;
+  if (!filter.ports.empty()) {
+    // A port by its name alone or with its host's ("bench2:COM3").
+    const std::string list = k.List(filter.ports);
+    where += " AND (coalesce(nullif(port, ''), '?') IN " + list + " OR coalesce(host, '') || ':' || coalesce(nullif(port, ''), '?') IN " + list + ")";
+  }
+  if (!filter.hosts.empty()) where += " AND coalesce(host, '') IN " + k.List(filter.hosts);
+  if (!filter.unit_serials.empty()) where += " AND unit_serial IN " + k.List(filter.unit_serials);
+  // A day or a time without an offset is read on the station's own clock (its local start); a
+  // time with an offset is an instant. The bound on the instant lets the server use its index:
+  // the world's clocks lie within 18 hours of UTC.
+  constexpr std::int64_t kWidest = 18 * 3600;
+  if (const auto& since = filter.since) {
+    if (since->date_only) {
+      where += " AND started_local::date >= " + k.Param(since->local.substr(0, 10)) + "::date";
+    } else if (!since->has_offset) {
+      where += " AND started_local >= " + k.Param(since->local) + "::timestamp";
+    }
+    const std::int64_t bound = since->has_offset ? since->utc : since->utc - kWidest;
+    where += " AND started >= to_timestamp(" + k.Param(std::to_string(bound)) + "::bigint)";
+  }
+  if (const auto& until = filter.until) {
+    if (until->date_only) {
+      where += " AND started_local::date <= " + k.Param(until->local.substr(0, 10)) + "::date";
+    } else if (!until->has_offset) {
+      where += " AND started_local <= " + k.Param(until->local) + "::timestamp";
+    }
+    const std::int64_t bound = until->has_offset ? until->utc : until->utc + (until->date_only ? 86400 : 0) + kWidest;
+    where += " AND started <= to_timestamp(" + k.Param(std::to_string(bound)) + "::bigint)";
+  }
+  k.sql = std::string("(SELECT ") + kColumns + " FROM tvuflash_records WHERE " + where + ")";
+  return k;
+}
+
+void Count(Tally& t, const Result& r, int row, int first_column) {
+  t.units += Number(r, row, first_column);
+  t.successes += Number(r, row, first_column + 1);
+  t.verified += Number(r, row, first_column + 2);
+  t.resends += Number(r, row, first_column + 3);
+}
+
+// A record's order in the report: by its start, records of the same second as they arrived.
+using Order = std::pair<std::int64_t, std::int64_t>;
+
+class FiguresQuery {
+ public:
+  FiguresQuery(Database& db, const RecordFilter& filter) : db_(db), kept_(Kept(filter)) {}
+
+  Figures Run() {
+    CheckSchema();
+    db_.Query("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    db_.Query("SET LOCAL work_mem = '256MB'");
+    Tallies();
+    if (f_.all.units > 0) {
+      Median();
+      Slowest();
+      Flagged();
+      Span();
+      FailedUnits();
+      Reflashed();
+    }
+    BadRows();
+    StartTexts();
+    db_.Query("COMMIT");
+    return std::move(f_);
+  }
+
+ private:
+  void CheckSchema() {
+    const Result r = db_.Query(
+        "SELECT to_regclass('tvuflash_records') IS NOT NULL, to_regclass('tvuflash_schema') IS NOT NULL");
+    if (Text(r, 0, 0) != "t") throw std::runtime_error("the database has no records table (tvuflash_records)");
+    int version = 1;
+    if (Text(r, 0, 1) == "t") {
+      const Result v = db_.Query("SELECT max(version) FROM tvuflash_schema");
+      if (!IsNull(v, 0, 0)) version = static_cast<int>(Number(v, 0, 0));
+    }
+    if (version < kSchemaVersion) {
+      throw std::runtime_error("the records table is of schema version " + std::to_string(version) +
+                               "; the next record forwarded (or tvuflash records push) brings it up to version " +
+                               std::to_string(kSchemaVersion));
+    }
+    if (version > kSchemaVersion) {
+      throw std::runtime_error("the records table is of a later schema (version " + std::to_string(version) +
+                               ") than this program knows (" + std::to_string(kSchemaVersion) + ")");
+    }
+  }
+
+  Result Query(const std::string& sql, std::vector<std::string> more = {}) {
+    std::vector<std::string> params = kept_.params;
+    params.insert(params.end(), more.begin(), more.end());
+    return db_.Query(sql, params);
+  }
+  // The placeholder of the n-th parameter after the filter's.
+  std::string Extra(std::size_t n) const { return "$" + std::to_string(kept_.params.size() + n); }
+
+  std::string PortName(const std::string& host, const std::string& port) const {
+    return several_hosts_ ? host + ":" + port : port;
+  }
+
+  // Counts by result, by port, by day and by input, in one pass over the rows.
+  void Tallies() {
+    const Result r = Query(
+        "SELECT r, h, p, d::text, sha, inp, count(*), count(*) FILTER (WHERE r = 'success'), count(*) FILTER (WHERE v),"
+        " sum(rs), min(ARRAY[t, seq])::text FROM " +
+        kept_.sql + " k GROUP BY GROUPING SETS ((r), (h, p), (d), (sha, inp))");
+    struct Input {
+      Order first;
+      Tally tally;
+      std::map<std::string, Order> names;  // each file name with its first use
+    };
+    std::map<std::string, Input> inputs;
+    std::vector<std::pair<std::pair<std::string, std::string>, Tally>> ports;
+    std::set<std::string> hosts;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      const Order first = Pair(Text(r, i, 10));
+      if (!IsNull(r, i, 0)) {
+        Count(f_.all, r, i, 6);
+        const std::string result = Text(r, i, 0);
+        f_.results[result] += Number(r, i, 6);
+        if (result != "success") f_.failures[result] += Number(r, i, 6);
+      } else if (!IsNull(r, i, 1)) {
+        ports.push_back({{Text(r, i, 1), Text(r, i, 2)}, {}});
+        Count(ports.back().second, r, i, 6);
+        hosts.insert(Text(r, i, 1));
+      } else if (!IsNull(r, i, 3)) {
+        Count(f_.by_day[Text(r, i, 3)], r, i, 6);
+      } else {
+        auto [it, added] = inputs.try_emplace(Text(r, i, 4), Input{first, {}, {}});
+        Input& in = it->second;
+        in.first = std::min(in.first, first);
+        Count(in.tally, r, i, 6);
+        const std::string name = BaseName(Text(r, i, 5));
+        if (!name.empty()) {
+          auto [n, fresh] = in.names.try_emplace(name, first);
+          if (!fresh) n->second = std::min(n->second, first);
+        }
+      }
+    }
+    several_hosts_ = hosts.size() > 1;
+    for (const auto& [where, tally] : ports) {
+      Tally& t = f_.by_port[PortName(where.first, where.second)];
+      t.units += tally.units;
+      t.successes += tally.successes;
+      t.verified += tally.verified;
+      t.resends += tally.resends;
+    }
+    // Most units first; inputs of as many units in the order they were first used.
+    std::vector<std::pair<Order, InputTally>> ordered;
+    for (auto& [sha, in] : inputs) {
+      std::vector<std::pair<Order, std::string>> names;
+      for (const auto& [name, first] : in.names) names.push_back({first, name});
+      std::sort(names.begin(), names.end());
+      InputTally t{sha, {}, in.tally};
+      for (auto& n : names) t.names.push_back(std::move(n.second));
+      ordered.push_back({in.first, std::move(t)});
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+      if (a.second.tally.units != b.second.tally.units) return a.second.tally.units > b.second.tally.units;
+      return a.first < b.first;
+    });
+    for (auto& o : ordered) f_.by_input.push_back(std::move(o.second));
+  }
+
+  // The middle of the times, or the mean of the two middle ones: both taken by the server as the
+  // values at those places in order, so that the mean is the same sum as over files.
+  void Median() {
+    const std::int64_t n = f_.all.units;
+    const std::int64_t low = n % 2 == 1 ? (n + 1) / 2 : n / 2;
+    const std::int64_t high = n % 2 == 1 ? low : low + 1;
+    // The server takes the value at place ceil(fraction * n): half a place early is exact enough.
+    auto fraction = [n](std::int64_t place) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.17g", (static_cast<double>(place) - 0.5) / static_cast<double>(n));
+      return std::string(text);
+    };
+    const Result r = Query("SELECT percentile_disc(ARRAY[" + Extra(1) + "::float8, " + Extra(2) +
+                               "::float8]) WITHIN GROUP (ORDER BY s)::text FROM " + kept_.sql + " k",
+                           {fraction(low), fraction(high)});
+    const std::vector<double> middle = Doubles(Text(r, 0, 0));
+    if (middle.size() != 2) throw std::runtime_error("the database: no median");
+    f_.median_seconds = n % 2 == 1 ? middle[0] : (middle[0] + middle[1]) / 2;
+  }
+
+  void Slowest() {
+    const Result r = Query("SELECT h, p, seq, s FROM " + kept_.sql + " k ORDER BY s DESC, started, seq LIMIT 1");
+    f_.slowest_seconds = std::strtod(PQgetvalue(r.get(), 0, 3), nullptr);
+    slowest_port_ = PortName(Text(r, 0, 0), Text(r, 0, 1));
+    slowest_seq_ = Number(r, 0, 2);
+    texts_[slowest_seq_];
+  }
+
+  // The cable check over each port's units in order: a port with as many struggling units in a
+  // row as the station's watch flags.
+  void Flagged() {
+    const std::string n = std::to_string(kStrugglingUnitsInARow);
+    const Result r = Query(
+        "SELECT DISTINCT h, p FROM (SELECT h, p, count(*) FILTER (WHERE st) OVER (PARTITION BY h, p ORDER BY started, seq"
+        " ROWS BETWEEN " + std::to_string(kStrugglingUnitsInARow - 1) + " PRECEDING AND CURRENT ROW) AS n FROM"
+        " (SELECT h, p, started, seq, (r = 'timeout' OR rs >= greatest(3, b / 10)) AS st FROM " + kept_.sql +
+        " k) x) y WHERE n = " + n);
+    // In the order of the report over files: by name, letter by letter.
+    std::set<std::string> ports;
+    for (int i = 0; i < PQntuples(r.get()); ++i) ports.insert(PortName(Text(r, i, 0), Text(r, i, 1)));
+    for (const std::string& port : ports) {
+      f_.flagged.push_back({port, CableWarning(port),
+                            std::to_string(kStrugglingUnitsInARow) + " units in a row timed out or needed many resends"});
+    }
+  }
+
+  // The first and the last unit, and the units per bucket between them.
+  void Span() {
+    // The station's offset from UTC: its clock's time less the instant.
+    const std::string columns = "SELECT seq, t, (extract(epoch FROM lt)::bigint - t) / 60 FROM " + kept_.sql + " k";
+    const Result first = Query(columns + " ORDER BY started, seq LIMIT 1");
+    const Result last = Query(columns + " ORDER BY started DESC, seq DESC LIMIT 1");
+    first_seq_ = Number(first, 0, 0);
+    last_seq_ = Number(last, 0, 0);
+    texts_[first_seq_];
+    texts_[last_seq_];
+    const std::int64_t t0 = Number(first, 0, 1), t1 = Number(last, 0, 1);
+    const int offset = static_cast<int>(Number(first, 0, 2));
+    f_.bucket_minutes = BucketMinutesOfSpan(t1 - t0);
+    const std::int64_t b0 = BucketOf(t0, offset, f_.bucket_minutes), b1 = BucketOf(t1, offset, f_.bucket_minutes);
+    const std::int64_t width = std::int64_t{f_.bucket_minutes} * 60;
+    for (std::int64_t b = b0; b <= b1; ++b) {
+      HourBucket h;
+      h.start_utc = b * width - std::int64_t{offset} * 60;
+      h.label = BucketStartLabel(h.start_utc, offset, f_.bucket_minutes);
+      f_.per_hour.push_back(h);
+    }
+    const std::string local = "(t + " + Extra(1) + "::bigint)";
+    const std::string w = Extra(2) + "::bigint";
+    // Whole buckets counted down, also before 1970.
+    const Result r = Query("SELECT (" + local + " - ((" + local + " % " + w + ") + " + w + ") % " + w + ") / " + w +
+                               ", count(*) FROM " + kept_.sql + " k GROUP BY 1",
+                           {std::to_string(std::int64_t{offset} * 60), std::to_string(width)});
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      const std::int64_t b = Number(r, i, 0);
+      if (b >= b0 && b <= b1) f_.per_hour[static_cast<std::size_t>(b - b0)].units += Number(r, i, 1);
+    }
+    for (HourBucket& h : f_.per_hour) h.per_hour = static_cast<double>(h.units) * 60.0 / f_.bucket_minutes;
+  }
+
+  void FailedUnits() {
+    f_.failed_unit_count = f_.all.units - f_.all.successes;
+    const Result r = Query(
+        "SELECT k.h, k.p, x.record->>'started', k.serial, k.r, coalesce(x.message, '') FROM (SELECT * FROM " +
+        kept_.sql + " k WHERE r <> 'success' ORDER BY started, seq LIMIT " + std::to_string(kFailedUnitsListed) +
+        ") k JOIN tvuflash_records x ON x.seq = k.seq ORDER BY k.started, k.seq");
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      f_.failed_units.push_back(
+          {PortName(Text(r, i, 0), Text(r, i, 1)), Text(r, i, 2), Text(r, i, 3), Text(r, i, 4), Text(r, i, 5)});
+    }
+  }
+
+  // Serials with more than one run that succeeded.
+  void Reflashed() {
+    const Result r = Query("SELECT serial, h, p, count(*), min(ARRAY[t, seq])::text, max(ARRAY[t, seq])::text FROM " +
+                           kept_.sql +
+                           " k WHERE r = 'success' AND serial <> '' AND serial IN (SELECT serial FROM " + kept_.sql +
+                           " j WHERE r = 'success' AND serial <> '' GROUP BY serial HAVING count(*) > 1)"
+                           " GROUP BY serial, h, p");
+    struct Runs {
+      std::int64_t successes = 0;
+      Order first{INT64_MAX, 0}, last{INT64_MIN, 0};
+      std::set<std::string, NaturalOrder> ports;
+    };
+    std::map<std::string, Runs> serials;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      Runs& runs = serials[Text(r, i, 0)];
+      runs.successes += Number(r, i, 3);
+      runs.first = std::min(runs.first, Pair(Text(r, i, 4)));
+      runs.last = std::max(runs.last, Pair(Text(r, i, 5)));
+      runs.ports.insert(PortName(Text(r, i, 1), Text(r, i, 2)));
+    }
+    for (auto& [serial, runs] : serials) {
+      reflashed_seqs_.push_back({runs.first.second, runs.last.second});
+      texts_[runs.first.second];
+      texts_[runs.last.second];
+      f_.reflashed.push_back({serial, runs.successes, {}, {}, {runs.ports.begin(), runs.ports.end()}});
+    }
+  }
+
+  void BadRows() {
+    const Result r = db_.Query(
+        "SELECT seq, CASE WHEN coalesce(result, '') = '' THEN 'no result'"
+        " WHEN started IS NULL OR started_local IS NULL THEN 'no start time'"
+        " WHEN NOT coalesce(blocks, 0) BETWEEN 0 AND 2147483647 THEN 'blocks is no count from 0 to 2147483647'"
+        " WHEN NOT coalesce(resends, 0) BETWEEN 0 AND 2147483647 THEN 'resends is no count from 0 to 2147483647'"
+        " ELSE 'seconds is no time from 0 to 31622400 s' END, count(*) OVER () FROM tvuflash_records WHERE NOT " +
+        std::string(kValid) + " ORDER BY seq LIMIT " + std::to_string(kBadRowsKept));
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      f_.bad_line_count = static_cast<long>(Number(r, i, 2));
+      f_.bad_lines.push_back({"tvuflash_records", static_cast<long>(Number(r, i, 0)), Text(r, i, 1)});
+    }
+  }
+
+  // The starts as the records have them, with their station's offset: fetched for the few rows
+  // shown.
+  void StartTexts() {
+    if (texts_.empty()) return;
+    std::string list;
+    for (const auto& [seq, text] : texts_) list += (list.empty() ? "{" : ",") + std::to_string(seq);
+    const Result r = db_.Query("SELECT seq, record->>'started' FROM tvuflash_records WHERE seq = ANY($1::bigint[])",
+                               {list + "}"});
+    for (int i = 0; i < PQntuples(r.get()); ++i) texts_[Number(r, i, 0)] = Text(r, i, 1);
+    f_.first_started = texts_[first_seq_];
+    f_.last_started = texts_[last_seq_];
+    f_.slowest_unit = slowest_port_ + ", started " + texts_[slowest_seq_];
+    for (std::size_t i = 0; i < f_.reflashed.size(); ++i) {
+      f_.reflashed[i].first_started = texts_[reflashed_seqs_[i].first];
+      f_.reflashed[i].last_started = texts_[reflashed_seqs_[i].second];
+    }
+  }
+
+  Database& db_;
+  KeptRows kept_;
+  Figures f_;
+  bool several_hosts_ = false;
+  std::map<std::int64_t, std::string> texts_;  // seq -> the start as recorded
+  std::int64_t first_seq_ = 0, last_seq_ = 0, slowest_seq_ = 0;
+  std::string slowest_port_;
+  std::vector<std::pair<std::int64_t, std::int64_t>> reflashed_seqs_;
+};
+
+}  // namespace
+
+Figures ComputeDatabaseFigures(const std::string& address, const RecordFilter& filter) {
+  if (AddressHoldsPassword(address)) {
+    throw std::invalid_argument(
+        "the address holds a password; put it in the password file instead (PGPASSFILE, ~/.pgpass, or a service "
+        "file), so that it stands in no command line");
+  }
+  Database db(address);
+  return FiguresQuery(db, filter).Run();
+}
+
+}  // namespace tvu::report

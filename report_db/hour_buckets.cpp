@@ -1,0 +1,40 @@
+#include "report_db/hour_buckets.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace tvu::report {
+
+int BucketMinutesOfSpan(std::int64_t span_seconds) {
+  if (span_seconds <= 3 * 3600) return 5;
+  if (span_seconds <= 3 * 86400) return 60;
+  // A chart keeps to a few hundred bars.
+  std::int64_t minutes = 24 * 60;
+  while (span_seconds / (minutes * 60) > 400) minutes *= 2;
+  return static_cast<int>(minutes);
+}
+
+std::string BucketStartLabel(std::int64_t start_utc, int offset_minutes, int bucket_minutes) {
+  using namespace std::chrono;
+  const sys_seconds local{seconds{start_utc + std::int64_t{offset_minutes} * 60}};
+  const sys_days day = floor<days>(local);
+  const year_month_day date{day};
+  const auto time = local - day;
+  char text[32];
+  if (bucket_minutes >= 24 * 60) {
+    std::snprintf(text, sizeof text, "%02u-%02u", static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  } else {
+    std::snprintf(text, sizeof text, "%02u-%02u %02d:%02d", static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(duration_cast<hours>(time).count()),
+                  static_cast<int>(duration_cast<minutes>(time).count() % 60));
+  }
+  return text;
+}
+
+std::int64_t BucketOf(std::int64_t utc, int offset_minutes, int bucket_minutes) {
+  const std::int64_t local = utc + std::int64_t{offset_minutes} * 60;
+  const std::int64_t width = std::int64_t{bucket_minutes} * 60;
+  return local >= 0 ? local / width : (local - width + 1) / width;
+}
+
+}  // namespace tvu::report
