@@ -44,7 +44,14 @@ GuiProgram::GuiProgram(const GuiOptions& options) {
     return d;
   };
   window_->port_problem = [this] { return driver_.OpenProblemLines(); };
-  if (core_->HasHooks()) window_->CallEvery(200, [this] { core_->PollHooks(); });
+  window_->records_waiting = [this] { return core_->RecordsWaiting(); };
+  if (core_->HasHooks() || core_->Forwarding()) {
+    window_->CallEvery(200, [this] {
+      core_->PollHooks();
+      // The records' line follows the server even while no unit runs.
+      if (core_->Forwarding()) window_->Render();
+    });
+  }
   window_->SetVirtualUnitNote(VirtualUnitNote(options));
 }
 

@@ -85,6 +85,9 @@ class Form1ViewCore {
   // Why the port did not open (the device tried, the system's reason, what to do): shown in the
   // error box after the window's own report when a run ends because the port did not open.
   std::function<std::vector<std::string>()> port_problem;
+  // The records that wait for the factory's server ("records: 3 waiting for ..."); unset or
+  // empty: the line is hidden.
+  std::function<std::string()> records_waiting;
   // Runs once the window's start-up (FormActivate) is done, before the first tick.
   std::function<void()> on_activated;
 
@@ -98,11 +101,13 @@ class Form1ViewCore {
   static constexpr const char* kLineWait = "LineWait";
   static constexpr const char* kLineStop = "LineStop";
   static constexpr const char* kVirtualUnit = "VirtualUnit";
+  static constexpr const char* kRecordsWaiting = "RecordsWaiting";
   const TLabel& capture_where() const { return capture_where_; }
   const TLabel& port_device() const { return port_device_; }
   const TLabel& line_wait() const { return line_wait_; }
   const TButton& line_stop() const { return line_stop_; }
   const TLabel& virtual_unit() const { return virtual_unit_; }
+  const TLabel& records_waiting_line() const { return records_waiting_; }
 
  private:
   void Render();
@@ -112,6 +117,7 @@ class Form1ViewCore {
   void UpdatePortDevice();
   void UpdateUploadFile();
   void UpdateLineWait();
+  void UpdateRecordsWaiting();
 
   TForm1& form_;
   Form1ViewHooks hooks_;
@@ -125,6 +131,7 @@ class Form1ViewCore {
   TLabel line_wait_;
   TButton line_stop_;
   TLabel virtual_unit_;    // the unit behind COM1 is a virtual one
+  TLabel records_waiting_; // below the buttons: records the factory's server has not taken yet
   bool activated_ = false;
   bool in_tick_ = false;
   bool in_close_event_ = false;

@@ -52,7 +52,10 @@ void RunRecordWriter::Finished(const RunOutcome& o) {
   }
   const nlohmann::ordered_json record = RunRecord(s, o, RecordTimes{started_, std::chrono::system_clock::now()});
   try {
-    if (file_ != nullptr) file_->Append(record);
+    if (file_ != nullptr) {
+      file_->Append(record);
+      if (appended) appended();
+    }
   } catch (const std::exception& e) {
     // The run has ended; the operator must know its record is missing.
     if (form_.ShowError) form_.ShowError(e.what());
