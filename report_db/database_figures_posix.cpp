@@ -112,6 +112,16 @@ std::vector<double> Doubles(const std::string& text) {
   return out;
 }
 
+// A text as an element of an array the server reads: quoted, its quotes and backslashes escaped.
+std::string ArrayElement(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
 // The rows the report keeps: the valid ones the filter keeps, as a subquery with its parameters.
 struct KeptRows {
   std::string sql;
@@ -185,7 +195,6 @@ class FiguresQuery {
     Tallies();
     if (f_.all.units > 0) {
       Median();
-      Slowest();
       Flagged();
       Span();
       FailedUnits();
@@ -234,7 +243,8 @@ class FiguresQuery {
   void Tallies() {
     const Result r = Query(
         "SELECT r, h, p, d::text, sha, inp, count(*), count(*) FILTER (WHERE r = 'success'), count(*) FILTER (WHERE v),"
-        " sum(rs), min(ARRAY[t, seq])::text FROM " +
+        " sum(rs), min(ARRAY[t, seq])::text, max(ARRAY[t, seq])::text,"
+        " max(ARRAY[s, -t::float8, -seq::float8])::text FROM " +
         kept_.sql + " k GROUP BY GROUPING SETS ((r), (h, p), (d), (sha, inp))");
     struct Input {
       Order first;
@@ -247,6 +257,12 @@ class FiguresQuery {
     for (int i = 0; i < PQntuples(r.get()); ++i) {
       const Order first = Pair(Text(r, i, 10));
       if (!IsNull(r, i, 0)) {
+        // The first and the last unit, and the slowest (the first of the slowest), from the
+        // counts by result: each row is in one of them.
+        first_ = std::min(first_, first);
+        last_ = std::max(last_, Pair(Text(r, i, 11)));
+        const std::vector<double> slowest = Doubles(Text(r, i, 12));
+        if (slowest.size() == 3 && (slowest_.empty() || slowest > slowest_)) slowest_ = slowest;
         Count(f_.all, r, i, 6);
         const std::string result = Text(r, i, 0);
         f_.results[result] += Number(r, i, 6);
@@ -292,6 +308,13 @@ class FiguresQuery {
       return a.first < b.first;
     });
     for (auto& o : ordered) f_.by_input.push_back(std::move(o.second));
+    if (f_.all.units > 0) {
+      f_.slowest_seconds = slowest_[0];
+      slowest_seq_ = static_cast<std::int64_t>(-slowest_[2]);
+      first_seq_ = first_.second;
+      last_seq_ = last_.second;
+      for (std::int64_t seq : {slowest_seq_, first_seq_, last_seq_}) texts_[seq];
+    }
   }
 
   // The middle of the times, or the mean of the two middle ones: both taken by the server as the
@@ -314,20 +337,13 @@ class FiguresQuery {
     f_.median_seconds = n % 2 == 1 ? middle[0] : (middle[0] + middle[1]) / 2;
   }
 
-  void Slowest() {
-    const Result r = Query("SELECT h, p, seq, s FROM " + kept_.sql + " k ORDER BY s DESC, started, seq LIMIT 1");
-    f_.slowest_seconds = std::strtod(PQgetvalue(r.get(), 0, 3), nullptr);
-    slowest_port_ = PortName(Text(r, 0, 0), Text(r, 0, 1));
-    slowest_seq_ = Number(r, 0, 2);
-    texts_[slowest_seq_];
-  }
-
   // The cable check over each port's units in order: a port with as many struggling units in a
   // row as the station's watch flags.
   void Flagged() {
     const std::string n = std::to_string(kStrugglingUnitsInARow);
     const Result r = Query(
-        "SELECT DISTINCT h, p FROM (SELECT h, p, count(*) FILTER (WHERE st) OVER (PARTITION BY h, p ORDER BY started, seq"
+        "SELECT DISTINCT h, p FROM (SELECT h, p, count(*) FILTER (WHERE st) OVER (PARTITION BY h COLLATE \"C\", p COLLATE \"C\""
+        " ORDER BY started, seq"
         " ROWS BETWEEN " + std::to_string(kStrugglingUnitsInARow - 1) + " PRECEDING AND CURRENT ROW) AS n FROM"
         " (SELECT h, p, started, seq, (r = 'timeout' OR rs >= greatest(3, b / 10)) AS st FROM " + kept_.sql +
         " k) x) y WHERE n = " + n);
@@ -342,16 +358,13 @@ class FiguresQuery {
 
   // The first and the last unit, and the units per bucket between them.
   void Span() {
-    // The station's offset from UTC: its clock's time less the instant.
-    const std::string columns = "SELECT seq, t, (extract(epoch FROM lt)::bigint - t) / 60 FROM " + kept_.sql + " k";
-    const Result first = Query(columns + " ORDER BY started, seq LIMIT 1");
-    const Result last = Query(columns + " ORDER BY started DESC, seq DESC LIMIT 1");
-    first_seq_ = Number(first, 0, 0);
-    last_seq_ = Number(last, 0, 0);
-    texts_[first_seq_];
-    texts_[last_seq_];
-    const std::int64_t t0 = Number(first, 0, 1), t1 = Number(last, 0, 1);
-    const int offset = static_cast<int>(Number(first, 0, 2));
+    // The first station's offset from UTC: its clock's time less the instant.
+    const Result first = db_.Query(
+        "SELECT (extract(epoch FROM started_local)::bigint - extract(epoch FROM started)::bigint) / 60"
+        " FROM tvuflash_records WHERE seq = $1",
+        {std::to_string(first_seq_)});
+    const std::int64_t t0 = first_.first, t1 = last_.first;
+    const int offset = static_cast<int>(Number(first, 0, 0));
     f_.bucket_minutes = BucketMinutesOfSpan(t1 - t0);
     const std::int64_t b0 = BucketOf(t0, offset, f_.bucket_minutes), b1 = BucketOf(t1, offset, f_.bucket_minutes);
     const std::int64_t width = std::int64_t{f_.bucket_minutes} * 60;
@@ -388,24 +401,28 @@ class FiguresQuery {
 
   // Serials with more than one run that succeeded.
   void Reflashed() {
-    const Result r = Query("SELECT serial, h, p, count(*), min(ARRAY[t, seq])::text, max(ARRAY[t, seq])::text FROM " +
-                           kept_.sql +
-                           " k WHERE r = 'success' AND serial <> '' AND serial IN (SELECT serial FROM " + kept_.sql +
-                           " j WHERE r = 'success' AND serial <> '' GROUP BY serial HAVING count(*) > 1)"
-                           " GROUP BY serial, h, p");
+    // The serials of more than one success (few), then the ports of their successes.
+    const std::string successes = kept_.sql + " k WHERE r = 'success' AND serial <> ''";
+    const Result twice = Query("SELECT serial, count(*), min(ARRAY[t, seq])::text, max(ARRAY[t, seq])::text FROM " +
+                               successes + " GROUP BY serial HAVING count(*) > 1");
+    if (PQntuples(twice.get()) == 0) return;
+    std::string list;
+    for (int i = 0; i < PQntuples(twice.get()); ++i) list += (i == 0 ? "{" : ",") + ArrayElement(Text(twice, i, 0));
+    const Result r = Query("SELECT DISTINCT serial, h, p FROM " + successes + " AND serial = ANY(" + Extra(1) + "::text[])",
+                           {list + "}"});
     struct Runs {
       std::int64_t successes = 0;
       Order first{INT64_MAX, 0}, last{INT64_MIN, 0};
       std::set<std::string, NaturalOrder> ports;
     };
     std::map<std::string, Runs> serials;
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
-      Runs& runs = serials[Text(r, i, 0)];
-      runs.successes += Number(r, i, 3);
-      runs.first = std::min(runs.first, Pair(Text(r, i, 4)));
-      runs.last = std::max(runs.last, Pair(Text(r, i, 5)));
-      runs.ports.insert(PortName(Text(r, i, 1), Text(r, i, 2)));
+    for (int i = 0; i < PQntuples(twice.get()); ++i) {
+      Runs& runs = serials[Text(twice, i, 0)];
+      runs.successes = Number(twice, i, 1);
+      runs.first = Pair(Text(twice, i, 2));
+      runs.last = Pair(Text(twice, i, 3));
     }
+    for (int i = 0; i < PQntuples(r.get()); ++i) serials[Text(r, i, 0)].ports.insert(PortName(Text(r, i, 1), Text(r, i, 2)));
     for (auto& [serial, runs] : serials) {
       reflashed_seqs_.push_back({runs.first.second, runs.last.second});
       texts_[runs.first.second];
@@ -434,9 +451,14 @@ class FiguresQuery {
     if (texts_.empty()) return;
     std::string list;
     for (const auto& [seq, text] : texts_) list += (list.empty() ? "{" : ",") + std::to_string(seq);
-    const Result r = db_.Query("SELECT seq, record->>'started' FROM tvuflash_records WHERE seq = ANY($1::bigint[])",
-                               {list + "}"});
-    for (int i = 0; i < PQntuples(r.get()); ++i) texts_[Number(r, i, 0)] = Text(r, i, 1);
+    const Result r = db_.Query(
+        "SELECT seq, record->>'started', coalesce(host, ''), coalesce(nullif(port, ''), '?') FROM tvuflash_records"
+        " WHERE seq = ANY($1::bigint[])",
+        {list + "}"});
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      texts_[Number(r, i, 0)] = Text(r, i, 1);
+      if (Number(r, i, 0) == slowest_seq_) slowest_port_ = PortName(Text(r, i, 2), Text(r, i, 3));
+    }
     f_.first_started = texts_[first_seq_];
     f_.last_started = texts_[last_seq_];
     f_.slowest_unit = slowest_port_ + ", started " + texts_[slowest_seq_];
@@ -451,6 +473,8 @@ class FiguresQuery {
   Figures f_;
   bool several_hosts_ = false;
   std::map<std::int64_t, std::string> texts_;  // seq -> the start as recorded
+  Order first_{INT64_MAX, 0}, last_{INT64_MIN, 0};
+  std::vector<double> slowest_;  // the seconds, less the start and less the order: the largest
   std::int64_t first_seq_ = 0, last_seq_ = 0, slowest_seq_ = 0;
   std::string slowest_port_;
   std::vector<std::pair<std::int64_t, std::int64_t>> reflashed_seqs_;

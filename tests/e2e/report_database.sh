@@ -65,6 +65,12 @@ for k in range(3):
     print(json.dumps({"record_id": "rec-%d-flag%d" % (seed, k), "host": "bench1", "port": "COM7",
                       "result": "timeout", "blocks": 10, "resends": 0, "seconds": 30.0,
                       "started": local.strftime("%Y-%m-%dT%H:%M:%S") + "+01:00", "unit_serial": "SN99"}))
+# A unit flashed twice whose serial has a quote and a backslash in it.
+for k in range(2):
+    t += datetime.timedelta(seconds=90)
+    print(json.dumps({"record_id": "rec-%d-quote%d" % (seed, k), "host": "line3", "port": "COM%d" % (k + 1),
+                      "result": "success", "blocks": 10, "seconds": 20.0,
+                      "started": t.strftime("%Y-%m-%dT%H:%M:%SZ"), "unit_serial": 'Q"1\\'}))
 EOF
 }
 
@@ -96,7 +102,7 @@ same)
   start_server
   make_records 400 1 > "$work/units.jsonl"
   push "$work/units.jsonl"
-  [ "$(psql "$uri" -Atc "SELECT count(*) FROM tvuflash_records")" = 403 ] || fail "the push did not store the 403 records"
+  [ "$(psql "$uri" -Atc "SELECT count(*) FROM tvuflash_records")" = 405 ] || fail "the push did not store the 405 records"
   # The figures the comparison rests on are there to compare.
   python3 - "$work/units.jsonl" <<'EOF' || fail "the fixture lacks what it is to show"
 import json, sys
@@ -109,7 +115,7 @@ EOF
   python3 - "$work/all.json" <<'EOF' || fail "the database's figures lack what the fixture holds: $(cat "$work/all.json")"
 import json, sys
 f = json.load(open(sys.argv[1]))
-assert f["units"] == 403
+assert f["units"] == 405
 flagged = [p["port"] for p in f["flagged_ports"]]
 assert "bench1:COM7" in flagged and len(flagged) < len(f["by_port"]), flagged
 assert any(len(i["names"]) == 2 for i in f["by_input"]), f["by_input"]
@@ -185,7 +191,7 @@ EOF
   [ "$rc" -eq 1 ] && grep -q "schema version 1" "$work/old.txt" || show_fail "$work/old.txt" "a table of version 1: status $rc"
   push "$work/units.jsonl"
   [ "$(psql "$uri" -Atc "SELECT max(version) FROM tvuflash_schema")" = 2 ] || fail "the schema version is not 2"
-  [ "$(psql "$uri" -Atc "SELECT count(*), count(DISTINCT record_id), count(started_local), count(seq) FROM tvuflash_records")" = "33|33|33|33" ] ||
+  [ "$(psql "$uri" -Atc "SELECT count(*), count(DISTINCT record_id), count(started_local), count(seq) FROM tvuflash_records")" = "35|35|35|35" ] ||
     fail "the table after the push: $(psql "$uri" -Atc "SELECT count(*), count(started_local), count(seq) FROM tvuflash_records")"
   # The old rows' serials come from their records.
   [ "$(psql "$uri" -Atc "SELECT count(*) FROM tvuflash_records WHERE unit_serial IS DISTINCT FROM record->>'unit_serial'")" = 0 ] ||
