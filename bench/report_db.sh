@@ -4,7 +4,7 @@
 # over the same records as a file. The rows are made by the server itself (generate_series):
 # 16 hosts of 8 ports on two clocks, a year of starts, 3 inputs, one unit in ten failing, serials
 # of which some are flashed twice. The server is one of the tests' own (tests/e2e/lib/pg_server.sh).
-# Usage: bench/report_db.sh [BUILD_DIR] [ROWS]   (default: build, 1000000)
+# Usage: [BENCH_WITH_FILE=1] bench/report_db.sh [BUILD_DIR] [ROWS]   (default: build, 1000000)
 set -euo pipefail
 build=${1:-build}
 rows=${2:-1000000}
@@ -16,6 +16,8 @@ chmod 755 "$work"
 cleanup() { [ -d "$work/pg" ] && "$here/../tests/e2e/lib/pg_server.sh" stop "$work/pg"; rm -rf "$work"; }
 trap cleanup EXIT
 uri=$("$here/../tests/e2e/lib/pg_server.sh" start "$work/pg")
+# The write-ahead log of the bulk insert kept small: the disk is shared.
+psql -q "$uri" -c "ALTER SYSTEM SET max_wal_size = '128MB'" -c "SELECT pg_reload_conf()" > /dev/null
 
 # The table as the program makes it: one record pushed.
 echo '{"record_id":"first","host":"h0","port":"COM1","result":"success","started":"2026-01-01T00:00:00+01:00","seconds":1}' \
@@ -70,6 +72,8 @@ timed "report --since a day" "$tvuflash" report "$uri" --json --since 2026-06-15
 timed "report --host line3" "$tvuflash" report "$uri" --json --host line3
 timed "report --port line3:COM2" "$tvuflash" report "$uri" --json --port line3:COM2
 timed "report --unit-serial SN4711" "$tvuflash" report "$uri" --json --unit-serial SN4711
-# The same records as a file, for the report over files beside it.
+# The same records as a file, for the report over files beside it (BENCH_WITH_FILE=1: it takes
+# about 450 bytes a row of disk).
+[ -n "${BENCH_WITH_FILE:-}" ] || exit 0
 psql "$uri" -Atc "COPY (SELECT record::text FROM tvuflash_records ORDER BY started, seq) TO STDOUT" > "$work/all.jsonl"
 timed "report over the same records as a file" "$tvuflash" report "$work/all.jsonl" --json

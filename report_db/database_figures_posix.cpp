@@ -93,14 +93,6 @@ std::string Text(const Result& r, int row, int column) { return PQgetvalue(r.get
 std::int64_t Number(const Result& r, int row, int column) { return std::strtoll(PQgetvalue(r.get(), row, column), nullptr, 10); }
 bool IsNull(const Result& r, int row, int column) { return PQgetisnull(r.get(), row, column) != 0; }
 
-// "{12,34}": a pair of numbers as the server writes an array.
-std::pair<std::int64_t, std::int64_t> Pair(const std::string& text) {
-  char* end = nullptr;
-  const std::int64_t a = std::strtoll(text.c_str() + 1, &end, 10);
-  const std::int64_t b = std::strtoll(end + 1, nullptr, 10);
-  return {a, b};
-}
-
 std::vector<double> Doubles(const std::string& text) {
   std::vector<double> out;
   const char* p = text.c_str() + 1;
@@ -184,6 +176,17 @@ void Count(Tally& t, const Result& r, int row, int first_column) {
 // A record's order in the report: by its start, records of the same second as they arrived.
 using Order = std::pair<std::int64_t, std::int64_t>;
 
+// The order as one number the server takes the least and the largest of at little cost: the
+// start's second above, the order of arrival (below 2^29) beneath it; starts beyond the years
+// 1698 to 2242 are held to those.
+constexpr std::int64_t kSeqSpan = std::int64_t{1} << 29;
+constexpr std::int64_t kStartSpan = std::int64_t{1} << 33;
+const std::string kOrderKey = "((least(greatest(t, -" + std::to_string(kStartSpan) + "), " +
+                              std::to_string(kStartSpan - 1) + ") + " + std::to_string(kStartSpan) + ") * " +
+                              std::to_string(kSeqSpan) + " + seq)";
+
+Order Unpacked(std::int64_t key) { return {key / kSeqSpan - kStartSpan, key % kSeqSpan}; }
+
 class FiguresQuery {
  public:
   FiguresQuery(Database& db, const RecordFilter& filter) : db_(db), kept_(Kept(filter)) {}
@@ -191,10 +194,10 @@ class FiguresQuery {
   Figures Run() {
     CheckSchema();
     db_.Query("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    db_.Query("SET LOCAL work_mem = '256MB'");
     Tallies();
     if (f_.all.units > 0) {
       Median();
+      Slowest();
       Flagged();
       Span();
       FailedUnits();
@@ -243,8 +246,7 @@ class FiguresQuery {
   void Tallies() {
     const Result r = Query(
         "SELECT r, h, p, d::text, sha, inp, count(*), count(*) FILTER (WHERE r = 'success'), count(*) FILTER (WHERE v),"
-        " sum(rs), min(ARRAY[t, seq])::text, max(ARRAY[t, seq])::text,"
-        " max(ARRAY[s, -t::float8, -seq::float8])::text FROM " +
+        " sum(rs), min(" + kOrderKey + "), max(" + kOrderKey + "), max(s) FROM " +
         kept_.sql + " k GROUP BY GROUPING SETS ((r), (h, p), (d), (sha, inp))");
     struct Input {
       Order first;
@@ -255,20 +257,20 @@ class FiguresQuery {
     std::vector<std::pair<std::pair<std::string, std::string>, Tally>> ports;
     std::set<std::string> hosts;
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-      const Order first = Pair(Text(r, i, 10));
+      const Order first = Unpacked(Number(r, i, 10));
       if (!IsNull(r, i, 0)) {
-        // The first and the last unit, and the slowest (the first of the slowest), from the
-        // counts by result: each row is in one of them.
+        // The first and the last unit, and the longest time, from the counts by result: each
+        // row is in one of them.
         first_ = std::min(first_, first);
-        last_ = std::max(last_, Pair(Text(r, i, 11)));
-        const std::vector<double> slowest = Doubles(Text(r, i, 12));
-        if (slowest.size() == 3 && (slowest_.empty() || slowest > slowest_)) slowest_ = slowest;
+        last_ = std::max(last_, Unpacked(Number(r, i, 11)));
+        f_.slowest_seconds = std::max(f_.slowest_seconds, std::strtod(PQgetvalue(r.get(), i, 12), nullptr));
         Count(f_.all, r, i, 6);
         const std::string result = Text(r, i, 0);
         f_.results[result] += Number(r, i, 6);
         if (result != "success") f_.failures[result] += Number(r, i, 6);
       } else if (!IsNull(r, i, 1)) {
         ports.push_back({{Text(r, i, 1), Text(r, i, 2)}, {}});
+        ports_.push_back(ports.back().first);
         Count(ports.back().second, r, i, 6);
         hosts.insert(Text(r, i, 1));
       } else if (!IsNull(r, i, 3)) {
@@ -309,11 +311,9 @@ class FiguresQuery {
     });
     for (auto& o : ordered) f_.by_input.push_back(std::move(o.second));
     if (f_.all.units > 0) {
-      f_.slowest_seconds = slowest_[0];
-      slowest_seq_ = static_cast<std::int64_t>(-slowest_[2]);
       first_seq_ = first_.second;
       last_seq_ = last_.second;
-      for (std::int64_t seq : {slowest_seq_, first_seq_, last_seq_}) texts_[seq];
+      for (std::int64_t seq : {first_seq_, last_seq_}) texts_[seq];
     }
   }
 
@@ -337,20 +337,45 @@ class FiguresQuery {
     f_.median_seconds = n % 2 == 1 ? middle[0] : (middle[0] + middle[1]) / 2;
   }
 
+  // The first unit of the longest time, as the report over files takes it.
+  void Slowest() {
+    char seconds[64];
+    std::snprintf(seconds, sizeof seconds, "%.17g", f_.slowest_seconds);
+    const Result r = Query("SELECT seq FROM " + kept_.sql + " k WHERE s = " + Extra(1) +
+                               "::float8 ORDER BY started, seq LIMIT 1",
+                           {seconds});
+    if (PQntuples(r.get()) != 1) throw std::runtime_error("the database: no slowest unit");
+    slowest_seq_ = Number(r, 0, 0);
+    texts_[slowest_seq_];
+  }
+
   // The cable check over each port's units in order: a port with as many struggling units in a
   // row as the station's watch flags.
   void Flagged() {
-    const std::string n = std::to_string(kStrugglingUnitsInARow);
+    // Each port as a small number: the server sorts a year of units by port and order far
+    // faster by numbers than by names.
+    std::vector<std::string> more;
+    std::string values;
+    for (std::size_t i = 0; i < ports_.size(); ++i) {
+      more.push_back(ports_[i].first);
+      more.push_back(ports_[i].second);
+      values += (i == 0 ? "" : ", ") + std::string("(") + Extra(2 * i + 1) + "::text, " + Extra(2 * i + 2) +
+                "::text, " + std::to_string(i) + ")";
+    }
     const Result r = Query(
-        "SELECT DISTINCT h, p FROM (SELECT h, p, count(*) FILTER (WHERE st) OVER (PARTITION BY h COLLATE \"C\", p COLLATE \"C\""
-        " ORDER BY started, seq"
+        "SELECT DISTINCT id FROM (SELECT id, count(*) FILTER (WHERE st) OVER (PARTITION BY id ORDER BY key"
         " ROWS BETWEEN " + std::to_string(kStrugglingUnitsInARow - 1) + " PRECEDING AND CURRENT ROW) AS n FROM"
-        " (SELECT h, p, started, seq, (r = 'timeout' OR rs >= greatest(3, b / 10)) AS st FROM " + kept_.sql +
-        " k) x) y WHERE n = " + n);
+        " (SELECT m.id, " + kOrderKey + " AS key, (r = 'timeout' OR rs >= greatest(3, b / 10)) AS st FROM " +
+        kept_.sql + " k JOIN (VALUES " + values + ") AS m (h, p, id) ON m.h = k.h AND m.p = k.p) x) y WHERE n = " +
+        std::to_string(kStrugglingUnitsInARow),
+        more);
     // In the order of the report over files: by name, letter by letter.
-    std::set<std::string> ports;
-    for (int i = 0; i < PQntuples(r.get()); ++i) ports.insert(PortName(Text(r, i, 0), Text(r, i, 1)));
-    for (const std::string& port : ports) {
+    std::set<std::string> flagged;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      const auto& port = ports_.at(static_cast<std::size_t>(Number(r, i, 0)));
+      flagged.insert(PortName(port.first, port.second));
+    }
+    for (const std::string& port : flagged) {
       f_.flagged.push_back({port, CableWarning(port),
                             std::to_string(kStrugglingUnitsInARow) + " units in a row timed out or needed many resends"});
     }
@@ -403,7 +428,7 @@ class FiguresQuery {
   void Reflashed() {
     // The serials of more than one success (few), then the ports of their successes.
     const std::string successes = kept_.sql + " k WHERE r = 'success' AND serial <> ''";
-    const Result twice = Query("SELECT serial, count(*), min(ARRAY[t, seq])::text, max(ARRAY[t, seq])::text FROM " +
+    const Result twice = Query("SELECT serial, count(*), min(" + kOrderKey + "), max(" + kOrderKey + ") FROM " +
                                successes + " GROUP BY serial HAVING count(*) > 1");
     if (PQntuples(twice.get()) == 0) return;
     std::string list;
@@ -419,8 +444,8 @@ class FiguresQuery {
     for (int i = 0; i < PQntuples(twice.get()); ++i) {
       Runs& runs = serials[Text(twice, i, 0)];
       runs.successes = Number(twice, i, 1);
-      runs.first = Pair(Text(twice, i, 2));
-      runs.last = Pair(Text(twice, i, 3));
+      runs.first = Unpacked(Number(twice, i, 2));
+      runs.last = Unpacked(Number(twice, i, 3));
     }
     for (int i = 0; i < PQntuples(r.get()); ++i) serials[Text(r, i, 0)].ports.insert(PortName(Text(r, i, 1), Text(r, i, 2)));
     for (auto& [serial, runs] : serials) {
@@ -472,9 +497,9 @@ class FiguresQuery {
   KeptRows kept_;
   Figures f_;
   bool several_hosts_ = false;
+  std::vector<std::pair<std::string, std::string>> ports_;  // each host and port of the kept rows
   std::map<std::int64_t, std::string> texts_;  // seq -> the start as recorded
   Order first_{INT64_MAX, 0}, last_{INT64_MIN, 0};
-  std::vector<double> slowest_;  // the seconds, less the start and less the order: the largest
   std::int64_t first_seq_ = 0, last_seq_ = 0, slowest_seq_ = 0;
   std::string slowest_port_;
   std::vector<std::pair<std::int64_t, std::int64_t>> reflashed_seqs_;
