@@ -10,6 +10,7 @@
 #include <string>
 
 #include "forward/record_sink.h"
+#include "forward/records_table.h"
 
 namespace tvu {
 namespace {
@@ -51,6 +52,12 @@ CREATE INDEX IF NOT EXISTS tvuflash_records_host ON tvuflash_records (host);
 CREATE INDEX IF NOT EXISTS tvuflash_records_unit_serial ON tvuflash_records (unit_serial);
 CREATE INDEX IF NOT EXISTS tvuflash_records_input ON tvuflash_records (input_sha256);
 )sql";
+
+// The rows no report reads as records, found without a pass over the table.
+std::string NotRecordsIndex() {
+  return std::string("CREATE INDEX IF NOT EXISTS tvuflash_records_not_records ON tvuflash_records (seq) WHERE NOT ") +
+         kRowIsUnitRecord;
+}
 
 // The record's own fields fill the columns of the same name (a field the table lacks stays in the
 // jsonb only); `started_local` is its start as written, the offset left out; `seq` and `received`
@@ -199,6 +206,7 @@ class PostgresSink : public RecordSink {
     if (version == 0) ok = Exec(kCreate, error);
     if (ok && version == 1) ok = Exec(kMigrateFrom1, error);
     if (ok) ok = Exec(kIndexes, error);
+    if (ok) ok = Exec(NotRecordsIndex().c_str(), error);
     if (ok && version < kSchemaVersion) {
       ok = Exec(("DELETE FROM tvuflash_schema; INSERT INTO tvuflash_schema (version) VALUES (" +
                  std::to_string(kSchemaVersion) + ")").c_str(),

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "forward/forward_target.h"
+#include "forward/records_table.h"
 #include "report/cable_check.h"
 #include "report_db/database_figures.h"
 #include "report_db/hour_buckets.h"
@@ -26,10 +27,7 @@ constexpr int kSchemaVersion = 2;
 
 // A row the report over files would read as a unit's record; the others are counted apart, as
 // the files' lines that are no records are.
-const char* const kValid =
-    "(coalesce(result, '') <> '' AND started IS NOT NULL AND started_local IS NOT NULL"
-    " AND coalesce(blocks, 0) BETWEEN 0 AND 2147483647 AND coalesce(resends, 0) BETWEEN 0 AND 2147483647"
-    " AND coalesce(seconds, 0) BETWEEN 0 AND 31622400)";
+const char* const kValid = kRowIsUnitRecord;
 
 // What the figures need of each kept row, the missing fields as the files' report reads them.
 const char* const kColumns =

@@ -1,6 +1,7 @@
-// The lists of the report over the records table that the comparison with the files' report does
-// not show: the failed units, oldest first with where they failed, and the units flashed more
-// than once, with the ports they were flashed at. Against a PostgreSQL server of the test's own.
+// What the comparison with the files' report does not show of the report over the records table:
+// the failed units, oldest first with where they failed; the units flashed more than once, with
+// the ports they were flashed at; the rows that are no records. Against a PostgreSQL server of the
+// test's own.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -65,12 +66,22 @@ TEST(DatabaseFigures, ListsTheFailedUnitsAndTheUnitsFlashedAgain) {
       Record("f", "COM1", "05", "success", "SN3"),
       Record("g", "COM1", "06", "success", "SN3"),
       Record("h", "COM5", "07", "success", "SN4"),
+      // No records to a report, as a file's line without a result is none: counted apart.
+      R"({"record_id":"i","host":"bench1","port":"COM5","started":"2026-12-22T09:08:00+01:00"})",
+      R"({"record_id":"j","host":"bench1","port":"COM5","result":"success","resends":-1,)"
+      R"("started":"2026-12-22T09:09:00+01:00"})",
   };
   for (const std::string& r : records) {
     std::string error;
     ASSERT_TRUE(sink->Deliver(IdOfRecord(r), r, error)) << error;
   }
   const Figures f = ComputeDatabaseFigures(server.uri(), {});
+  EXPECT_EQ(f.all.units, 8);
+  EXPECT_EQ(f.bad_line_count, 2);
+  ASSERT_EQ(f.bad_lines.size(), 2u);
+  EXPECT_EQ(f.bad_lines[0].file, "tvuflash_records");
+  EXPECT_EQ(f.bad_lines[0].why, "no result");
+  EXPECT_EQ(f.bad_lines[1].why, "resends is no count from 0 to 2147483647");
   EXPECT_EQ(f.failed_unit_count, 2);
   ASSERT_EQ(f.failed_units.size(), 2u);
   EXPECT_EQ(f.failed_units[0].port, "COM2");
