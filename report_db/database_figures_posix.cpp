@@ -1,5 +1,3 @@
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,8 @@
 #include "report/cable_check.h"
 #include "report_db/database_figures.h"
 #include "report_db/hour_buckets.h"
+#include "report_db/kept_rows.h"
+#include "report_db/pq_database.h"
 
 namespace tvu::report {
 namespace {
@@ -24,147 +24,9 @@ namespace {
 constexpr int kFailedUnitsListed = 200;
 constexpr int kBadRowsKept = 20;
 constexpr int kSchemaVersion = 2;
-
-// A row the report over files would read as a unit's record; the others are counted apart, as
-// the files' lines that are no records are.
 const char* const kValid = kRowIsUnitRecord;
 
-// What the figures need of each kept row, the missing fields as the files' report reads them.
-const char* const kColumns =
-    "seq, started, coalesce(host, '') AS h, coalesce(nullif(port, ''), '?') AS p, result AS r,"
-    " coalesce(verified, false) AS v, coalesce(resends, 0) AS rs, coalesce(blocks, 0) AS b,"
-    " coalesce(seconds, 0) AS s, extract(epoch FROM started)::bigint AS t, started_local AS lt,"
-    " started_local::date AS d,"
-    " coalesce(input_sha256, '') AS sha, coalesce(input, '') AS inp, coalesce(unit_serial, '') AS serial";
-
-struct ConnCloser {
-  void operator()(PGconn* c) const { PQfinish(c); }
-};
-struct ResultClearer {
-  void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultClearer>;
-
-std::string OneLine(const char* text) {
-  std::string s = text != nullptr ? text : "";
-  for (char& c : s) {
-    if (c == '\n' || c == '\t') c = ' ';
-  }
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-void IgnoreNotice(void*, const char*) {}
-
-class Database {
- public:
-  explicit Database(const std::string& address) {
-    // Times without an offset are UTC, days ISO, as the sink wrote them.
-    const char* keys[] = {"dbname", "connect_timeout", "options", "application_name", nullptr};
-    const char* values[] = {address.c_str(), "10", "-c TimeZone=UTC -c DateStyle=ISO -c extra_float_digits=1",
-                            "tvuflash report", nullptr};
-    conn_.reset(PQconnectdbParams(keys, values, /*expand_dbname=*/1));
-    if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
-      throw std::runtime_error("cannot reach the database: " +
-                               (conn_ ? OneLine(PQerrorMessage(conn_.get())) : std::string("out of memory")));
-    }
-    PQsetNoticeProcessor(conn_.get(), IgnoreNotice, nullptr);
-  }
-
-  Result Query(const std::string& sql, const std::vector<std::string>& params = {}) {
-    std::vector<const char*> values;
-    for (const std::string& p : params) values.push_back(p.c_str());
-    Result r(PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                          nullptr, 0));
-    const ExecStatusType status = PQresultStatus(r.get());
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-      throw std::runtime_error("the database: " + OneLine(PQerrorMessage(conn_.get())));
-    }
-    return r;
-  }
-
- private:
-  std::unique_ptr<PGconn, ConnCloser> conn_;
-};
-
-std::string Text(const Result& r, int row, int column) { return PQgetvalue(r.get(), row, column); }
-std::int64_t Number(const Result& r, int row, int column) { return std::strtoll(PQgetvalue(r.get(), row, column), nullptr, 10); }
-bool IsNull(const Result& r, int row, int column) { return PQgetisnull(r.get(), row, column) != 0; }
-
-std::vector<double> Doubles(const std::string& text) {
-  std::vector<double> out;
-  const char* p = text.c_str() + 1;
-  while (*p != '\0' && *p != '}') {
-    char* end = nullptr;
-    out.push_back(std::strtod(p, &end));
-    p = *end == ',' ? end + 1 : end;
-  }
-  return out;
-}
-
-// A text as an element of an array the server reads: quoted, its quotes and backslashes escaped.
-std::string ArrayElement(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-// The rows the report keeps: the valid ones the filter keeps, as a subquery with its parameters.
-struct KeptRows {
-  std::string sql;
-  std::vector<std::string> params;
-
-  std::string Param(std::string value) {
-    params.push_back(std::move(value));
-    return "$" + std::to_string(params.size());
-  }
-  std::string List(const std::vector<std::string>& values) {
-    std::string list;
-    for (const std::string& v : values) list += (list.empty() ? "" : ", ") + Param(v);
-    return "(" + list + ")";
-  }
-};
-
-KeptRows Kept(const RecordFilter& filter) {
-  KeptRows k;
-  std::string where = kValid;
-  if (!filter.ports.empty()) {
-    // A port by its name alone or with its host's ("bench2:COM3").
-    const std::string list = k.List(filter.ports);
-    where += " AND (coalesce(nullif(port, ''), '?') IN " + list + " OR coalesce(host, '') || ':' || coalesce(nullif(port, ''), '?') IN " + list + ")";
-  }
-  if (!filter.hosts.empty()) where += " AND coalesce(host, '') IN " + k.List(filter.hosts);
-  if (!filter.unit_serials.empty()) where += " AND unit_serial IN " + k.List(filter.unit_serials);
-  // A day or a time without an offset is read on the station's own clock (its local start); a
-  // time with an offset is an instant. The bound on the instant lets the server use its index:
-  // the world's clocks lie within 18 hours of UTC.
-  constexpr std::int64_t kWidest = 18 * 3600;
-  if (const auto& since = filter.since) {
-    if (since->date_only) {
-      where += " AND started_local::date >= " + k.Param(since->local.substr(0, 10)) + "::date";
-    } else if (!since->has_offset) {
-      where += " AND started_local >= " + k.Param(since->local) + "::timestamp";
-    }
-    const std::int64_t bound = since->has_offset ? since->utc : since->utc - kWidest;
-    where += " AND started >= to_timestamp(" + k.Param(std::to_string(bound)) + "::bigint)";
-  }
-  if (const auto& until = filter.until) {
-    if (until->date_only) {
-      where += " AND started_local::date <= " + k.Param(until->local.substr(0, 10)) + "::date";
-    } else if (!until->has_offset) {
-      where += " AND started_local <= " + k.Param(until->local) + "::timestamp";
-    }
-    const std::int64_t bound = until->has_offset ? until->utc : until->utc + (until->date_only ? 86400 : 0) + kWidest;
-    where += " AND started <= to_timestamp(" + k.Param(std::to_string(bound)) + "::bigint)";
-  }
-  k.sql = std::string("(SELECT ") + kColumns + " FROM tvuflash_records WHERE " + where + ")";
-  return k;
-}
-
-void Count(Tally& t, const Result& r, int row, int first_column) {
+void Count(Tally& t, const PgResult& r, int row, int first_column) {
   t.units += Number(r, row, first_column);
   t.successes += Number(r, row, first_column + 1);
   t.verified += Number(r, row, first_column + 2);
@@ -187,7 +49,7 @@ Order Unpacked(std::int64_t key) { return {key / kSeqSpan - kStartSpan, key % kS
 
 class FiguresQuery {
  public:
-  FiguresQuery(Database& db, const RecordFilter& filter) : db_(db), kept_(Kept(filter)) {}
+  FiguresQuery(PqDatabase& db, const RecordFilter& filter) : db_(db), kept_(KeptRowsOf(filter)) {}
 
   Figures Run() {
     CheckSchema();
@@ -209,12 +71,12 @@ class FiguresQuery {
 
  private:
   void CheckSchema() {
-    const Result r = db_.Query(
+    const PgResult r = db_.Query(
         "SELECT to_regclass('tvuflash_records') IS NOT NULL, to_regclass('tvuflash_schema') IS NOT NULL");
     if (Text(r, 0, 0) != "t") throw std::runtime_error("the database has no records table (tvuflash_records)");
     int version = 1;
     if (Text(r, 0, 1) == "t") {
-      const Result v = db_.Query("SELECT max(version) FROM tvuflash_schema");
+      const PgResult v = db_.Query("SELECT max(version) FROM tvuflash_schema");
       if (!IsNull(v, 0, 0)) version = static_cast<int>(Number(v, 0, 0));
     }
     if (version < kSchemaVersion) {
@@ -228,7 +90,7 @@ class FiguresQuery {
     }
   }
 
-  Result Query(const std::string& sql, std::vector<std::string> more = {}) {
+  PgResult Query(const std::string& sql, std::vector<std::string> more = {}) {
     std::vector<std::string> params = kept_.params;
     params.insert(params.end(), more.begin(), more.end());
     return db_.Query(sql, params);
@@ -242,7 +104,7 @@ class FiguresQuery {
 
   // Counts by result, by port, by day and by input, in one pass over the rows.
   void Tallies() {
-    const Result r = Query(
+    const PgResult r = Query(
         "SELECT r, h, p, d::text, sha, inp, count(*), count(*) FILTER (WHERE r = 'success'), count(*) FILTER (WHERE v),"
         " sum(rs), min(" + kOrderKey + "), max(" + kOrderKey + "), max(s) FROM " +
         kept_.sql + " k GROUP BY GROUPING SETS ((r), (h, p), (d), (sha, inp))");
@@ -254,14 +116,14 @@ class FiguresQuery {
     std::map<std::string, Input> inputs;
     std::vector<std::pair<std::pair<std::string, std::string>, Tally>> ports;
     std::set<std::string> hosts;
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
+    for (int i = 0; i < Rows(r); ++i) {
       const Order first = Unpacked(Number(r, i, 10));
       if (!IsNull(r, i, 0)) {
         // The first and the last unit, and the longest time, from the counts by result: each
         // row is in one of them.
         first_ = std::min(first_, first);
         last_ = std::max(last_, Unpacked(Number(r, i, 11)));
-        f_.slowest_seconds = std::max(f_.slowest_seconds, std::strtod(PQgetvalue(r.get(), i, 12), nullptr));
+        f_.slowest_seconds = std::max(f_.slowest_seconds, Real(r, i, 12));
         Count(f_.all, r, i, 6);
         const std::string result = Text(r, i, 0);
         f_.results[result] += Number(r, i, 6);
@@ -327,10 +189,10 @@ class FiguresQuery {
       std::snprintf(text, sizeof text, "%.17g", (static_cast<double>(place) - 0.5) / static_cast<double>(n));
       return std::string(text);
     };
-    const Result r = Query("SELECT percentile_disc(ARRAY[" + Extra(1) + "::float8, " + Extra(2) +
+    const PgResult r = Query("SELECT percentile_disc(ARRAY[" + Extra(1) + "::float8, " + Extra(2) +
                                "::float8]) WITHIN GROUP (ORDER BY s)::text FROM " + kept_.sql + " k",
                            {fraction(low), fraction(high)});
-    const std::vector<double> middle = Doubles(Text(r, 0, 0));
+    const std::vector<double> middle = Reals(Text(r, 0, 0));
     if (middle.size() != 2) throw std::runtime_error("the database: no median");
     f_.median_seconds = n % 2 == 1 ? middle[0] : (middle[0] + middle[1]) / 2;
   }
@@ -339,10 +201,10 @@ class FiguresQuery {
   void Slowest() {
     char seconds[64];
     std::snprintf(seconds, sizeof seconds, "%.17g", f_.slowest_seconds);
-    const Result r = Query("SELECT seq FROM " + kept_.sql + " k WHERE s = " + Extra(1) +
+    const PgResult r = Query("SELECT seq FROM " + kept_.sql + " k WHERE s = " + Extra(1) +
                                "::float8 ORDER BY started, seq LIMIT 1",
                            {seconds});
-    if (PQntuples(r.get()) != 1) throw std::runtime_error("the database: no slowest unit");
+    if (Rows(r) != 1) throw std::runtime_error("the database: no slowest unit");
     slowest_seq_ = Number(r, 0, 0);
     texts_[slowest_seq_];
   }
@@ -360,7 +222,7 @@ class FiguresQuery {
       values += (i == 0 ? "" : ", ") + std::string("(") + Extra(2 * i + 1) + "::text, " + Extra(2 * i + 2) +
                 "::text, " + std::to_string(i) + ")";
     }
-    const Result r = Query(
+    const PgResult r = Query(
         "SELECT DISTINCT id FROM (SELECT id, count(*) FILTER (WHERE st) OVER (PARTITION BY id ORDER BY key"
         " ROWS BETWEEN " + std::to_string(kStrugglingUnitsInARow - 1) + " PRECEDING AND CURRENT ROW) AS n FROM"
         " (SELECT m.id, " + kOrderKey + " AS key, (r = 'timeout' OR rs >= greatest(3, b / 10)) AS st FROM " +
@@ -369,7 +231,7 @@ class FiguresQuery {
         more);
     // In the order of the report over files: by name, letter by letter.
     std::set<std::string> flagged;
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
+    for (int i = 0; i < Rows(r); ++i) {
       const auto& port = ports_.at(static_cast<std::size_t>(Number(r, i, 0)));
       flagged.insert(PortName(port.first, port.second));
     }
@@ -382,7 +244,7 @@ class FiguresQuery {
   // The first and the last unit, and the units per bucket between them.
   void Span() {
     // The first station's offset from UTC: its clock's time less the instant.
-    const Result first = db_.Query(
+    const PgResult first = db_.Query(
         "SELECT (extract(epoch FROM started_local)::bigint - extract(epoch FROM started)::bigint) / 60"
         " FROM tvuflash_records WHERE seq = $1",
         {std::to_string(first_seq_)});
@@ -400,10 +262,10 @@ class FiguresQuery {
     const std::string local = "(t + " + Extra(1) + "::bigint)";
     const std::string w = Extra(2) + "::bigint";
     // Whole buckets counted down, also before 1970.
-    const Result r = Query("SELECT (" + local + " - ((" + local + " % " + w + ") + " + w + ") % " + w + ") / " + w +
+    const PgResult r = Query("SELECT (" + local + " - ((" + local + " % " + w + ") + " + w + ") % " + w + ") / " + w +
                                ", count(*) FROM " + kept_.sql + " k GROUP BY 1",
                            {std::to_string(std::int64_t{offset} * 60), std::to_string(width)});
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
+    for (int i = 0; i < Rows(r); ++i) {
       const std::int64_t b = Number(r, i, 0);
       if (b >= b0 && b <= b1) f_.per_hour[static_cast<std::size_t>(b - b0)].units += Number(r, i, 1);
     }
@@ -412,11 +274,11 @@ class FiguresQuery {
 
   void FailedUnits() {
     f_.failed_unit_count = f_.all.units - f_.all.successes;
-    const Result r = Query(
+    const PgResult r = Query(
         "SELECT k.h, k.p, x.record->>'started', k.serial, k.r, coalesce(x.message, '') FROM (SELECT * FROM " +
         kept_.sql + " k WHERE r <> 'success' ORDER BY started, seq LIMIT " + std::to_string(kFailedUnitsListed) +
         ") k JOIN tvuflash_records x ON x.seq = k.seq ORDER BY k.started, k.seq");
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
+    for (int i = 0; i < Rows(r); ++i) {
       f_.failed_units.push_back(
           {PortName(Text(r, i, 0), Text(r, i, 1)), Text(r, i, 2), Text(r, i, 3), Text(r, i, 4), Text(r, i, 5)});
     }
@@ -426,12 +288,12 @@ class FiguresQuery {
   void Reflashed() {
     // The serials of more than one success (few), then the ports of their successes.
     const std::string successes = kept_.sql + " k WHERE r = 'success' AND serial <> ''";
-    const Result twice = Query("SELECT serial, count(*), min(" + kOrderKey + "), max(" + kOrderKey + ") FROM " +
+    const PgResult twice = Query("SELECT serial, count(*), min(" + kOrderKey + "), max(" + kOrderKey + ") FROM " +
                                successes + " GROUP BY serial HAVING count(*) > 1");
-    if (PQntuples(twice.get()) == 0) return;
+    if (Rows(twice) == 0) return;
     std::string list;
-    for (int i = 0; i < PQntuples(twice.get()); ++i) list += (i == 0 ? "{" : ",") + ArrayElement(Text(twice, i, 0));
-    const Result r = Query("SELECT DISTINCT serial, h, p FROM " + successes + " AND serial = ANY(" + Extra(1) + "::text[])",
+    for (int i = 0; i < Rows(twice); ++i) list += (i == 0 ? "{" : ",") + ArrayElement(Text(twice, i, 0));
+    const PgResult r = Query("SELECT DISTINCT serial, h, p FROM " + successes + " AND serial = ANY(" + Extra(1) + "::text[])",
                            {list + "}"});
     struct Runs {
       std::int64_t successes = 0;
@@ -439,13 +301,13 @@ class FiguresQuery {
       std::set<std::string, NaturalOrder> ports;
     };
     std::map<std::string, Runs> serials;
-    for (int i = 0; i < PQntuples(twice.get()); ++i) {
+    for (int i = 0; i < Rows(twice); ++i) {
       Runs& runs = serials[Text(twice, i, 0)];
       runs.successes = Number(twice, i, 1);
       runs.first = Unpacked(Number(twice, i, 2));
       runs.last = Unpacked(Number(twice, i, 3));
     }
-    for (int i = 0; i < PQntuples(r.get()); ++i) serials[Text(r, i, 0)].ports.insert(PortName(Text(r, i, 1), Text(r, i, 2)));
+    for (int i = 0; i < Rows(r); ++i) serials[Text(r, i, 0)].ports.insert(PortName(Text(r, i, 1), Text(r, i, 2)));
     for (auto& [serial, runs] : serials) {
       reflashed_seqs_.push_back({runs.first.second, runs.last.second});
       texts_[runs.first.second];
@@ -455,14 +317,14 @@ class FiguresQuery {
   }
 
   void BadRows() {
-    const Result r = db_.Query(
+    const PgResult r = db_.Query(
         "SELECT seq, CASE WHEN coalesce(result, '') = '' THEN 'no result'"
         " WHEN started IS NULL OR started_local IS NULL THEN 'no start time'"
         " WHEN NOT coalesce(blocks, 0) BETWEEN 0 AND 2147483647 THEN 'blocks is no count from 0 to 2147483647'"
         " WHEN NOT coalesce(resends, 0) BETWEEN 0 AND 2147483647 THEN 'resends is no count from 0 to 2147483647'"
         " ELSE 'seconds is no time from 0 to 31622400 s' END, count(*) OVER () FROM tvuflash_records WHERE NOT " +
         std::string(kValid) + " ORDER BY seq LIMIT " + std::to_string(kBadRowsKept));
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
+    for (int i = 0; i < Rows(r); ++i) {
       f_.bad_line_count = static_cast<long>(Number(r, i, 2));
       f_.bad_lines.push_back({"tvuflash_records", static_cast<long>(Number(r, i, 0)), Text(r, i, 1)});
     }
@@ -474,11 +336,11 @@ class FiguresQuery {
     if (texts_.empty()) return;
     std::string list;
     for (const auto& [seq, text] : texts_) list += (list.empty() ? "{" : ",") + std::to_string(seq);
-    const Result r = db_.Query(
+    const PgResult r = db_.Query(
         "SELECT seq, record->>'started', coalesce(host, ''), coalesce(nullif(port, ''), '?') FROM tvuflash_records"
         " WHERE seq = ANY($1::bigint[])",
         {list + "}"});
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
+    for (int i = 0; i < Rows(r); ++i) {
       texts_[Number(r, i, 0)] = Text(r, i, 1);
       if (Number(r, i, 0) == slowest_seq_) slowest_port_ = PortName(Text(r, i, 2), Text(r, i, 3));
     }
@@ -491,7 +353,7 @@ class FiguresQuery {
     }
   }
 
-  Database& db_;
+  PqDatabase& db_;
   KeptRows kept_;
   Figures f_;
   bool several_hosts_ = false;
@@ -511,7 +373,7 @@ Figures ComputeDatabaseFigures(const std::string& address, const RecordFilter& f
         "the address holds a password; put it in the password file instead (PGPASSFILE, ~/.pgpass, or a service "
         "file), so that it stands in no command line");
   }
-  Database db(address);
+  PqDatabase db(address);
   return FiguresQuery(db, filter).Run();
 }
 
