@@ -23,6 +23,18 @@ std::string List(KeptRows& k, const std::vector<std::string>& values) {
   return "(" + list + ")";
 }
 
+// The row's port is `name` as the report names it (a record without one is "?").
+std::string PortIs(KeptRows& k, const std::string& name) {
+  if (name == "?") return "(port IS NULL OR port IN ('', '?'))";
+  return "port = " + k.Param(name);
+}
+
+// The row's host is `name` (a record without one has the empty name).
+std::string HostIs(KeptRows& k, const std::string& name) {
+  if (name.empty()) return "(host IS NULL OR host = '')";
+  return "host = " + k.Param(name);
+}
+
 }  // namespace
 
 std::string KeptRows::Param(std::string value) {
@@ -34,11 +46,22 @@ KeptRows KeptRowsOf(const RecordFilter& filter) {
   KeptRows k;
   std::string where = kRowIsUnitRecord;
   if (!filter.ports.empty()) {
-    // A port by its name alone or with its host's ("bench2:COM3").
-    const std::string list = List(k, filter.ports);
-    where += " AND (coalesce(nullif(port, ''), '?') IN " + list + " OR coalesce(host, '') || ':' || coalesce(nullif(port, ''), '?') IN " + list + ")";
+    // A port by its name alone or with its host's ("bench2:COM3"), each way a condition the
+    // server finds through its index of ports.
+    std::string any;
+    for (const std::string& v : filter.ports) {
+      any += (any.empty() ? "" : " OR ") + PortIs(k, v);
+      for (std::size_t colon = v.find(':'); colon != std::string::npos; colon = v.find(':', colon + 1)) {
+        any += " OR (" + HostIs(k, v.substr(0, colon)) + " AND " + PortIs(k, v.substr(colon + 1)) + ")";
+      }
+    }
+    where += " AND (" + any + ")";
   }
-  if (!filter.hosts.empty()) where += " AND coalesce(host, '') IN " + List(k, filter.hosts);
+  if (!filter.hosts.empty()) {
+    std::string any;
+    for (const std::string& v : filter.hosts) any += (any.empty() ? "" : " OR ") + HostIs(k, v);
+    where += " AND (" + any + ")";
+  }
   if (!filter.unit_serials.empty()) where += " AND unit_serial IN " + List(k, filter.unit_serials);
   // A day or a time without an offset is read on the station's own clock (its local start); a
   // time with an offset is an instant. The bound on the instant lets the server use its index:

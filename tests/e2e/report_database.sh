@@ -138,6 +138,7 @@ two-hours       --since 2026-12-22T09:00+00:00 --until 2026-12-22T11:00+00:00
 port            --port COM12
 port-of-host    --port bench2:COM3 --port ttyUSB0
 port-unknown    --port ?
+port-host-unknown --port line3:? --port bench1:COM7
 port-and-day    --port COM5 --since 2026-12-22 --until 2026-12-22
 nothing         --since 2030-01-01
 EOF
