@@ -3,11 +3,17 @@
 #include <string>
 
 #include "app/progress_texts.h"
+#include "engine/transfer_time.h"
+#include "image/upload_time.h"
 
 namespace tvu {
 namespace {
 
 constexpr const char* kDoNotInterrupt = "DO NOT INTERRUPT UPLOAD";
+// The lost line's screens: the progress line takes the room of the step line above it (empty
+// while blocks go) and is the panel's largest text.
+constexpr Place kLostLinePlace{12, 66, 417, 72};
+constexpr int kLostLinePt = 15;
 
 void Colour(TLabel& l, Tone tone) {
   switch (tone) {
@@ -77,7 +83,41 @@ TLabel& WindowPresenter::LabelOf(StatusLine line) {
   return ui_.Label12;
 }
 
+void WindowPresenter::LostLineLook(const std::string& text) {
+  TLabel& l = ui_.Label2;
+  lost_line_look_ = true;
+  l.place = kLostLinePlace;
+  l.caption = text;
+  l.font.color = kRed;
+  l.font.size_pt = kLostLinePt;
+  l.font.bold = true;
+  l.visible = true;
+}
+
+void WindowPresenter::PlainProgressLine() {
+  if (!lost_line_look_) return;
+  lost_line_look_ = false;
+  TLabel& l = ui_.Label2;
+  l.place = progress_place_;
+  l.font.color = kBlue;
+  l.font.size_pt = 13;
+  l.font.bold = false;
+}
+
+void WindowPresenter::LineWait(int seconds, int limit) {
+  LostLineLook("Line to the unit lost at block " + std::to_string(last_block_) + " of " + std::to_string(last_total_) +
+               ": waiting for it to come back (" + std::to_string(seconds) + " of " + std::to_string(limit) + " s)");
+  Say(ui_.Label10, "Check the cable and leave the unit on: the upload goes on where it stopped", kBlue, 11);
+}
+
+void WindowPresenter::LineBack(double) {
+  PlainProgressLine();
+  ui_.Label2.caption = BlockProgressText(last_block_, last_total_);
+  Say(ui_.Label10, kDoNotInterrupt, kRed, 14);
+}
+
 void WindowPresenter::Status(StatusLine line, std::string_view text, Tone tone) {
+  if (line == StatusLine::Progress) PlainProgressLine();
   TLabel& l = LabelOf(line);
   l.caption = std::string(text);
   Colour(l, tone);
@@ -86,6 +126,7 @@ void WindowPresenter::Status(StatusLine line, std::string_view text, Tone tone) 
 void WindowPresenter::Tint(StatusLine line, Tone tone) { Colour(LabelOf(line), tone); }
 
 void WindowPresenter::PanelShown(Panel panel) {
+  PlainProgressLine();
   switch (panel) {
     case Panel::Opening:
       ui_.FactoryBox.visible = false;
@@ -118,6 +159,7 @@ void WindowPresenter::Prompt(Flow flow, OperatorPrompt prompt) {
         Say(ui_.Label4, "Click on <Start Upload> button", kBlue, 12);
         break;
       case OperatorPrompt::PowerUpNow:
+        PlainProgressLine();
         ui_.Label4.caption.clear();
         ui_.Label15.caption.clear();
         ui_.Label15.font.color = kBlack;
@@ -129,6 +171,14 @@ void WindowPresenter::Prompt(Flow flow, OperatorPrompt prompt) {
         Say(ui_.Label10, "Program complete. <Go back to Start> or <Close>", kBlue, 12);
         break;
       case OperatorPrompt::ClickClose: Say(ui_.Label10, "Click on <Close> button", kBlue, 12); break;
+      case OperatorPrompt::LineLostNextStep:
+        // The end the port line was told moves into the upload panel, as its largest text, with
+        // the way on below it.
+        LostLineLook(ui_.Label12.caption);
+        ui_.Label12.caption.clear();
+        Say(ui_.Label10, "Check the cable, switch the unit off and on again, then click <Repeat Upload>", kBlue, 12);
+        ui_.Label10.visible = true;
+        break;
       default: break;
     }
     return;
@@ -176,6 +226,8 @@ void WindowPresenter::TransferBegins(Transfer what, std::int32_t total) {
 }
 
 void WindowPresenter::BlockProgress(std::int32_t number, std::int32_t total) {
+  last_block_ = number;
+  last_total_ = total;
   ui_.Gauge.progress = number;
   const std::string text = BlockProgressText(number, total);
   ui_.FUpHist.ReplaceLast(text);
@@ -185,6 +237,12 @@ void WindowPresenter::BlockProgress(std::int32_t number, std::int32_t total) {
 void WindowPresenter::LineProgress(std::int32_t number) { ui_.FUpHist.ReplaceLast(LineProgressText(number)); }
 
 void WindowPresenter::ProgressHidden() { ui_.Gauge.visible = false; }
+
+void WindowPresenter::UploadSize(std::int32_t blocks, unsigned baud, bool fast) {
+  // With fast transfer the blocks go as fast as the line takes them, not one per tick.
+  const std::string estimate = fast ? FastUploadTimeText(blocks, baud) : UploadTimeText(blocks, baud);
+  Status(StatusLine::File, "Upload will be " + std::to_string(blocks) + " blocks," + estimate, Tone::Info);
+}
 
 void WindowPresenter::Offered(const Offers& offers) {
   ui_.BtnChooseFile.visible = offers.choose_file;

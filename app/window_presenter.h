@@ -9,7 +9,7 @@ namespace tvu {
 
 class WindowPresenter : public RunDisplay {
  public:
-  explicit WindowPresenter(Form1Controls& ui) : ui_(ui) {}
+  explicit WindowPresenter(Form1Controls& ui) : ui_(ui), progress_place_(ui.Label2.place) {}
 
   void Status(StatusLine line, std::string_view text, Tone tone = Tone::Same) override;
   void Tint(StatusLine line, Tone tone) override;
@@ -24,10 +24,11 @@ class WindowPresenter : public RunDisplay {
   void LineProgress(std::int32_t number) override;
   void ProgressHidden() override;
   void Offered(const Offers& offers) override;
-  // The window draws the wait for a lost line beside the run panel from the run variables; no
-  // control model shows it.
-  void LineWait(int, int) override {}
-  void LineBack(double) override {}
+  // While a lost line is waited for, and once the run has ended on it, the run panel's progress
+  // line says so, larger than anything else on the panel, and the prompt line says what to do.
+  void LineWait(int seconds, int limit) override;
+  void LineBack(double seconds) override;
+  void UploadSize(std::int32_t blocks, unsigned baud, bool fast) override;
 
   // The window as it first becomes active: the edition in the title, the status lines empty,
   // the opening panel alone.
@@ -42,7 +43,13 @@ class WindowPresenter : public RunDisplay {
 
  private:
   TLabel& LabelOf(StatusLine line);
+  // The progress line as the lost line's screens show it, or back as the transfer shows it.
+  void LostLineLook(const std::string& text);
+  void PlainProgressLine();
   Form1Controls& ui_;
+  bool lost_line_look_ = false;
+  Place progress_place_;  // the progress line's own place
+  std::int32_t last_block_ = 0, last_total_ = 0;
 };
 
 }  // namespace tvu

@@ -16,6 +16,7 @@
 #include "cli/run_exit_status.h"
 #include "cli/run_report.h"
 #include "cli/script_output.h"
+#include "cli/unit_serial_option.h"
 #include "cli/virtual_line.h"
 #include "engine/convert_input.h"
 #include "link/unit_query.h"
@@ -64,6 +65,9 @@ int RunCheckCommand(const UnitCheckOptions& o) {
   record.input = input;
   RunReport report(o.common, record, out);
   if (!report.Open()) return kExitUsage;
+  if (const std::string refusal = UnitSerialRefusal(o.common, report.setup()); !refusal.empty()) {
+    return report.Refuse(refusal);
+  }
   if (const std::string refusal = BlockFileInputRefusal(input); !refusal.empty()) return report.Refuse(refusal);
   // The conversion's files go where an upload's would (never into the package's folders).
   const OutputDirChoice output = ChooseOutputDirFor(input, o.common);
@@ -71,6 +75,8 @@ int RunCheckCommand(const UnitCheckOptions& o) {
   OperatorSession session(driver, o.common, out.terminal());
   TForm1& form = session.form;
   ScriptedOperator& op = session.op;
+  // The conversion only gives the file's checksum: nothing is uploaded.
+  session.printer.SetUploadSizeShown(UploadSizeShown::Nothing);
   form.ctx->events = &session.printer.events();
   if (EventStream* events = report.events(); events != nullptr) {
     events->SetNext(&session.printer.events());

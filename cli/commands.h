@@ -5,6 +5,7 @@
 #include <string>
 
 #include "session/run_limits.h"
+#include "station/serial_rule.h"
 
 namespace tvu {
 
@@ -45,6 +46,10 @@ struct CommonOptions {
   // the key's base64) is flashed; --signature FILE: its signature (default: the input + .minisig).
   std::string require_signature;
   std::string signature;
+  // --unit-serial TEXT: the unit's own serial number, into its record; --serial-pattern,
+  // --allow-reflash (and on the station --ask-serial, --serials FILE): the line's rule for them.
+  std::string unit_serial;
+  SerialRule serial_rule;
 };
 
 struct UploadOptions {

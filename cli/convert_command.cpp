@@ -42,12 +42,13 @@ int RunConvertCommand(const ConvertOptions& o) {
   // The main panel's lines as the window shows them while it converts.
   WindowPrinter printer(std::cout, false);
   printer.PanelShown(Panel::Main);
+  printer.SetUploadSizeShown(UploadSizeShown::Count);  // the expected times follow
   const ConversionResult conversion = ConvertInput(input, static_cast<unsigned>(o.baud), o.common.fast_transfer, output.dir,
                                                    ConversionView{&printer, [&printer] { printer.Flush(); }});
   printer.Finish();
   const bool ready = conversion.ready();
   if (!ready) std::cerr << "error: " << conversion.message << std::endl;
-  // After the form's estimate, the time this program's transfer takes, without and with --fast.
+  // After the block count, the time this program's transfer takes, without and with --fast.
   if (ready) std::cout << ExpectedTimeLine(conversion.blocks, {static_cast<unsigned>(o.baud)}) << std::endl;
   // The result, for --json: the conversion's checksum and blocks, how it ended.
   RunOutcome result;

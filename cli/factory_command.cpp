@@ -10,6 +10,7 @@
 #include "cli/run_report.h"
 #include "cli/scripted_run.h"
 #include "cli/script_output.h"
+#include "cli/unit_serial_option.h"
 #include "firmware/image_origin.h"
 
 namespace tvu {
@@ -33,6 +34,9 @@ int RunFactoryCommand(const FactoryOptions& o) {
   record.kind = "factory";
   RunReport report(o.common, record, out);
   if (!report.Open()) return kExitUsage;
+  if (const std::string refusal = UnitSerialRefusal(o.common, report.setup()); !refusal.empty()) {
+    return report.Refuse(refusal);
+  }
   ScriptedRun run(driver, o.common, out, report);
   run.session.printer.SetFactoryWaitsForEnter(!o.yes);
 

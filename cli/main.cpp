@@ -14,6 +14,8 @@
 #include "cli/signature_rule.h"
 #include "cli/report/report_command.h"
 #include "cli/station/station_options.h"
+#include "station/serial_text.h"
+#include "cli/station/station_profile_options.h"
 #include "firmware/image_origin.h"
 #include "serial/ports/port_problem.h"
 #include "serial/ports/serial_device_info.h"
@@ -79,6 +81,25 @@ void AddSignatureOptions(CLI::App* command, tvu::CommonOptions& c) {
                                   "key's base64 line); checked before the port opens");
   command->add_option("--signature", c.signature, "The input's minisign signature (default: the input + .minisig)")
       ->needs(key);
+}
+
+// --serial-pattern REGEX, --allow-reflash: what is taken as a unit's serial number.
+void AddSerialRuleOptions(CLI::App* command, tvu::CommonOptions& c, bool flashes_image) {
+  command->add_option("--serial-pattern", c.serial_rule.pattern,
+                      "Take only serial numbers the whole of which this regular expression (ECMAScript) matches");
+  if (flashes_image) {
+    command->add_flag("--allow-reflash", c.serial_rule.allow_reflash,
+                      "Flash a unit again that the record file says was flashed with this image, without asking");
+  }
+}
+
+// --unit-serial TEXT and --serial-pattern REGEX, for a command run on one unit; --allow-reflash
+// where the command flashes an image.
+void AddUnitSerialOptions(CLI::App* command, tvu::CommonOptions& c, bool flashes_image) {
+  command->add_option("--unit-serial", c.unit_serial,
+                      "The unit's own serial number, kept in its record (text of at most " +
+                          std::to_string(tvu::kMaxSerialLength) + " characters)");
+  AddSerialRuleOptions(command, c, flashes_image);
 }
 
 // --reconnect-within SECONDS: how long a line lost in the block transfer is waited for.
@@ -148,6 +169,7 @@ int TvuflashMain(int argc, char** argv) {
   AddSignatureOptions(upload, up.common);
   AddReconnectOption(upload, up.common);
   AddForwardOption(upload, up.common);
+  AddUnitSerialOptions(upload, up.common, true);
 
   UnitCheckOptions ck;
   auto* check = app.add_subcommand("check", "Ask a running unit for its version and flash checksum and compare "
@@ -163,6 +185,7 @@ int TvuflashMain(int argc, char** argv) {
   AddScriptOptions(check, ck.common, false);
   check->add_flag("--events", ck.common.events,
                   "Print the check as events, one JSON object a line on standard output; the rest on standard error");
+  AddUnitSerialOptions(check, ck.common, false);
 
   FactoryOptions fa;
   auto* factory = app.add_subcommand("factory", "Factory bootstrap upload of a blank board (jumpers fitted)");
@@ -183,6 +206,7 @@ int TvuflashMain(int argc, char** argv) {
       ->check(DecimalNumber(0.0, 60000.0));
   AddScriptOptions(factory, fa.common, true);
   AddForwardOption(factory, fa.common);
+  AddUnitSerialOptions(factory, fa.common, false);
 
   ConvertOptions co;
   auto* convert = app.add_subcommand("convert", "Convert an input file into an upload block file (.TVU)");
@@ -195,7 +219,10 @@ int TvuflashMain(int argc, char** argv) {
 
   StationOptions st;
   auto* station = app.add_subcommand("station", "Production station: unit after unit on several ports at once");
-  station->add_option("input", st.input, "Input file")->required();
+  station->add_option("input", st.input, "Input file (default: the profile's image)");
+  station->add_option("--profile", st.profile,
+                      "The line's station profile (JSON): image, ports, limits, records; the options given here "
+                      "override its keys");
   station->add_option("-p,--port", st.ports,
                       "COM1..COM256, a device path, or auto: the one serial device; give it once per port")
       ->allow_extra_args(false);
@@ -233,6 +260,16 @@ int TvuflashMain(int argc, char** argv) {
   AddHookOptions(station, st.common);
   AddForwardOption(station, st.common);
   AddSignatureOptions(station, st.common);
+  auto* ask_serial = station->add_flag("--ask-serial", st.serials.ask,
+                                       "Before each unit, take its serial number from standard input: typed, "
+                                       "scanned (a scanner ends it with Enter) or piped, one a line");
+  station->add_option("--serials", st.serials.serials_file,
+                      "Take the units' serial numbers in order from this file, one a line")
+      ->excludes(ask_serial);
+  station->add_option("--serial-pattern", st.serials.pattern,
+                      "Take only serial numbers the whole of which this regular expression (ECMAScript) matches");
+  station->add_flag("--allow-reflash", st.serials.allow_reflash,
+                    "Flash a unit again that the record file says was flashed with this image, refused without");
   station->add_flag("-q,--quiet", st.common.quiet, "Print only errors and the summary");
   station->add_flag("--json", st.common.json,
                     "Print each unit's record as one JSON line on standard output; the rest on standard error");
@@ -255,8 +292,8 @@ int TvuflashMain(int argc, char** argv) {
   report->add_option("--since", ro.since, "Units started on or after this day (YYYY-MM-DD) or time");
   report->add_option("--until", ro.until, "Units started on or before this day or time");
   report->add_option("--port", ro.ports, "Only this port (give it once per port)")->allow_extra_args(false);
-  report->add_option("--host", ro.hosts, "Only this station's host (give it once per host)")->allow_extra_args(false);
-  report->add_option("--unit-serial", ro.unit_serials, "Only the runs of this unit serial (give it once per unit)")
+  report->add_option("--host", ro.hosts, "Only the records of this host (give it once per host)")->allow_extra_args(false);
+  report->add_option("--unit-serial", ro.unit_serials, "Only the runs of the unit with this serial number (once per unit)")
       ->allow_extra_args(false);
   report->add_flag("--json", ro.json, "Print the figures as one JSON object");
   report->add_option("--html", ro.html, "Write a self-contained page with charts to this file");
@@ -312,6 +349,12 @@ int TvuflashMain(int argc, char** argv) {
   for (const CommonOptions* c : {&up.common, &st.common, &info_options}) {
     if (!PrepareSignatureCheck(*c)) return kExitUsage;
   }
+  for (const CommonOptions* c : {&up.common, &ck.common, &fa.common}) {
+    if (const std::string problem = SerialPatternProblem(c->serial_rule.pattern); !problem.empty()) {
+      std::cerr << "error: " << problem << std::endl;
+      return kExitUsage;
+    }
+  }
   if (*upload) {
     if (!up.simulate && !TakePortOption(up.port, up.common.quiet)) return kExitUsage;
     if (up.port.empty() == !up.simulate) {
@@ -357,6 +400,14 @@ int TvuflashMain(int argc, char** argv) {
     return RunFactoryCommand(fa);
   }
   if (*station) {
+    for (const CLI::Option* given : station->get_options()) {
+      if (given->count() > 0) st.given.insert(given->get_name());
+    }
+    if (!TakeStationProfile(st) || !PrepareSignatureCheck(st.common)) return kExitUsage;
+    if (const std::string problem = SerialPatternProblem(st.serials.pattern); !problem.empty()) {
+      std::cerr << "error: " << problem << std::endl;
+      return kExitUsage;
+    }
     if (st.simulate <= 0) {
       if (st.ports.empty()) st.ports.emplace_back();
       for (std::string& port : st.ports) {

@@ -16,6 +16,7 @@
 #include "cli/run_report.h"
 #include "cli/scripted_run.h"
 #include "cli/signature_rule.h"
+#include "cli/unit_serial_option.h"
 #include "record/input_digest.h"
 #include "cli/script_output.h"
 
@@ -71,10 +72,20 @@ int RunUploadCommand(const UploadOptions& o) {
   record.input = input;
   RunReport report(o.common, record, out);
   if (!report.Open()) return kExitUsage;
+  if (const std::string refusal = UnitSerialRefusal(o.common, report.setup()); !refusal.empty()) {
+    return report.Refuse(refusal);
+  }
   // A block file that would be refused once chosen is refused before the port is opened.
   if (const std::string refusal = BlockFileInputRefusal(input); !refusal.empty()) return report.Refuse(refusal);
   // Released images only, where the line asks for it: the signature is checked before the port opens.
   if (const std::string refusal = SignatureRefusal(o.common, input, report.setup()); !refusal.empty()) {
+    return report.Refuse(refusal);
+  }
+  // A unit flashed with this image before is flashed again only when the operator says so.
+  if (const std::string refusal = ReflashRefusal(o.common, report.setup(), std::cin,
+                                                 o.common.quiet || o.common.json || o.common.events ? std::cerr
+                                                                                                   : std::cout);
+      !refusal.empty()) {
     return report.Refuse(refusal);
   }
   const OutputDirChoice output = ChooseOutputDirFor(input, o.common);

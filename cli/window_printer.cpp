@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/progress_texts.h"
+#include "engine/transfer_time.h"
 
 namespace tvu {
 namespace {
@@ -25,6 +26,7 @@ void WindowPrinter::Line(const std::string& text) {
     bar_on_ = false;
   }
   out_ << text << std::endl;  // scripts follow the run line by line
+  last_line_ = text;
 }
 
 void WindowPrinter::Transient(const std::string& text) {
@@ -172,10 +174,11 @@ void WindowPrinter::Waiting(Wait what, int seconds, int limit) {
   } else {
     text = "  " + std::string(WaitText(what)) + " (" + std::to_string(seconds) + " s of " + std::to_string(limit) + " s)";
   }
-  // On a terminal the line counts up in place; piped, the first second and every tenth are told.
+  // On a terminal the line counts up in place; piped, the first second and every tenth are told,
+  // and a wait asked again at once (the application is asked three times) is told once.
   if (terminal_) {
     Transient(text);
-  } else if (seconds == 1 || seconds % 10 == 0) {
+  } else if ((seconds == 1 || seconds % 10 == 0) && text != last_line_) {
     Line(text);
   }
 }
@@ -194,6 +197,17 @@ void WindowPrinter::LineBack(double seconds) {
   char text[96];
   std::snprintf(text, sizeof text, "  line back after %.1f s, the upload goes on", seconds);
   Line(text);
+}
+
+// The window's estimate is the form's old formula; the command line gives the one measured for
+// this program's own transfer instead, and no second one.
+void WindowPrinter::UploadSize(std::int32_t blocks, unsigned baud, bool fast) {
+  if (upload_size_shown_ == UploadSizeShown::Nothing) return;
+  std::string text = "Upload will be " + std::to_string(blocks) + " blocks";
+  if (upload_size_shown_ == UploadSizeShown::CountAndTime) {
+    text += ", expected time " + MinutesSecondsText(TransferSeconds(blocks, baud, fast));
+  }
+  Say(kFile, text);
 }
 
 void WindowPrinter::BlockResent(std::int32_t n, std::int32_t /*total*/, ResendReason why) {

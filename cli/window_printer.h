@@ -17,6 +17,11 @@
 
 namespace tvu {
 
+// What the printer says of the block file's size: the count with the time this program's
+// transfer takes, the count alone (the command prints its own line of times), or nothing (no
+// upload is made).
+enum class UploadSizeShown : std::uint8_t { CountAndTime, Count, Nothing };
+
 class WindowPrinter : public RunDisplay {
  public:
   WindowPrinter(std::ostream& out, bool terminal);
@@ -24,6 +29,7 @@ class WindowPrinter : public RunDisplay {
   std::function<std::chrono::steady_clock::time_point()> rate_clock;
   // The factory run waits for Enter before Proceed (else it goes on by itself).
   void SetFactoryWaitsForEnter(bool waits) { factory_waits_for_enter_ = waits; }
+  void SetUploadSizeShown(UploadSizeShown shown) { upload_size_shown_ = shown; }
   // `text` has been printed as an error: the status line saying the same is not printed again.
   void ErrorReported(const std::string& text) { reported_.insert(text); }
   // Prints what changed since the last call; call after every handler and tick.
@@ -48,6 +54,7 @@ class WindowPrinter : public RunDisplay {
   void Offered(const Offers&) override {}
   void LineWait(int seconds, int limit) override;
   void LineBack(double seconds) override;
+  void UploadSize(std::int32_t blocks, unsigned baud, bool fast) override;
 
   // The run's events (also through events()).
   void Waiting(Wait what, int seconds, int limit);
@@ -91,12 +98,14 @@ class WindowPrinter : public RunDisplay {
   std::ostream& out_;
   bool terminal_;
   bool factory_waits_for_enter_ = false;
+  UploadSizeShown upload_size_shown_ = UploadSizeShown::CountAndTime;
   std::array<Shown, kSlots> lines_{};
   std::array<std::string, kSlots> printed_{};
   bool main_panel_ = false, run_panel_ = false, factory_panel_ = false;
   std::vector<HistoryLine> history_;
   std::size_t history_printed_ = 0;
   std::string history_last_;
+  std::string last_line_;  // the last line printed
   std::set<std::string> reported_;
   int resends_ = 0;
   int last_block_ = 0;

@@ -27,9 +27,7 @@ void ShowConverted(RunDisplay& d, std::string_view checksum) {
   d.Status(StatusLine::Port, "Data file conversion complete, chksum=" + std::string(checksum), Tone::Plain);
 }
 
-void ShowUploadSize(RunDisplay& d, std::int32_t blocks, std::string_view estimate) {
-  d.Status(StatusLine::File, "Upload will be " + std::to_string(blocks) + " blocks," + std::string(estimate), Tone::Info);
-}
+void ShowUploadSize(RunDisplay& d, std::int32_t blocks, unsigned baud, bool fast) { d.UploadSize(blocks, baud, fast); }
 
 std::string UnknownExtensionText(std::string_view ext) {
   return "Unexpected file extension (" + std::string(ext) + "), choose another file";

@@ -18,8 +18,8 @@ void ShowHexToImage(RunDisplay& d);
 void ShowImageToBlocks(RunDisplay& d);
 // The block file is made, with its checksum.
 void ShowConverted(RunDisplay& d, std::string_view checksum);
-// The block file's size and the estimate of its upload (" less than 1 minute").
-void ShowUploadSize(RunDisplay& d, std::int32_t blocks, std::string_view estimate);
+// The block file's size, for an upload at `baud` with fast transfer or not.
+void ShowUploadSize(RunDisplay& d, std::int32_t blocks, unsigned baud, bool fast);
 // The input's extension is none that is converted.
 void ShowUnknownExtension(RunDisplay& d, std::string_view ext);
 std::string UnknownExtensionText(std::string_view ext);

@@ -47,11 +47,7 @@ void State42(RunContext& c) {
   c.display.Status(StatusLine::Progress, "");
   c.display.Prompt(Flow::Main, OperatorPrompt::PowerOffThenStart);
   c.Offer([](Offers& o) { o.start_upload = true; });
-  // With fast transfer the blocks go as fast as the line takes them, not one per tick.
-  const std::int32_t blocks = c.v.BlockTotal;
-  const unsigned baud = c.Serial1.Baudrate();
-  const std::string estimate = c.fast_transfer ? FastUploadTimeText(blocks, baud) : UploadTimeText(blocks, baud);
-  ShowUploadSize(c.display, blocks, estimate);
+  ShowUploadSize(c.display, c.v.BlockTotal, c.Serial1.Baudrate(), c.fast_transfer);
   c.v.RunState = State::Idle;
 }
 

@@ -85,7 +85,7 @@ void Convert(RunVars& v, ConversionResult& r, Steps& steps, bool fast_transfer) 
   r.checksum = v.LastReply.str();
   const unsigned baud = v.UploadBaud;
   r.estimate = fast_transfer ? FastUploadTimeText(r.blocks, baud) : UploadTimeText(r.blocks, baud);
-  steps.Show([&r](RunDisplay& d) { ShowUploadSize(d, r.blocks, r.estimate); });
+  steps.Show([&r, baud, fast_transfer](RunDisplay& d) { ShowUploadSize(d, r.blocks, baud, fast_transfer); });
 }
 
 // Nothing of a failed conversion may look usable: what it made is removed.

@@ -61,8 +61,14 @@ bool EndRunIfLineLost(RunContext& c) {
   if (message.empty()) return false;
 
   // The run panel's progress line would say a block is being sent.
-  if (v.MainUpload) c.display.Status(StatusLine::Progress, "");
+  const bool main = v.MainUpload;
+  if (main) c.display.Status(StatusLine::Progress, "");
   EndRunWithError(c, message, RunEnd::PortLost);
+  if (main) {
+    // The adapter may be back under its name: Repeat Upload opens the port again.
+    OfferAnotherGo(c);
+    c.display.Prompt(Flow::Main, OperatorPrompt::LineLostNextStep);
+  }
   return true;
 }
 

@@ -29,6 +29,7 @@ class Form1Window::Builder final : public Form1ViewBuilder {
   void Box(TGroupBox& g) override { Keep(std::make_unique<GroupBoxView>(g, ParentOf(g))); }
   void Combo(TComboBox& c) override { Keep(std::make_unique<ComboView>(c, ParentOf(c), true)); }
   void Gauge(TGauge& g) override { Keep(std::make_unique<GaugeView>(g, ParentOf(g))); }
+  void Edit(TEdit& e) override { Keep(std::make_unique<EditView>(e, ParentOf(e), [] {})); }
   void Button(TButton& b, std::function<void()> click) override {
     Keep(std::make_unique<ButtonView>(b, ParentOf(b), std::move(click)));
   }
@@ -201,8 +202,6 @@ QLabel* Form1Window::CaptureWhereLabel() const { return Label(Form1ViewCore::kCa
 QLabel* Form1Window::PortDeviceLabel() const { return Label(Form1ViewCore::kPortDevice); }
 
 QLabel* Form1Window::UploadFileLabel() const { return Label(Form1ViewCore::kUploadFile); }
-
-QLabel* Form1Window::LineWaitLabel() const { return Label(Form1ViewCore::kLineWait); }
 
 QPushButton* Form1Window::LineStopButton() const { return Button(Form1ViewCore::kLineStop); }
 

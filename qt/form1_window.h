@@ -50,6 +50,8 @@ class Form1Window final : public QWidget {
   std::function<std::string()> records_waiting;
 
   TForm1& form() { return form_; }
+  // The view's shared part, for the checks the program's options ask for.
+  Form1ViewCore& view_core() { return core_; }
   QTimer& timer() { return timer_; }
   // Made when first needed, not before the window's first frame.
   Form2Dialog& file_chooser();
@@ -66,8 +68,7 @@ class Form1Window final : public QWidget {
   QLabel* PortDeviceLabel() const;
   // The name of the file being sent, in the upload panel.
   QLabel* UploadFileLabel() const;
-  // While a lost line is waited for: what the window waits for, and Stop.
-  QLabel* LineWaitLabel() const;
+  // While a lost line is waited for (the progress line says so): Stop.
   QPushButton* LineStopButton() const;
   // In the window's top left corner: that COM1 is a virtual unit (--simulate); empty: hidden.
   void SetVirtualUnitNote(const std::string& text);

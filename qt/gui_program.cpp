@@ -51,6 +51,7 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
     });
     hook_timer_->start(200);
   }
+  core_->AttachChecks(window_->view_core());
   window_->records_waiting = [this] { return core_->RecordsWaiting(); };
   window_->describe_port = [this](int n) {
     PortDevice d;

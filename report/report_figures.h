@@ -7,18 +7,11 @@
 #include <vector>
 
 #include "base/natural_order.h"
+#include "report/record_summary.h"
 #include "report/report_records.h"
+#include "report/tally.h"
 
 namespace tvu::report {
-
-// Counted in 64 bits: records of a year of stations, each with up to 2^31 - 1 resends.
-struct Tally {
-  std::int64_t units = 0;
-  std::int64_t successes = 0;
-  std::int64_t verified = 0;
-  std::int64_t resends = 0;
-  double yield() const { return units > 0 ? 100.0 * successes / units : 0; }
-};
 
 struct InputTally {
   std::string sha256;              // empty: not recorded
@@ -72,11 +65,17 @@ struct Figures {
   std::int64_t failed_unit_count = 0;
   std::vector<ReflashedUnit> reflashed;   // by serial
   int bucket_minutes = 60;              // the width of per_hour's buckets
+  // The time in which at least one unit was being flashed (0: not known): units per hour while
+  // working are the units over this, as a station counts them over a batch.
+  std::int64_t working_seconds = 0;
   std::string first_started, last_started;
   long bad_line_count = 0;
   std::vector<BadLine> bad_lines;
 };
 
+// The figures of records read from files (record_files.h), or of records made in the program,
+// in any order.
+Figures ComputeFigures(const RecordSummary& records);
 Figures ComputeFigures(const RecordSet& records);
 
 }  // namespace tvu::report

@@ -2,28 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
-#include <limits>
-#include <set>
+#include <cstdlib>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
-
-#include "base/file_error.h"
-#include "base/line_reader.h"
-#include "report/record_input.h"
 
 namespace tvu::report {
 namespace {
 
-constexpr std::size_t kBadLinesKept = 20;
-// A record is a few hundred characters; a line beyond this is no record of ours.
-constexpr std::size_t kLongestLine = 64 * 1024;
-// What one unit's record may count: the program counts blocks and resends in an int.
-constexpr std::int64_t kMostCounted = std::numeric_limits<std::int32_t>::max();
-// A unit's run takes minutes, an hour at the most; a record that says more than a year is wrong.
-constexpr double kLongestRunSeconds = 366.0 * 86400;
 // The offsets of the world's clocks lie within 18 hours of UTC.
 constexpr int kWidestOffsetMinutes = 18 * 60;
 
@@ -52,76 +37,6 @@ bool Digits(std::string_view s, std::size_t at, std::size_t n, int& value) {
     value = value * 10 + (s[i] - '0');
   }
   return true;
-}
-
-std::string TextField(const nlohmann::json& j, const char* key) {
-  const auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// A whole number from 0 to `most`, or 0 when the record has none; false when the number is
-// outside that range or has a fraction.
-bool CountField(const nlohmann::json& j, const char* key, std::int64_t most, std::int64_t& value) {
-  value = 0;
-  const auto it = j.find(key);
-  if (it == j.end() || !it->is_number()) return true;
-  if (it->is_number_unsigned()) {
-    const auto v = it->get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(most)) return false;
-    value = static_cast<std::int64_t>(v);
-    return true;
-  }
-  if (it->is_number_integer()) {
-    const auto v = it->get<std::int64_t>();
-    if (v < 0 || v > most) return false;
-    value = v;
-    return true;
-  }
-  const double v = it->get<double>();
-  if (!(v >= 0 && v <= static_cast<double>(most)) || v != std::floor(v)) return false;
-  value = static_cast<std::int64_t>(v);
-  return true;
-}
-
-// A duration from 0 to `most` seconds, or 0 when the record has none.
-bool SecondsField(const nlohmann::json& j, const char* key, double most, double& value) {
-  value = 0;
-  const auto it = j.find(key);
-  if (it == j.end() || !it->is_number()) return true;
-  const double v = it->get<double>();
-  if (!(v >= 0 && v <= most)) return false;
-  value = v;
-  return true;
-}
-
-// Why the line is not a unit's record; empty when it is one.
-std::string ReadRecord(std::string_view line, UnitRecord& r) {
-  nlohmann::json j = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
-  if (j.is_discarded()) return "not JSON";
-  if (!j.is_object()) return "not a JSON object";
-  r.result = TextField(j, "result");
-  r.started = TextField(j, "started");
-  if (r.result.empty()) return "no result";
-  const std::optional<TimeText> t = ParseTime(r.started);
-  if (!t || t->date_only) return "no start time";
-  r.started_utc = t->utc;
-  r.offset_minutes = t->offset_minutes;
-  r.host = TextField(j, "host");
-  r.port = TextField(j, "port");
-  if (r.port.empty()) r.port = "?";
-  r.input = TextField(j, "input");
-  r.input_sha256 = TextField(j, "input_sha256");
-  const auto verified = j.find("verified");
-  r.verified = verified != j.end() && verified->is_boolean() && verified->get<bool>();
-  std::int64_t count = 0;
-  if (!CountField(j, "blocks", kMostCounted, count)) return "blocks is no count from 0 to " + std::to_string(kMostCounted);
-  r.blocks = static_cast<int>(count);
-  if (!CountField(j, "resends", kMostCounted, count)) return "resends is no count from 0 to " + std::to_string(kMostCounted);
-  r.resends = static_cast<int>(count);
-  if (!SecondsField(j, "seconds", kLongestRunSeconds, r.seconds)) {
-    return "seconds is no time from 0 to " + std::to_string(static_cast<long>(kLongestRunSeconds)) + " s";
-  }
-  return {};
 }
 
 }  // namespace
@@ -168,7 +83,39 @@ std::optional<TimeText> ParseTime(const std::string& text) {
   return t;
 }
 
+CivilTime CivilTimeOf(std::int64_t seconds) {
+  std::int64_t z = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+  const auto in_day = static_cast<int>(seconds - z * 86400);
+  z += 719468;  // days since 0000-03-01
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  CivilTime t;
+  t.day = doy - (153 * mp + 2) / 5 + 1;
+  t.month = mp < 10 ? mp + 3 : mp - 9;
+  t.year = static_cast<std::int64_t>(yoe) + era * 400 + (t.month <= 2 ? 1 : 0);
+  t.hour = in_day / 3600;
+  t.minute = in_day / 60 % 60;
+  t.second = in_day % 60;
+  return t;
+}
+
+std::string StationTime(std::int64_t utc, int offset_minutes) {
+  const CivilTime t = CivilTimeOf(utc + static_cast<std::int64_t>(offset_minutes) * 60);
+  const int off = std::abs(offset_minutes);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02d%c%02d:%02d", static_cast<long long>(t.year), t.month,
+                t.day, t.hour, t.minute, t.second, offset_minutes < 0 ? '-' : '+', off / 60, off % 60);
+  return text;
+}
+
 bool RecordFilter::Keeps(const UnitRecord& r) const {
+  if (!hosts.empty() && std::find(hosts.begin(), hosts.end(), r.host) == hosts.end()) return false;
+  if (!unit_serials.empty() && std::find(unit_serials.begin(), unit_serials.end(), r.unit_serial) == unit_serials.end()) {
+    return false;
+  }
   if (!ports.empty() && std::find(ports.begin(), ports.end(), r.port) == ports.end() &&
       std::find(ports.begin(), ports.end(), r.host + ":" + r.port) == ports.end()) {
     return false;
@@ -189,63 +136,6 @@ bool RecordFilter::Keeps(const UnitRecord& r) const {
     }
   }
   return true;
-}
-
-RecordSet ReadRecordFiles(const std::vector<std::string>& paths, const RecordFilter& filter,
-                          const std::atomic<bool>* stop) {
-  RecordSet set;
-  auto bad = [&](const std::string& file, long number, std::string why) {
-    ++set.bad_line_count;
-    if (set.bad_lines.size() < kBadLinesKept) set.bad_lines.push_back({file, number, std::move(why)});
-  };
-  auto stopped = [&](const std::string& path) {
-    return ReadingStopped("stopped while reading " + (path == kStandardInputName ? "standard input" : path));
-  };
-  for (const std::string& path : paths) {
-    if (stop != nullptr && stop->load()) throw stopped(path);
-    LineReader reader(kLongestLine);
-    std::unique_ptr<RecordInput> input = OpenRecordInput(path, stop);
-    const RecordInput& in = *input;
-    reader.Attach(std::move(input), path == kStandardInputName ? "standard input" : path);
-    std::string_view line;
-    long number = 0;
-    for (;;) {
-      try {
-        if (!reader.Next(line)) break;
-      } catch (const FileError&) {
-        if (in.stopped()) throw stopped(path);
-        if (in.over_limit()) {
-          throw FileError(reader.path(), "runs on past " + ByteSizeText(in.max_bytes()) +
-                                             ", more than a record file can be");
-        }
-        throw;
-      }
-      if (in.stopped()) throw stopped(path);
-      ++number;
-      if (reader.too_long()) {
-        bad(path, number, "line too long");
-        continue;
-      }
-      if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;  // an empty line
-      UnitRecord r;
-      std::string why = ReadRecord(line, r);
-      if (!why.empty()) {
-        bad(path, number, std::move(why));
-        continue;
-      }
-      if (filter.Keeps(r)) set.units.push_back(std::move(r));
-    }
-    reader.Close();
-  }
-  // Ports of several hosts could share a name (COM3 on every bench): they are told apart then.
-  std::set<std::string> hosts;
-  for (const UnitRecord& r : set.units) hosts.insert(r.host);
-  if (hosts.size() > 1) {
-    for (UnitRecord& r : set.units) r.port = r.host + ":" + r.port;
-  }
-  std::stable_sort(set.units.begin(), set.units.end(),
-                   [](const UnitRecord& a, const UnitRecord& b) { return a.started_utc < b.started_utc; });
-  return set;
 }
 
 std::string BaseName(const std::string& path) {

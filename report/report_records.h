@@ -3,13 +3,10 @@
 // every unit. Lines that are not records (a note someone added, a line cut by a full disk) are
 // counted and named with their file and line number, never fatal; so are records whose numbers
 // or times are out of their range.
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "report/record_input.h"
 
 namespace tvu::report {
 
@@ -57,6 +54,17 @@ struct TimeText {
 };
 std::optional<TimeText> ParseTime(const std::string& text);
 
+// The calendar date and the time of day of seconds since 1970 (proleptic Gregorian).
+struct CivilTime {
+  std::int64_t year = 1970;
+  unsigned month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+CivilTime CivilTimeOf(std::int64_t seconds);
+
+// "2026-12-22T09:15:02+01:00": the instant on a clock `offset_minutes` from UTC.
+std::string StationTime(std::int64_t utc, int offset_minutes);
+
 // Which records count: --since and --until (a day, inclusive, or a time), --port, --host,
 // --unit-serial.
 struct RecordFilter {
@@ -66,12 +74,6 @@ struct RecordFilter {
   std::vector<std::string> unit_serials;  // empty: every unit, with or without a serial
   bool Keeps(const UnitRecord& r) const;
 };
-
-// Reads the files ("-" is standard input; see record_input.h for what is refused) and keeps what
-// the filter keeps. Throws FileError for a file that cannot be read, ReadingStopped once `stop`
-// is set.
-RecordSet ReadRecordFiles(const std::vector<std::string>& paths, const RecordFilter& filter,
-                          const std::atomic<bool>* stop = nullptr);
 
 // The file name of a recorded input path, whichever system's separators it has.
 std::string BaseName(const std::string& path);

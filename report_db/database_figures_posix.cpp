@@ -12,6 +12,7 @@
 #include "forward/forward_target.h"
 #include "forward/records_table.h"
 #include "report/cable_check.h"
+#include "report/record_summary.h"
 #include "report_db/database_figures.h"
 #include "report_db/hour_buckets.h"
 #include "report_db/kept_rows.h"
@@ -21,7 +22,7 @@ namespace tvu::report {
 namespace {
 
 // As many failed units as the report over files lists, and of the rows that are no record.
-constexpr int kFailedUnitsListed = 200;
+constexpr std::size_t kFailedUnitsListed = RecordSummary::kFailedUnitsListed;
 constexpr int kBadRowsKept = 20;
 constexpr int kSchemaVersion = 2;
 const char* const kValid = kRowIsUnitRecord;
@@ -61,6 +62,7 @@ class FiguresQuery {
       Flagged();
       Span();
       FailedUnits();
+      WorkingSeconds();
       Reflashed();
     }
     BadRows();
@@ -284,6 +286,16 @@ class FiguresQuery {
     }
   }
 
+  // The seconds in which at least one unit was being flashed: each unit from its start for its
+  // whole seconds (six hours at the most), the overlaps counted once.
+  void WorkingSeconds() {
+    const PgResult r = Query(
+        "SELECT coalesce(sum(greatest(0, e - greatest(b, coalesce(reached, b)))), 0) FROM (SELECT b, e,"
+        " max(e) OVER (ORDER BY b, e ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS reached FROM"
+        " (SELECT t AS b, t + least(round(s::numeric)::bigint, 21600) AS e FROM " + kept_.sql + " k) x) y");
+    f_.working_seconds = Number(r, 0, 0);
+  }
+
   // Serials with more than one run that succeeded.
   void Reflashed() {
     // The serials of more than one success (few), then the ports of their successes.
@@ -300,7 +312,8 @@ class FiguresQuery {
       Order first{INT64_MAX, 0}, last{INT64_MIN, 0};
       std::set<std::string, NaturalOrder> ports;
     };
-    std::map<std::string, Runs> serials;
+    // By serial as people count (SN9 before SN10), as the report over files lists them.
+    std::map<std::string, Runs, NaturalOrder> serials;
     for (int i = 0; i < Rows(twice); ++i) {
       Runs& runs = serials[Text(twice, i, 0)];
       runs.successes = Number(twice, i, 1);
@@ -337,19 +350,22 @@ class FiguresQuery {
     std::string list;
     for (const auto& [seq, text] : texts_) list += (list.empty() ? "{" : ",") + std::to_string(seq);
     const PgResult r = db_.Query(
-        "SELECT seq, record->>'started', coalesce(host, ''), coalesce(nullif(port, ''), '?') FROM tvuflash_records"
-        " WHERE seq = ANY($1::bigint[])",
+        "SELECT seq, record->>'started', coalesce(host, ''), coalesce(nullif(port, ''), '?'),"
+        " extract(epoch FROM started)::bigint, (extract(epoch FROM started_local)::bigint -"
+        " extract(epoch FROM started)::bigint) / 60 FROM tvuflash_records WHERE seq = ANY($1::bigint[])",
         {list + "}"});
+    std::map<std::int64_t, std::string> station_times;  // the start on its station's clock, written anew
     for (int i = 0; i < Rows(r); ++i) {
       texts_[Number(r, i, 0)] = Text(r, i, 1);
+      station_times[Number(r, i, 0)] = StationTime(Number(r, i, 4), static_cast<int>(Number(r, i, 5)));
       if (Number(r, i, 0) == slowest_seq_) slowest_port_ = PortName(Text(r, i, 2), Text(r, i, 3));
     }
     f_.first_started = texts_[first_seq_];
     f_.last_started = texts_[last_seq_];
     f_.slowest_unit = slowest_port_ + ", started " + texts_[slowest_seq_];
     for (std::size_t i = 0; i < f_.reflashed.size(); ++i) {
-      f_.reflashed[i].first_started = texts_[reflashed_seqs_[i].first];
-      f_.reflashed[i].last_started = texts_[reflashed_seqs_[i].second];
+      f_.reflashed[i].first_started = station_times[reflashed_seqs_[i].first];
+      f_.reflashed[i].last_started = station_times[reflashed_seqs_[i].second];
     }
   }
 

@@ -40,6 +40,8 @@ enum class OperatorPrompt : std::uint8_t {
   FitJumpers,           // factory: fit the bootstrap jumpers, power the unit up, then proceed
   FitConverterJumpers,  // the same on a converter, with the hint on the RS-232 jumper
   RemoveJumpers,        // factory: done; remove the jumpers, then upload the main software
+  LineLostNextStep,     // main: the run ended on a lost line; check the cable, power the unit
+                        // again, Repeat Upload
 };
 
 // What a transfer counts: the blocks of the block file or the boot block's lines.
@@ -88,6 +90,9 @@ class RunDisplay {
   virtual void LineWait(int seconds, int limit) = 0;
   // The lost line came back after `seconds`.
   virtual void LineBack(double seconds) = 0;
+  // The block file holds `blocks` blocks, to go at `baud`, with fast transfer or not: the
+  // window says its own estimate of the upload's time; another display may give another or none.
+  virtual void UploadSize(std::int32_t blocks, unsigned baud, bool fast) = 0;
 };
 
 }  // namespace tvu

@@ -27,6 +27,9 @@ class RunDisplayTee : public RunDisplay {
   void Offered(const Offers& offers) override { Both(&RunDisplay::Offered, offers); }
   void LineWait(int seconds, int limit) override { Both(&RunDisplay::LineWait, seconds, limit); }
   void LineBack(double seconds) override { Both(&RunDisplay::LineBack, seconds); }
+  void UploadSize(std::int32_t blocks, unsigned baud, bool fast) override {
+    Both(&RunDisplay::UploadSize, blocks, baud, fast);
+  }
 
  private:
   template <typename Call, typename... Args>

@@ -18,6 +18,7 @@ struct LogLine {
   int number = 0;
   std::string tag;   // "[pn]", "[in]", ... ; "[start]"; empty for a line the log replaced
   std::string text;  // with "[cr]" and "[lf]" made CR and LF again
+  std::string time;  // the time of day the line begins with
 };
 
 std::string Unmark(std::string_view s) {
@@ -69,7 +70,7 @@ std::vector<LogLine> SplitLog(const std::string& text) {
     ++number;
     at = end + 2;
     if (piece == "[start]") {
-      lines.push_back({this_number, "[start]", {}});
+      lines.push_back({this_number, "[start]", {}, {}});
       continue;
     }
     const std::size_t bracket = piece.find('[');
@@ -84,7 +85,8 @@ std::vector<LogLine> SplitLog(const std::string& text) {
       const std::string_view rest = piece.substr(time_end);
       for (const char* tag : kTags) {
         if (rest.rfind(tag, 0) == 0) {
-          lines.push_back({this_number, tag, Unmark(rest.substr(std::string_view(tag).size()))});
+          lines.push_back({this_number, tag, Unmark(rest.substr(std::string_view(tag).size())),
+                           std::string(piece.substr(0, time_end))});
           record = true;
           break;
         }
@@ -92,7 +94,7 @@ std::vector<LogLine> SplitLog(const std::string& text) {
       // The unit's answers to the factory-mode command are logged as plain words in place of
       // what came: the unit's text is not in the log.
       if (!record && rest.rfind(" Factory mode ", 0) == 0) {
-        lines.push_back({this_number, "", std::string(rest)});
+        lines.push_back({this_number, "", std::string(rest), std::string(piece.substr(0, time_end))});
         record = true;
       }
     }
@@ -196,9 +198,13 @@ ReplayScript ParseCaptureScript(const std::string& text, int session) {
     // zero byte do not.
     if (clears) rx.Clear();
   };
+  std::string last_request_time, last_time;
   for (std::size_t i = from + 1; i < to; ++i) {
     const LogLine& l = all[i];
     const std::string where = "line " + std::to_string(l.number);
+    const std::size_t requests_before = script.steps.size();
+    if (!l.time.empty()) last_time = l.time;
+
     if (l.tag == "[pn]") {
       ++ticks;
     } else if (l.tag == "[out]") {
@@ -267,8 +273,43 @@ ReplayScript ParseCaptureScript(const std::string& text, int session) {
         ticks = 0;
       }
     }
+    if (script.steps.size() != requests_before) last_request_time = l.time;
+  }
+  const double request_at = SecondsOfDay(last_request_time), end_at = SecondsOfDay(last_time);
+  if (request_at >= 0 && end_at >= 0) {
+    script.tail_seconds = end_at - request_at;
+    if (script.tail_seconds < 0) script.tail_seconds += 24 * 3600;  // past midnight
   }
   return script;
+}
+
+double SecondsOfDay(const std::string& time) {
+  // The locale's clock: hours, minutes and seconds as digits with separators, perhaps AM or PM.
+  long parts[3] = {-1, -1, -1};
+  int n = 0;
+  bool in_digits = false;
+  for (const char c : time) {
+    if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+      if (!in_digits) {
+        if (n == 3) return -1;
+        parts[n++] = 0;
+      }
+      in_digits = true;
+      parts[n - 1] = parts[n - 1] * 10 + (c - '0');
+      if (parts[n - 1] > 99) return -1;
+    } else {
+      in_digits = false;
+    }
+  }
+  if (n != 3 || parts[1] > 59 || parts[2] > 60) return -1;
+  long hours = parts[0];
+  const bool pm = time.find("PM") != std::string::npos || time.find("pm") != std::string::npos;
+  const bool am = time.find("AM") != std::string::npos || time.find("am") != std::string::npos;
+  if ((pm || am) && (hours < 1 || hours > 12)) return -1;
+  if (pm && hours < 12) hours += 12;
+  if (am && hours == 12) hours = 0;
+  if (hours > 23) return -1;
+  return static_cast<double>(hours * 3600 + parts[1] * 60 + parts[2]);
 }
 
 ReplayScript ReadCaptureScript(const std::string& path, int session, const std::function<bool()>& stopped) {

@@ -40,7 +40,14 @@ struct ReplayScript {
   int sessions = 0;                   // "[start]" lines in the file
   int first_line = 0, last_line = 0;  // the lines of the session taken
   int first_drop_line = 0;            // the log's line where the line was first lost; 0: never
+  // How long the session went on after the program's last request, by the log's times of day
+  // (whole seconds); negative: the log's times could not be read.
+  double tail_seconds = -1;
 };
+
+// The seconds since midnight of a log line's time of day ("14:03:27", "2:03:27 PM"); negative
+// when it is none.
+double SecondsOfDay(const std::string& time);
 
 // Reads the `session`-th session of the log (1-based; 0: the last one), a regular file only (see
 // capture_file.h). Throws std::runtime_error naming the file, or the line and what is wrong with

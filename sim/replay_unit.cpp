@@ -27,6 +27,12 @@ std::string ShowBytes(const std::string& bytes, std::size_t max) {
 
 namespace {
 
+// After its last request the session lasts as long as the log shows, and this much longer for
+// the log's whole seconds and a program slower than the one captured.
+constexpr double kLingerMs = 2500;
+// A log whose times cannot be read: longer than any of the program's waits for an answer.
+constexpr double kUnknownTailMs = 60000;
+
 std::string ShowSeconds(double ms) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", ms / 1000);
@@ -90,8 +96,16 @@ void ReplayUnit::Receive(const std::uint8_t* data, std::size_t n, std::uint32_t 
   }
 }
 
+bool ReplayUnit::Over() const {
+  if (departed_) return true;
+  if (played_at_ < 0) return false;
+  const double tail = script_.tail_seconds >= 0 ? script_.tail_seconds * 1000 : kUnknownTailMs;
+  return now_ - played_at_ >= tail + kLingerMs;
+}
+
 std::vector<std::uint8_t> ReplayUnit::Advance(double ms, std::uint32_t /*program_baud*/) {
   now_ += ms;
+  if (played_at_ < 0 && next_ == script_.steps.size() && out_.empty() && !drop_due_) played_at_ = now_;
   std::vector<std::uint8_t> bytes;
   // While the line is away nothing goes out; what follows the drop waits for the host.
   while (!line_away_ && !out_.empty() && out_.front().at <= now_) {
@@ -137,6 +151,7 @@ void ReplayUnit::PowerCycle() {
   matched_ = 0;
   departed_ = false;
   past_end_ = false;
+  played_at_ = -1;
   Answer(script_.greeting);
 }
 

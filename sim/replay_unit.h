@@ -35,6 +35,10 @@ class ReplayUnit : public LineEnd {
   void SetReport(Report report) { report_ = std::move(report); }
 
   bool departed() const { return departed_; }
+  // The replay has nothing more to do: the program departed from the capture, or every request
+  // came, every answer went, and the session has gone on as long after its last request as in
+  // the capture (a time-out the program waits for, a line that stays away) and a little more.
+  bool Over() const;
   // Requests matched so far, of how many.
   std::size_t requests_matched() const { return next_; }
   std::size_t requests() const { return script_.steps.size(); }
@@ -64,6 +68,7 @@ class ReplayUnit : public LineEnd {
   std::optional<double> drop_due_;  // the line's drop, for the host to take
   bool line_away_ = false;          // from the drop until the program has its port open again
   double back_at_ = 0;              // when the log's line came back, on this clock
+  double played_at_ = -1;           // when the last answer went; negative: not yet
 };
 
 // A byte string as the log would show it: printable characters, "[cr]", "[lf]", <xx> for others.

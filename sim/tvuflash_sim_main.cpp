@@ -307,6 +307,11 @@ int main(int argc, char** argv) {
       std::cerr << "[unit] the run has ended: power cycle, the next unit" << std::endl;
       unit->PowerCycle();
     }
+    // A replay ends by itself once the capture has nothing more for the program.
+    if (replayed && replayed->Over()) {
+      if (!replayed->departed()) std::cerr << "[replay] the capture is played to its end" << std::endl;
+      break;
+    }
   }
 
   if (replayed) {

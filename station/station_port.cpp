@@ -38,6 +38,7 @@ std::string Percent(std::int32_t n, std::int32_t total) {
 const char* PortPhaseName(PortPhase phase) {
   switch (phase) {
     case PortPhase::Opening: return "opening";
+    case PortPhase::Serial: return "serial?";
     case PortPhase::Waiting: return "waiting";
     case PortPhase::Erasing: return "erasing";
     case PortPhase::Sending: return "sending";
@@ -104,6 +105,9 @@ void StationPort::Step() {
   if (!f.Idle()) return;  // the states are at work
   switch (status_.phase) {
     case PortPhase::Done:
+      return;
+    case PortPhase::Serial:
+      TakeSerial();
       return;
     case PortPhase::Reopening:
       if (f.v.Outcome.ended() && !f.Offered().choose_file) {
@@ -175,9 +179,18 @@ void StationPort::ChooseBlockFile() {
 }
 
 void StationPort::StartUnit() {
+  const int unit = status_.ok + status_.failed + 1;
+  if (setup_.serials != nullptr && serial_unit_ != unit) {
+    // The unit is not started before its serial number is known.
+    status_.unit = unit;
+    if (status_.phase != PortPhase::Serial) Event("waiting for the serial number of unit " + std::to_string(unit));
+    status_.phase = PortPhase::Serial;
+    TakeSerial();
+    return;
+  }
   unit_found_ = false;
   unit_started_ = std::chrono::system_clock::now();
-  status_.unit = status_.ok + status_.failed + 1;
+  status_.unit = unit;
   status_.block = 0;
   status_.blocks = q_->form.v.BlockTotal;
   status_.rate = 0;
@@ -192,6 +205,30 @@ void StationPort::StartUnit() {
   // "Start &Upload": the unit is switched on (or connected) whenever it comes.
   if (!q_->op.Click(&TForm1::BtnStartRunClick)) {
     listener_.PortError(status_, "the upload could not be started");
+    Finish();
+  }
+}
+
+void StationPort::TakeSerial() {
+  SerialSource& source = *setup_.serials;
+  while (const std::optional<std::string> given = source.Take()) {
+    const std::string serial = TrimSerial(*given);
+    if (serial.empty()) continue;  // a blank line asks nothing
+    const SerialVerdict verdict = setup_.serial_gate ? setup_.serial_gate->Check(serial) : SerialVerdict{};
+    if (!verdict.refusal.empty()) {
+      listener_.PortError(status_, verdict.refusal + "; give the serial number again");
+      continue;
+    }
+    if (!verdict.note.empty()) listener_.PortError(status_, "warning: " + verdict.note);
+    if (setup_.serial_gate) setup_.serial_gate->Claim(serial, setup_.label);
+    unit_serial_ = serial;
+    serial_unit_ = status_.ok + status_.failed + 1;
+    Event("unit S/N " + serial);
+    StartUnit();
+    return;
+  }
+  if (source.Ended()) {
+    Event("no more serial numbers", true);
     Finish();
   }
 }
@@ -265,6 +302,7 @@ void StationPort::PortGone(const std::string& what) {
 
 void StationPort::FinishUnit(const RunOutcome& outcome) {
   listener_.UnitEnded(*this, outcome);
+  if (setup_.serial_gate != nullptr) setup_.serial_gate->Release(unit_serial_);
   if (outcome.succeeded()) {
     ++status_.ok;
   } else {
@@ -281,6 +319,9 @@ bool StationPort::CountReached() const {
 void StationPort::Finish() {
   if (status_.phase == PortPhase::Done) return;
   status_.phase = PortPhase::Done;
+  if (setup_.serials != nullptr) setup_.serials->Withdraw();
+  // A serial taken for a unit that never started is free for another port.
+  if (setup_.serial_gate != nullptr && serial_unit_ > status_.ok + status_.failed) setup_.serial_gate->Release(unit_serial_);
   for (const std::string& e : q_->op.Shutdown()) listener_.PortError(status_, e);
   char text[64];
   std::snprintf(text, sizeof text, "done: %d ok, %d failed", status_.ok, status_.failed);

@@ -15,11 +15,14 @@
 #include "session/run_events.h"
 #include "station/port_line.h"
 #include "station/quiet_operator.h"
+#include "station/serial_gate.h"
+#include "station/serial_source.h"
 
 namespace tvu {
 
 enum class PortPhase : std::uint8_t {
   Opening,    // the port is being opened and the block file chosen
+  Serial,     // the next unit's serial number is asked for
   Waiting,    // Start Upload given: the handshake is repeated until a unit answers
   Erasing,    // the unit answered; "GO" and the flash erase
   Sending,    // the blocks
@@ -74,6 +77,10 @@ struct StationPortSetup {
   std::string block_file;     // the upload block file every unit gets
   int baud = 38400;
   int count = 1;              // units to do on this port; 0: no end
+  // Each unit's serial number is asked of `serials` before the unit (none: units have no serial)
+  // and taken when `serial_gate` takes it; a port whose source has ended is done.
+  SerialSource* serials = nullptr;
+  SerialGate* serial_gate = nullptr;
 };
 
 class StationPort : public RunEvents {
@@ -103,6 +110,8 @@ class StationPort : public RunEvents {
   // Why the port's last opening failed, in one line (empty once it opened): the window's report,
   // the device, the system's reason and what to do.
   const std::string& open_problem() const { return open_problem_; }
+  // The serial number of the unit in progress (or the last one); empty when none is asked for.
+  const std::string& unit_serial() const { return unit_serial_; }
   // When the unit in progress (or the last one) began: the unit answered, or the port was opened.
   std::chrono::system_clock::time_point unit_started() const { return unit_started_; }
 
@@ -119,6 +128,8 @@ class StationPort : public RunEvents {
   void OpenPort();
   void ChooseBlockFile();
   void StartUnit();
+  // Asks the port's serial source for the next unit's serial; the unit starts once one is taken.
+  void TakeSerial();
   void RunEnded();
   void FinishUnit(const RunOutcome& outcome);
   void NextUnit();
@@ -150,6 +161,8 @@ class StationPort : public RunEvents {
   std::int64_t transfer_blocks_ = 0;
   std::chrono::system_clock::time_point unit_started_{};
   std::string open_problem_;
+  std::string unit_serial_;
+  int serial_unit_ = 0;        // the unit unit_serial_ was taken for
   // The last error the window logic reported (a block file it refused says why).
   std::string last_error_;
 };

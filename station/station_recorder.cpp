@@ -12,6 +12,7 @@ nlohmann::ordered_json StationRecorder::UnitEnded(StationPort& port, const RunOu
   if (record_ != nullptr) {
     try {
       record_->Append(r);
+      ++records_written_;
     } catch (const FileError& e) {
       // A station must not lose its records silently: said at once, and the status fails.
       record_failed_ = true;

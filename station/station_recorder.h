@@ -45,6 +45,8 @@ class StationRecorder {
   // A unit failed, a record was not written or the hook failed.
   bool any_failed() const { return any_failed_ || record_failed_ || (hook_ != nullptr && hook_->failed() > 0); }
   bool record_failed() const { return record_failed_; }
+  // Records the record file took.
+  int records_written() const { return records_written_; }
   const std::vector<std::string>& results(StationPort& port) { return results_[&port]; }
   int resends(StationPort& port) { return resends_[&port]; }
 
@@ -57,6 +59,7 @@ class StationRecorder {
   std::map<StationPort*, int> resends_;
   bool any_failed_ = false;
   bool record_failed_ = false;
+  int records_written_ = 0;
 };
 
 }  // namespace tvu

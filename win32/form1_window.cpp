@@ -24,6 +24,7 @@ class Form1Window::Builder final : public Form1ViewBuilder {
   void Box(TGroupBox& g) override { w_.views_.Add<GroupBoxView>(g, ParentOf(g)); }
   void Combo(TComboBox& c) override { w_.views_.Add<ComboView>(c, ParentOf(c), true); }
   void Gauge(TGauge& g) override { w_.views_.Add<GaugeView>(g, ParentOf(g)); }
+  void Edit(TEdit& e) override { w_.views_.Add<EditView>(e, ParentOf(e), [] {}); }
   void Button(TButton& b, std::function<void()> click) override {
     w_.views_.Add<ButtonView>(b, ParentOf(b), std::move(click));
   }

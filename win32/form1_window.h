@@ -38,18 +38,19 @@ class Form1Window {
 
   HWND hwnd() const { return hwnd_; }
   TForm1& form() { return form_; }
+  // The view's shared part, for the checks the program's options ask for.
+  Form1ViewCore& view_core() { return core_; }
   Form2Dialog& file_chooser() { return *form2_; }
   // The child window of a control of the design or of one of the window's own lines (nullptr
   // for an unknown name).
   HWND ControlWindow(const std::string& name) const;
   // The window's own lines, not controls of the design: where the capture log is written (under
   // Label11 while capture is on), the file being sent (in the upload panel), the device of the
-  // selected COM port (beside the port box), the wait for a lost line and its Stop (in the upload
+  // selected COM port (beside the port box), the Stop of the wait for a lost line (in the upload
   // panel) and the note that COM1 is a virtual unit.
   HWND CaptureWhereWindow() const { return ControlWindow(Form1ViewCore::kCaptureWhere); }
   HWND UploadFileWindow() const { return ControlWindow(Form1ViewCore::kUploadFile); }
   HWND PortDeviceWindow() const { return ControlWindow(Form1ViewCore::kPortDevice); }
-  HWND LineWaitWindow() const { return ControlWindow(Form1ViewCore::kLineWait); }
   HWND LineStopWindow() const { return ControlWindow(Form1ViewCore::kLineStop); }
   HWND VirtualUnitWindow() const { return ControlWindow(Form1ViewCore::kVirtualUnit); }
   void SetVirtualUnitNote(const std::string& text) { core_.SetVirtualUnitNote(text); }

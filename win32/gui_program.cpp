@@ -37,6 +37,7 @@ GuiProgram::GuiProgram(const GuiOptions& options) {
   // Before the window starts: the remembered port may be one of them.
   AddSystemPorts(core_->form().ui.CommPortBox, ComPortsPresent());
   window_ = std::make_unique<Form1Window>(core_->form(), HelpDirectory(options.program_path));
+  core_->AttachChecks(window_->view_core());
   window_->describe_port = [this](int n) {
     PortDevice d;
     d.device = driver_.DeviceFor(n);

@@ -31,7 +31,10 @@ Form1ViewCore::Form1ViewCore(TForm1& form, Form1ViewHooks hooks, std::string arr
   form_.ShowError = hooks_.show_error;
   form_.ShowWarning = hooks_.show_warning;
   form_.AskYesNo = hooks_.ask_yes_no;
-  form_.ShowForm2Modal = hooks_.show_file_chooser;
+  form_.ShowForm2Modal = [this] {
+    if (hooks_.show_file_chooser) hooks_.show_file_chooser();
+    RefuseChosenInput();
+  };
   form_.ShowHelp = hooks_.show_help;
   form_.CloseWindow = [this] {
     close_requested_ = true;
@@ -62,16 +65,10 @@ Form1ViewCore::Form1ViewCore(TForm1& form, Form1ViewHooks hooks, std::string arr
   upload_file_.align = Align::Center;
   upload_file_.visible = false;
 
-  // Between the time line and the block line of the upload panel: the wait for a lost line.
-  line_wait_.name = kLineWait;
-  line_wait_.parent = form_.ui.RunBox.name;
-  line_wait_.place = {8, 87, 340, 17};
-  line_wait_.font.height_px = 12;
-  line_wait_.font.color = kRed;
-  line_wait_.visible = false;
+  // Right of the gauge while a lost line is waited for (the progress line above says so).
   line_stop_.name = kLineStop;
   line_stop_.parent = form_.ui.RunBox.name;
-  line_stop_.place = {352, 85, 76, 21};
+  line_stop_.place = {345, 141, 84, 29};
   line_stop_.caption = "Stop";
   line_stop_.visible = false;
 
@@ -88,6 +85,17 @@ Form1ViewCore::Form1ViewCore(TForm1& form, Form1ViewHooks hooks, std::string arr
   records_waiting_.font.height_px = 12;
   records_waiting_.font.color = kRed;
   records_waiting_.visible = false;
+  // At the foot of the main panel, under the upload panel: the unit's serial number.
+  serial_label_.name = kSerialLabel;
+  serial_label_.parent = form_.ui.MainBox.name;
+  serial_label_.place = {60, 298, 80, 16};
+  serial_label_.caption = "Unit S/N:";
+  serial_label_.align = Align::Right;
+  serial_label_.visible = false;
+  serial_field_.name = kSerialField;
+  serial_field_.parent = form_.ui.MainBox.name;
+  serial_field_.place = {146, 295, 200, 21};
+  serial_field_.visible = false;
 }
 
 Form1ViewCore::~Form1ViewCore() {
@@ -165,10 +173,11 @@ void Form1ViewCore::BuildViews(Form1ViewBuilder& b) {
   b.Label(capture_where_);
   b.Label(port_device_);
   b.Label(upload_file_);
-  b.Label(line_wait_);
   b.Button(line_stop_, [this] { StopLineWait(); });
   b.Label(virtual_unit_);
   b.Label(records_waiting_);
+  b.Label(serial_label_);
+  b.Edit(serial_field_);
 }
 
 void Form1ViewCore::Render() {
@@ -192,7 +201,30 @@ void Form1ViewCore::Click(Form1Handler handler) {
     return;
   }
   TForm1& form = form_;
+  if ((handler == &TForm1::BtnStartRunClick || handler == &TForm1::BtnGoOnClick) && start_refusal) {
+    std::string refusal;
+    const bool ran = form.Guarded([&] { refusal = start_refusal(); });
+    if (!ran || !refusal.empty()) {
+      if (!refusal.empty()) form.presenter.Status(StatusLine::Port, refusal, Tone::Alarm);
+      Render();
+      return;
+    }
+  }
   form.Guarded([&form, handler] { (form.*handler)(); });
+  Render();
+}
+
+void Form1ViewCore::RefuseChosenInput() {
+  if (!input_refusal || form_.Form2->ModalResult != kModalOK) return;
+  std::string refusal;
+  if (!form_.Guarded([&] { refusal = input_refusal(form_.Form2->ChosenFileName.str()); })) refusal = "not checked";
+  if (refusal.empty()) return;
+  form_.Form2->ModalResult = kModalCancel;
+  form_.presenter.Status(StatusLine::File, "Refused: " + refusal, Tone::Alarm);
+}
+
+void Form1ViewCore::ShowSerialField(bool shown) {
+  serial_label_.visible = serial_field_.visible = shown;
   Render();
 }
 
@@ -285,13 +317,7 @@ void Form1ViewCore::UpdateUploadFile() {
 }
 
 void Form1ViewCore::UpdateLineWait() {
-  const RunVars& v = form_.v;
-  const bool waiting = v.AwaitingLine && form_.ui.RunBox.visible;
-  line_wait_.visible = line_stop_.visible = waiting;
-  if (!waiting) return;
-  const int seconds = v.LineWaitSecondsTold < 0 ? 0 : v.LineWaitSecondsTold;
-  line_wait_.caption = "Line to the unit lost: waiting for it to come back (" + std::to_string(seconds) + " of " +
-                       std::to_string(form_.ctx->limits.reconnect_within_seconds) + " s)";
+  line_stop_.visible = form_.v.AwaitingLine && form_.ui.RunBox.visible;
 }
 
 }  // namespace tvu

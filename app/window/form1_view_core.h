@@ -2,8 +2,8 @@
 // What a view of Form1 does the same in every window toolkit: the controls in the design's
 // order and the handler of each button, the form's hooks, the guards around ticks and clicks,
 // the report of a port that did not open, and the window's own lines that are not controls of
-// the design (where the capture log goes, the device of the port, the file being sent, the wait
-// for a lost line with its Stop, the virtual unit). A view makes one widget per control, draws
+// the design (where the capture log goes, the device of the port, the file being sent, the Stop of
+// the wait for a lost line, the virtual unit). A view makes one widget per control, draws
 // the models after every handler and tick, and forwards its timer and clicks here.
 #include <functional>
 #include <string>
@@ -38,6 +38,9 @@ class Form1ViewBuilder {
   virtual void Gauge(TGauge& gauge) = 0;
   // `click` is what the button does, guarded and drawn after.
   virtual void Button(TButton& button, std::function<void()> click) = 0;
+  // A text field the operator types into (the unit's serial number); its view writes what is
+  // typed into the model.
+  virtual void Edit(TEdit& edit) { (void)edit; }
 };
 
 // What the view does for the form.
@@ -90,6 +93,16 @@ class Form1ViewCore {
   std::function<std::string()> records_waiting;
   // Runs once the window's start-up (FormActivate) is done, before the first tick.
   std::function<void()> on_activated;
+  // Why the input chosen is refused (shown in the file line; the run stays where it was); empty:
+  // it is taken. Unset: every input is.
+  std::function<std::string(const std::string& path)> input_refusal;
+  // Why Start Upload does not start the unit (shown in the port line); empty: it starts. Unset:
+  // it always does.
+  std::function<std::string()> start_refusal;
+
+  // The unit's serial number field in the main panel: hidden unless the line asks for serials.
+  void ShowSerialField(bool shown);
+  TEdit& serial_field() { return serial_field_; }
 
   // In the window's top left corner: that COM1 is a virtual unit; empty: hidden.
   void SetVirtualUnitNote(const std::string& text);
@@ -98,13 +111,13 @@ class Form1ViewCore {
   static constexpr const char* kCaptureWhere = "CaptureWhere";
   static constexpr const char* kPortDevice = "PortDevice";
   static constexpr const char* kUploadFile = "UploadFile";
-  static constexpr const char* kLineWait = "LineWait";
   static constexpr const char* kLineStop = "LineStop";
   static constexpr const char* kVirtualUnit = "VirtualUnit";
   static constexpr const char* kRecordsWaiting = "RecordsWaiting";
+  static constexpr const char* kSerialLabel = "UnitSerialLabel";
+  static constexpr const char* kSerialField = "UnitSerial";
   const TLabel& capture_where() const { return capture_where_; }
   const TLabel& port_device() const { return port_device_; }
-  const TLabel& line_wait() const { return line_wait_; }
   const TButton& line_stop() const { return line_stop_; }
   const TLabel& virtual_unit() const { return virtual_unit_; }
   const TLabel& records_waiting_line() const { return records_waiting_; }
@@ -113,6 +126,8 @@ class Form1ViewCore {
   void Render();
   void ReportPortProblem(RunEnd before);
   void StopLineWait();
+  // The chooser closed with OK on an input that is refused: as if it had been cancelled.
+  void RefuseChosenInput();
   void UpdateCaptureWhere();
   void UpdatePortDevice();
   void UpdateUploadFile();
@@ -126,12 +141,12 @@ class Form1ViewCore {
   TLabel port_device_;     // the device of the selected COM port
   std::string described_port_;  // the port box text port_device_ was made for
   TLabel upload_file_;     // the file being sent
-  // While a line lost in the block transfer is waited for: what the window waits for, and the
-  // button that ends the wait.
-  TLabel line_wait_;
+  // While a line lost in the block transfer is waited for: the button that ends the wait.
   TButton line_stop_;
   TLabel virtual_unit_;    // the unit behind COM1 is a virtual one
   TLabel records_waiting_; // below the buttons: records the factory's server has not taken yet
+  TLabel serial_label_;    // "Unit S/N:" and the field the serial is typed or scanned into
+  TEdit serial_field_;
   bool activated_ = false;
   bool in_tick_ = false;
   bool in_close_event_ = false;

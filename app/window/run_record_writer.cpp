@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "app/window/unit_checks.h"
 #include "engine/states.h"
 #include "record/record_platform.h"
 #include "record/sha256.h"
@@ -50,12 +51,14 @@ void RunRecordWriter::Finished(const RunOutcome& o) {
   } catch (const std::exception& e) {
     if (form_.ShowError) form_.ShowError(e.what());
   }
+  if (checks_ != nullptr) checks_->CompleteRecord(s);
   const nlohmann::ordered_json record = RunRecord(s, o, RecordTimes{started_, std::chrono::system_clock::now()});
   try {
     if (file_ != nullptr) {
       file_->Append(record);
       if (appended) appended();
     }
+    if (checks_ != nullptr) checks_->Recorded(record);
   } catch (const std::exception& e) {
     // The run has ended; the operator must know its record is missing.
     if (form_.ShowError) form_.ShowError(e.what());

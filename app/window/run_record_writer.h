@@ -14,11 +14,16 @@
 
 namespace tvu {
 
+class UnitChecks;
+
 class RunRecordWriter : public RunEvents {
  public:
   // `device_for` names the device a COM number opens. `file` (--record) and `hook` (--on-record)
   // may each be missing.
   RunRecordWriter(TForm1& form, RecordFile* file, RecordHook* hook, std::function<std::string(int)> device_for);
+
+  // The serial and signature checks whose results go into each record (none: not checked).
+  void SetChecks(UnitChecks* checks) { checks_ = checks; }
 
   void StateEntered(State from, State to) override;
   void Finished(const RunOutcome& outcome) override;
@@ -30,6 +35,7 @@ class RunRecordWriter : public RunEvents {
   TForm1& form_;
   RecordFile* file_;
   RecordHook* hook_;
+  UnitChecks* checks_ = nullptr;
   std::function<std::string(int)> device_for_;
   std::chrono::system_clock::time_point started_ = std::chrono::system_clock::now();
   std::string input_;  // the input's absolute path, taken as the run started

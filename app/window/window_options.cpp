@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "firmware/image_origin.h"
+#include "station/serial_text.h"
 
 namespace tvu {
 
@@ -22,8 +23,14 @@ std::string WindowUsage(const WindowHost& host) {
       "  --forward URL         send each record on to the factory's database (postgresql://...) or an\n"
       "                        HTTP(S) receiver as it is written; needs --record FILE\n"
       "  --on-record-timeout SECONDS  stop an --on-record command still running after this long (default 30)\n"
+      "  --station PROFILE     open the station view for the line set up in PROFILE (a station profile)\n"
       "  --reconnect-within SECONDS  when the line is lost in the block transfer, wait this long for it\n"
       "                        to come back and go on (default 30; 0: the run ends at once)\n"
+      "  --require-signature KEY  take only an input signed with this minisign public key (a key file\n"
+      "                        or the key's base64 line)\n"
+      "  --signature FILE      the input's minisign signature (default: the input + .minisig)\n"
+      "  --ask-serial          ask for each unit's serial number (typed or scanned) before Start Upload\n"
+      "  --serial-pattern REGEX  take only serial numbers this ECMAScript expression matches whole\n"
       "  -V, --version         the program's version\n"
       "  -h, --help            this text\n";
   if (const std::string note = firmware::UnitImagesNote(); !note.empty()) {
@@ -56,6 +63,8 @@ bool ParseWindowOptions(const std::vector<std::string>& args, const WindowHost& 
     };
     if (name == "--data-dir") {
       if (!value(out.data_dir)) return false;
+    } else if (name == "--station") {
+      if (!value(out.station)) return false;
     } else if (name == "--record") {
       if (!value(out.record)) return false;
     } else if (name == "--on-record") {
@@ -81,6 +90,18 @@ bool ParseWindowOptions(const std::vector<std::string>& args, const WindowHost& 
         return false;
       }
       out.reconnect_within = static_cast<int>(seconds);
+    } else if (name == "--require-signature") {
+      if (!value(out.require_signature)) return false;
+    } else if (name == "--signature") {
+      if (!value(out.signature)) return false;
+    } else if (name == "--serial-pattern") {
+      if (!value(out.serial_pattern)) return false;
+      if (const std::string problem = SerialPatternProblem(out.serial_pattern); !problem.empty()) {
+        error = problem;
+        return false;
+      }
+    } else if (a == "--ask-serial") {
+      out.ask_serial = true;
     } else if (name == "--screenshot-dir") {
       if (!value(out.screenshot_dir)) return false;
     } else if (a == "--simulate" || a == "--simulate-jumpers") {

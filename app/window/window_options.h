@@ -23,6 +23,12 @@ struct WindowOptions {
   std::string forward;            // --forward URL: each record also to the factory's database or receiver
   double on_record_timeout = 30;  // --on-record-timeout SECONDS
   int reconnect_within = 30;      // --reconnect-within SECONDS: wait for a line lost in the block transfer
+  std::string require_signature;  // --require-signature KEY: only inputs signed with this minisign key
+  std::string signature;          // --signature FILE: the input's signature (default: the input + .minisig)
+  bool ask_serial = false;        // --ask-serial: the unit's serial number is asked before each unit
+  std::string serial_pattern;     // --serial-pattern REGEX: ... and must match this whole (asks for it too)
+  std::string station;            // --station PROFILE: open the station view with this profile (its path
+                                  // only: the view reads it with LoadStationProfile, station/station_profile.h)
 };
 
 // What the window program's host offers beyond the common options.

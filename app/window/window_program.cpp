@@ -3,7 +3,9 @@
 #include <chrono>
 #include <iostream>
 
+#include "app/window/form1_view_core.h"
 #include "app/window/run_record_writer.h"
+#include "app/window/unit_checks.h"
 
 namespace tvu {
 
@@ -23,6 +25,7 @@ WindowProgram::WindowProgram(const WindowOptions& options, CommDriver& driver,
     const ForwardTarget target = ParseForwardTarget(options.forward);
     forwarder_ = std::make_unique<RecordForwarder>(options.record, target, MakeRecordSink(target));
   }
+  checks_ = std::make_unique<UnitChecks>(options);
   form_ = std::make_unique<TForm1>(setup);
   if (!options.on_record.empty()) {
     hook_ = std::make_unique<RecordHook>(
@@ -38,8 +41,26 @@ WindowProgram::WindowProgram(const WindowOptions& options, CommDriver& driver,
   }
   if (record_file_ || hook_) {
     record_writer_ = std::make_unique<RunRecordWriter>(*form_, record_file_.get(), hook_.get(), std::move(device_for));
+    record_writer_->SetChecks(checks_.get());
     form_->ctx->events = record_writer_.get();
     if (forwarder_) record_writer_->appended = [this] { forwarder_->Wake(); };
+  }
+}
+
+void WindowProgram::AttachChecks(Form1ViewCore& view) {
+  UnitChecks& checks = *checks_;
+  if (checks.checks_signature()) {
+    view.input_refusal = [&checks](const std::string& path) { return checks.InputRefusal(path); };
+  }
+  if (checks.asks_serial()) {
+    view.ShowSerialField(true);
+    TForm1& form = *form_;
+    TEdit& field = view.serial_field();
+    view.start_refusal = [&checks, &form, &field] {
+      // A factory run has no input whose earlier flashes could be looked up.
+      return checks.StartRefusal(field.text, form.v.MainUpload ? form.v.InputFileName.str() : std::string(),
+                                 form.AskYesNo);
+    };
   }
 }
 

@@ -16,7 +16,9 @@
 
 namespace tvu {
 
+class Form1ViewCore;
 class RunRecordWriter;
+class UnitChecks;
 
 class WindowProgram {
  public:
@@ -27,6 +29,9 @@ class WindowProgram {
   WindowProgram& operator=(const WindowProgram&) = delete;
 
   TForm1& form() { return *form_; }
+  // The signature and serial checks the options ask for, on the view: the serial field shown
+  // when serials are asked for, a refused input or serial shown in the panel's status lines.
+  void AttachChecks(Form1ViewCore& view);
   // An --on-record command is set: its hooks are to be looked at now and then (PollHooks).
   bool HasHooks() const { return hook_ != nullptr; }
   // Takes the hooks that ended.
@@ -42,6 +47,7 @@ class WindowProgram {
  private:
   SystemClock clock_;
   std::unique_ptr<RecordFile> record_file_;
+  std::unique_ptr<UnitChecks> checks_;
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<RecordHook> hook_;
   std::unique_ptr<RunRecordWriter> record_writer_;

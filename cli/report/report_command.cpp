@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "report/report_figures.h"
 #include "cli/report/report_output.h"
+#include "report/record_files.h"
 #include "report/report_records.h"
 #include "report_db/database_figures.h"
 #include "cli/stop_signal.h"
@@ -47,6 +48,9 @@ int RunReportCommand(const ReportOptions& o) {
   filter.ports = o.ports;
   filter.hosts = o.hosts;
   filter.unit_serials = o.unit_serials;
+  for (const std::string& serial : o.unit_serials) {
+    if (serial.empty()) return Usage("--unit-serial takes a unit's serial number");
+  }
   if (o.files.size() == 1 && report::IsDatabaseAddress(o.files[0])) {
     // The factory's records table: the server counts, the same outputs follow.
     report::Figures figures;
@@ -62,7 +66,7 @@ int RunReportCommand(const ReportOptions& o) {
   }
   // Reading a year of records takes a while: Ctrl-C ends it, as it would a wait on standard input.
   InstallStopSignals(g_report_stop);
-  report::RecordSet records;
+  report::RecordSummary records;
   try {
     records = report::ReadRecordFiles(o.files, filter, &g_report_stop);
   } catch (const report::ReadingStopped& e) {
@@ -73,6 +77,7 @@ int RunReportCommand(const ReportOptions& o) {
   }
   if (g_report_stop) return Stopped();
   const report::Figures figures = report::ComputeFigures(records);
+  records = report::RecordSummary();  // its memory freed for the outputs
   if (g_report_stop) return Stopped();
   std::string title;
   for (const std::string& f : o.files) title += (title.empty() ? "" : ", ") + report::BaseName(f);

@@ -10,7 +10,8 @@ struct ReportOptions {
   std::vector<std::string> files;
   std::string since, until;         // a day (YYYY-MM-DD) or a time (YYYY-MM-DDTHH:MM[:SS][+HH:MM])
   std::vector<std::string> ports;
-  std::vector<std::string> hosts, unit_serials;
+  std::vector<std::string> hosts;         // the records' "host"
+  std::vector<std::string> unit_serials;  // the units' own serial numbers
   bool json = false;
   std::string html;                 // the page to write; empty: none
 };

@@ -55,6 +55,23 @@ nlohmann::ordered_json ReportJson(const Figures& f) {
   for (const HourBucket& h : f.per_hour) hours.push_back({{"start", h.label}, {"units", h.units}, {"units_per_hour", h.per_hour}});
   j["bucket_minutes"] = f.bucket_minutes;
   j["units_per_hour"] = hours;
+  j["working_seconds"] = f.working_seconds;
+  j["units_per_hour_working"] =
+      f.working_seconds > 0 ? nlohmann::ordered_json(std::round(WorkingRate(f) * 10) / 10) : nlohmann::ordered_json(nullptr);
+  auto text_or_null = [](const std::string& s) { return s.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s); };
+  j["failed_unit_count"] = f.failed_unit_count;
+  nlohmann::ordered_json failed = nlohmann::ordered_json::array();
+  for (const FailedUnit& u : f.failed_units) {
+    failed.push_back({{"port", u.port}, {"started", u.started}, {"unit_serial", text_or_null(u.unit_serial)},
+                      {"result", u.result}, {"message", text_or_null(u.message)}});
+  }
+  j["failed_units"] = failed;
+  nlohmann::ordered_json reflashed = nlohmann::ordered_json::array();
+  for (const ReflashedUnit& u : f.reflashed) {
+    reflashed.push_back({{"unit_serial", u.unit_serial}, {"successes", u.successes}, {"first_started", u.first_started},
+                         {"last_started", u.last_started}, {"ports", u.ports}});
+  }
+  j["reflashed_units"] = reflashed;
   j["lines_not_records"] = f.bad_line_count;
   nlohmann::ordered_json bad = nlohmann::ordered_json::array();
   for (const BadLine& b : f.bad_lines) bad.push_back({{"file", b.file}, {"line", b.line}, {"why", b.why}});

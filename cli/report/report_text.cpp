@@ -30,6 +30,9 @@ std::string Shown(const std::string& text) {
   return out;
 }
 
+// A terminal's screenful of each list; the JSON and the page hold more.
+constexpr std::size_t kUnitsListedInText = 20;
+
 std::string Fixed(double value, int decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -60,10 +63,29 @@ void TallyTable(std::ostream& out, const char* heading, const std::map<std::stri
 
 std::string Percent(double value) { return Fixed(value, 1) + " %"; }
 
+double WorkingRate(const Figures& f) {
+  return f.working_seconds > 0 ? static_cast<double>(f.all.units) * 3600 / static_cast<double>(f.working_seconds) : 0;
+}
+
+std::string DurationText(std::int64_t seconds) {
+  if (seconds >= 3600) return std::to_string(seconds / 3600) + " h " + std::to_string(seconds / 60 % 60) + " min";
+  if (seconds >= 60) return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+  return std::to_string(seconds) + " s";
+}
+
+std::string StartedSpan(const Figures& f) {
+  if (f.first_started == f.last_started) return "at " + f.first_started;
+  return "from " + f.first_started + " to " + f.last_started;
+}
+
 void PrintText(std::ostream& out, const Figures& f) {
   out << "Units: " << f.all.units << ", successes: " << f.all.successes << " (" << Percent(f.all.yield())
       << "), verified: " << f.all.verified << "\n";
-  if (f.all.units > 0) out << "From " << Shown(f.first_started) << " to " << Shown(f.last_started) << "\n";
+  if (f.all.units > 0) {
+    out << (f.first_started == f.last_started ? "At " + Shown(f.first_started)
+                                              : "From " + Shown(f.first_started) + " to " + Shown(f.last_started))
+        << "\n";
+  }
   if (!f.failures.empty()) {
     out << "Failures:";
     for (const auto& [result, n] : f.failures) out << " " << Shown(result) << " " << n;
@@ -72,6 +94,11 @@ void PrintText(std::ostream& out, const Figures& f) {
   if (f.all.units > 0) {
     out << "Time per unit: median " << Fixed(f.median_seconds, 1) << " s, slowest " << Fixed(f.slowest_seconds, 1)
         << " s (" << Shown(f.slowest_unit) << ")\n";
+  }
+  if (WorkingRate(f) > 0) {
+    out << "Units per hour while working: " << Fixed(WorkingRate(f), 1) << " (" << f.all.units
+        << (f.all.units == 1 ? " unit in " : " units in ") << DurationText(f.working_seconds)
+        << " with at least one unit being flashed)\n";
   }
   out << "\n";
   TallyTable(out, "port", f.by_port);
@@ -89,6 +116,36 @@ void PrintText(std::ostream& out, const Figures& f) {
   TallyTable(out, "day", f.by_day);
   for (const FlaggedPort& p : f.flagged) out << "\n" << Shown(p.warning) << " (" << p.why << ")";
   if (!f.flagged.empty()) out << "\n";
+  if (f.failed_unit_count > 0) {
+    const std::size_t shown = std::min<std::size_t>(kUnitsListedInText, f.failed_units.size());
+    out << "\nFailed units: " << f.failed_unit_count
+        << (static_cast<std::int64_t>(shown) < f.failed_unit_count ? " (the first " + std::to_string(shown) + ")" : "")
+        << "\n";
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < shown; ++i) width = std::max(width, Shown(f.failed_units[i].port).size());
+    for (std::size_t i = 0; i < shown; ++i) {
+      const FailedUnit& u = f.failed_units[i];
+      out << "  " << std::left << std::setw(static_cast<int>(width)) << Shown(u.port) << std::right << "  " << Shown(u.started)
+          << (u.unit_serial.empty() ? "" : "  S/N " + Shown(u.unit_serial)) << "  " << Shown(u.result)
+          << (u.message.empty() ? "" : ": " + Shown(u.message)) << "\n";
+    }
+    if (static_cast<std::int64_t>(shown) < f.failed_unit_count) {
+      out << "  ... and " << f.failed_unit_count - static_cast<std::int64_t>(shown) << " more (--json and --html list "
+          << f.failed_units.size() << ")\n";
+    }
+  }
+  if (!f.reflashed.empty()) {
+    const std::size_t shown = std::min(kUnitsListedInText, f.reflashed.size());
+    out << "\nUnits flashed more than once: " << f.reflashed.size() << "\n";
+    for (std::size_t i = 0; i < shown; ++i) {
+      const ReflashedUnit& u = f.reflashed[i];
+      std::string ports;
+      for (const std::string& p : u.ports) ports += (ports.empty() ? "" : ", ") + Shown(p);
+      out << "  S/N " << Shown(u.unit_serial) << ": " << u.successes << " successful runs, first "
+          << Shown(u.first_started) << ", last " << Shown(u.last_started) << ", on " << ports << "\n";
+    }
+    if (shown < f.reflashed.size()) out << "  ... and " << f.reflashed.size() - shown << " more (--json lists all)\n";
+  }
   if (f.bad_line_count > 0) {
     out << "\n" << f.bad_line_count << (f.bad_line_count == 1 ? " line is" : " lines are") << " not a record:\n";
     for (const BadLine& b : f.bad_lines) out << "  " << Shown(b.file) << ":" << b.line << ": " << b.why << "\n";

@@ -102,7 +102,7 @@ std::string RowChart(const std::vector<Bar>& bars, double max, const std::string
     const double w = plot_w * std::clamp(b.value / max, 0.0, 1.0);
     s += Text(left - 8, y + row * 0.65, b.label, "end");
     s += "<rect x=\"" + Num(left) + "\" y=\"" + Num(y + 4) + "\" width=\"" + Num(plot_w) + "\" height=\"" +
-         Num(row - 8) + "\" class=\"track\"/>";
+         Num(row - 8) + (b.rest_color.empty() ? std::string("\" class=\"track\"/>") : "\" fill=\"" + EscapeXml(b.rest_color) + "\"/>");
     s += "<rect x=\"" + Num(left) + "\" y=\"" + Num(y + 4) + "\" width=\"" + Num(w) + "\" height=\"" + Num(row - 8) +
          "\" fill=\"" + EscapeXml(b.color) + "\"><title>" + EscapeXml(b.label + ": " + b.value_text) + "</title></rect>";
     s += Text(left + plot_w + 8, y + row * 0.65, b.value_text, "start");

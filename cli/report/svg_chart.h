@@ -12,6 +12,7 @@ struct Bar {
   double value = 0;
   std::string value_text;  // shown at the bar's end
   std::string color;       // a CSS colour: "#2e7d32"
+  std::string rest_color;  // RowChart: the rest of the row in this colour (empty: a grey track)
 };
 
 // Text made safe for HTML and SVG, as element content and in quoted attributes.

@@ -28,8 +28,9 @@
 #include "station/station_figures.h"
 #include "cli/station/station_input.h"
 #include "cli/station/station_options.h"
+#include "cli/station/standard_input_lines.h"
 #include "station/station_port.h"
-#include "station/station_recorder.h"
+#include "station/station_run.h"
 #include "cli/station/terminal_width.h"
 #include "record/json_text.h"
 #include "cli/event_stream.h"
@@ -45,12 +46,15 @@
 namespace tvu {
 namespace {
 
-// Follows the ports: shows what they report and what the recorder keeps of each unit as its run
-// ends, before the next unit on that port starts.
-class Station : public StationListener, public StationNotes {
+// The command line's rendering of the station: what the ports report on its display, each
+// unit's record as a JSON line (--json) or at the end of its port's event stream (--events).
+class StationPrinter : public StationRunListener {
  public:
-  Station(StationDisplay& display, RecordFile* record, bool json, RecordSetup base)
-      : display_(display), recorder_(record, *this), json_(json), base_(std::move(base)) {}
+  StationPrinter(StationDisplay& display, bool json) : display_(display), json_(json) {}
+
+  void SetRun(StationRun* run) { run_ = run; }
+  // --events: the port's run told on its event stream, the unit's record at its end.
+  void SetEvents(StationPort& port, EventStream* events) { events_[&port] = events; }
 
   void PortEvent(const PortStatus& port, const std::string& text, bool lasting) override {
     display_.Event(port, text, lasting);
@@ -58,48 +62,31 @@ class Station : public StationListener, public StationNotes {
   void PortError(const PortStatus& port, const std::string& text) override { display_.Error(port, text); }
   void PortTrace(const PortStatus& port, const std::string& line) override { display_.Trace(port, line); }
 
-  void UnitEnded(StationPort& port, const RunOutcome& o) override {
-    RecordSetup setup = base_;
-    setup.port = port.setup().label;
-    SetRecordDevice(setup, port.line().Device());
-    const nlohmann::ordered_json r = recorder_.UnitEnded(port, o, setup);
-    // The record is in its file: the forwarder takes it from there.
-    if (forwarder_ != nullptr) forwarder_->Wake();
+  void UnitEnded(StationPort& port, const RunOutcome& o, const nlohmann::ordered_json& r,
+                 const std::string& result_line) override {
     if (json_) std::cout << JsonText(r) << std::endl;
     if (const auto e = events_.find(&port); e != events_.end()) e->second->End(r);
-    display_.Event(port.status(), ResultLine(o, "main"), true);
-    for (const std::string& line : LineTroubleHint(o, setup.device)) display_.Event(port.status(), line, true);
+    display_.Event(port.status(), result_line, true);
+    for (const std::string& line : LineTroubleHint(o, port.line().Device())) display_.Event(port.status(), line, true);
   }
 
   void RecordNotWritten(const PortStatus& port, const std::string& why) override { display_.Error(port, why); }
   void CableSuspect(const PortStatus& port) override { display_.Event(port, CableWarning(port.label), true); }
   void FiguresChanged(const std::string& line) override {
     std::string shown = line;
-    if (forwarder_ != nullptr) {
+    if (run_ != nullptr && run_->forwarding()) {
       // The floor sees at once when its records stop reaching the server.
-      const ForwardStatus status = forwarder_->Status();
-      if (!status.last_error.empty()) shown += "; " + WaitingLine(status, forwarder_->target());
+      const ForwardStatus status = run_->forward_status();
+      if (!status.last_error.empty()) shown += "; " + WaitingLine(status, run_->forwarder()->target());
     }
     display_.Figures(shown);
   }
 
-  bool any_failed() const { return recorder_.any_failed(); }
-  void SetHook(RecordHook* hook) { recorder_.SetHook(hook); }
-  void SetFigures(StationFigures* figures) { recorder_.SetFigures(figures); }
-  void SetForwarder(RecordForwarder* forwarder) { forwarder_ = forwarder; }
-  // --events: the port's run told on its event stream, the unit's record at its end.
-  void SetEvents(StationPort& port, EventStream* events) { events_[&port] = events; }
-  bool record_failed() const { return recorder_.record_failed(); }
-  const std::vector<std::string>& results(StationPort& port) { return recorder_.results(port); }
-  int resends(StationPort& port) { return recorder_.resends(port); }
-
  private:
   StationDisplay& display_;
-  StationRecorder recorder_;
-  RecordForwarder* forwarder_ = nullptr;
-  std::map<StationPort*, EventStream*> events_;
   bool json_;
-  RecordSetup base_;
+  StationRun* run_ = nullptr;
+  std::map<StationPort*, EventStream*> events_;
 };
 
 bool Usage(const std::string& text) {
@@ -118,7 +105,11 @@ bool CheckOptions(const StationOptions& o) {
   if (o.baud != 38400 && o.baud != 57600) return Usage("--baud must be 38400 or 57600");
   if (o.count < 0) return Usage("--count must be 0 (no end) or more");
   if (o.tick_ms < 1 || o.tick_ms > 1000) return Usage("--tick-ms must be 1 to 1000");
+  if (o.input.empty()) return Usage("give the input file, or a --profile that names its image");
   if (const std::string problem = InputFileProblem(o.input); !problem.empty()) return Usage(o.input + ": " + problem);
+  if (!o.serials.wanted() && (!o.serials.pattern.empty() || o.serials.allow_reflash)) {
+    return Usage("--serial-pattern and --allow-reflash are for serial numbers: give --ask-serial or --serials FILE");
+  }
   return true;
 }
 
@@ -153,11 +144,12 @@ std::vector<std::unique_ptr<ChosenPortLine>> OpenLines(const StationOptions& o, 
   return lines;
 }
 
-std::vector<std::unique_ptr<StationPort>> MakePorts(const StationOptions& o, const std::vector<std::string>& labels,
-                                                    const std::vector<std::unique_ptr<ChosenPortLine>>& lines,
-                                                    const std::string& data, const StationInput& input,
-                                                    Station& station) {
-  std::vector<std::unique_ptr<StationPort>> ports;
+// Each port's set-up: its label, its window logic in its own folder, its capture log and the
+// loop's messages.
+std::vector<StationPortSetup> PortSetups(const StationOptions& o, const std::vector<std::string>& labels,
+                                         const std::vector<std::unique_ptr<ChosenPortLine>>& lines,
+                                         const std::string& data) {
+  std::vector<StationPortSetup> setups;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     StationPortSetup setup;
     setup.label = labels[i];
@@ -172,77 +164,61 @@ std::vector<std::unique_ptr<StationPort>> MakePorts(const StationOptions& o, con
     setup.capture = common.capture;
     setup.verbose = common.verbose;
     setup.process_messages = [] { ProcessPendingEvents(); };
-    setup.block_file = input.block_file;
-    setup.baud = o.baud;
-    setup.count = o.count;
-    ports.push_back(std::make_unique<StationPort>(setup, *lines[i], station));
+    setups.push_back(std::move(setup));
   }
-  return ports;
+  return setups;
 }
 
 // Unit after unit on every port, one tick at a time, until each port is done or the station is
 // stopped; then the units in progress are ended as stopped.
-void RunPorts(const StationOptions& o, const std::vector<std::unique_ptr<StationPort>>& ports, StationDisplay& display,
-              StationFigures& figures, RecordHook* hook) {
-  std::vector<const PortStatus*> statuses;
-  for (const auto& p : ports) statuses.push_back(&p->status());
-  auto last_tick = StationFigures::Clock::now();
-  for (const auto& p : ports) p->Start();
+void RunPorts(const StationOptions& o, StationRun& run, StationDisplay& display) {
+  const std::vector<const PortStatus*> statuses = run.statuses();
+  run.Start();
   display.Show(statuses, true);
   RunTicks(std::chrono::milliseconds(o.tick_ms), [&] {
     if (g_stop_requested) return false;
-    if (hook) hook->Poll();
-    // A port waiting for its next unit is idle.
-    const auto now = StationFigures::Clock::now();
-    for (const auto& p : ports) {
-      if (p->status().phase == PortPhase::Waiting) figures.Idle(p->setup().label, now - last_tick);
-    }
-    last_tick = now;
-    bool all_done = true;
-    for (const auto& p : ports) {
-      p->Tick();
-      all_done = all_done && p->Done();
-    }
+    const bool more = run.Tick();
     display.Show(statuses);
-    return !all_done;
+    return more;
   });
-  for (const auto& p : ports) p->Stop();
+  run.Stop();
   display.Show(statuses, true);
   display.Finish();
 }
 
 // The table per port, the station's figures and the hook's count, to wherever output can still go.
-void PrintStationEnd(const StationOptions& o, const std::vector<std::unique_ptr<StationPort>>& ports,
-                     Station& station, const StationFigures& figures, RecordHook* hook) {
+void PrintStationEnd(const StationOptions& o, StationRun& run) {
   // Standard output carries JSON lines (records or events): the table goes to standard error.
   const bool quiet = o.common.quiet, json = (o.common.json || o.common.events) && !quiet;
   std::vector<PortSummary> summary;
-  for (const auto& p : ports) {
+  for (std::size_t i = 0; i < run.port_count(); ++i) {
+    const StationPort& p = run.port(i);
     PortSummary s;
-    s.label = p->status().label;
-    s.ok = p->status().ok;
-    s.failed = p->status().failed;
-    s.ms_per_block = p->MsPerBlock();
-    s.results = station.results(*p);
-    s.resends = station.resends(*p);
+    s.label = p.status().label;
+    s.ok = p.status().ok;
+    s.failed = p.status().failed;
+    s.ms_per_block = p.MsPerBlock();
+    s.results = run.results(i);
+    s.resends = run.resends(i);
     summary.push_back(std::move(s));
   }
   std::ostringstream table;
   if (!quiet && !json) table << "\n";
   PrintSummary(table, summary);
   // Why a port did not open, under the table that counts it failed.
-  for (const auto& p : ports) {
-    if (!p->open_problem().empty()) table << p->status().label << ": " << p->open_problem() << "\n";
+  for (std::size_t i = 0; i < run.port_count(); ++i) {
+    const StationPort& p = run.port(i);
+    if (!p.open_problem().empty()) table << p.status().label << ": " << p.open_problem() << "\n";
   }
   // --quiet keeps to the errors and the table.
   if (!quiet) {
     std::vector<std::string> port_labels;
-    for (const auto& p : ports) port_labels.push_back(p->setup().label);
+    for (std::size_t i = 0; i < run.port_count(); ++i) port_labels.push_back(run.port(i).setup().label);
     table << "\n";
-    PrintStationFigures(table, figures, port_labels, StationFigures::Clock::now());
+    PrintStationFigures(table, run.figures(), port_labels, StationFigures::Clock::now());
   }
-  if (hook) {
-    hook->Finish();
+  if (const RecordHook* hook = run.hook()) {
+    run.FinishHooks();
     table << "on-record: " << hook->started() << " run, " << hook->failed() << " failed" << std::endl;
   }
   WriteWhereItCanGo(json ? std::cerr : std::cout, table.str());
@@ -322,8 +298,13 @@ int RunStationCommand(const StationOptions& o) {
   if (const std::string changed = ChangedSinceCheckedRefusal(base, input.input_sha256); !changed.empty()) {
     return refuse_input(changed);
   }
+  if (!o.expected_sha256.empty() && input.input_sha256 != o.expected_sha256) {
+    return refuse_input("the image " + input_path + " has SHA-256 " + input.input_sha256 + ", not the " +
+                        o.expected_sha256 + " the profile names");
+  }
   base.input_sha256 = input.input_sha256;
   if (chatty) {
+    if (!o.profile_name.empty()) std::cout << "Station: " << o.profile_name << std::endl;
     if (!input.output_line.empty()) std::cout << input.output_line << std::endl;
     std::cout << "Block file: " << input.block_file << " (" << input.blocks << " blocks, checksum " << input.checksum
               << ")" << std::endl;
@@ -344,47 +325,59 @@ int RunStationCommand(const StationOptions& o) {
   std::ostream& shown = quiet ? nowhere : json ? std::cerr : std::cout;
   const bool terminal = !quiet && isatty(json ? STDERR_FILENO : STDOUT_FILENO) != 0;
   StationDisplay display(shown, std::cerr, terminal, terminal ? TerminalColumns() : 80);
-  Station station(display, record ? &*record : nullptr, o.common.json && !o.common.events && !quiet, base);
-  station.SetForwarder(forwarder.get());
-  std::unique_ptr<RecordHook> hook;
-  if (!o.common.on_record.empty()) {
-    hook = std::make_unique<RecordHook>(o.common.on_record, o.common.on_record_timeout, record ? record->path() : std::string(),
-                                        [&display](const std::string& label, const std::string& why) {
-                                          PortStatus unit;
-                                          unit.label = label;
-                                          display.Error(unit, "--on-record: " + why);
-                                        },
-                                        start_dir);
-    station.SetHook(hook.get());
-  }
+  StationPrinter printer(display, o.common.json && !o.common.events && !quiet);
+
+  StationRunSetup setup;
+  setup.block_file = input.block_file;
+  setup.baud = o.baud;
+  setup.count = o.count;
+  setup.record = record ? &*record : nullptr;
+  setup.record_base = base;
+  setup.forwarder = std::move(forwarder);
+  setup.on_record = o.common.on_record;
+  setup.on_record_timeout = o.common.on_record_timeout;
+  setup.serials = o.serials;
+  // --ask-serial: the lines typed (scanned, piped) on standard input, taken as they come.
+  StandardInputLines typed;
+  if (o.serials.ask) setup.serial_lines = [&typed](std::vector<std::string>& lines) { return typed.Poll(lines); };
+  setup.hook_directory = start_dir;
+  setup.ports = PortSetups(o, labels, lines, data);
+  for (const auto& line : lines) setup.lines.push_back(line.get());
+  setup.tick = std::chrono::milliseconds(o.tick_ms);
   // The ports end before their event streams do.
   std::vector<std::unique_ptr<EventStream>> events;
-  const std::vector<std::unique_ptr<StationPort>> ports = MakePorts(o, labels, lines, data, input, station);
+  // With serial numbers, the units flashed before are read from the record file first.
+  std::optional<StationRun> made;
+  try {
+    made.emplace(std::move(setup), printer);
+  } catch (const std::exception& e) {
+    return Usage(e.what()), kExitUsage;
+  }
+  StationRun& run = *made;
+  printer.SetRun(&run);
   // --events: a stream per port beside what the port's run tells the station, every event naming
   // its port; each unit's "begin" comes from its port's record setup.
-  std::vector<RecordSetup> event_setups(ports.size(), base);
+  std::vector<RecordSetup> event_setups(run.port_count(), base);
   if (o.common.events) {
-    for (std::size_t i = 0; i < ports.size(); ++i) {
-      StationPort& port = *ports[i];
+    for (std::size_t i = 0; i < run.port_count(); ++i) {
+      StationPort& port = run.port(i);
       event_setups[i].port = port.setup().label;
       event_setups[i].device = port.line().Device();
       auto stream = std::make_unique<EventStream>(std::cout, port.setup().label);
       stream->Prepare(&event_setups[i]);
       stream->SetNext(port.form().ctx->events);
       port.form().ctx->events = stream.get();
-      station.SetEvents(port, stream.get());
+      printer.SetEvents(port, stream.get());
       events.push_back(std::move(stream));
     }
   }
-  StationFigures figures(StationFigures::Clock::now());
-  station.SetFigures(&figures);
-  RunPorts(o, ports, display, figures, hook.get());
-  PrintStationEnd(o, ports, station, figures, hook.get());
-  if (forwarder) FinishForwarding(*forwarder, std::cerr);
+  RunPorts(o, run, display);
+  PrintStationEnd(o, run);
+  if (RecordForwarder* forwarding = run.forwarder()) FinishForwarding(*forwarding, std::cerr);
   // 130 says every finished unit is recorded: not so when a record is missing.
-  if (station.record_failed()) return kExitRunFailed;
+  if (run.record_failed()) return kExitRunFailed;
   if (g_stop_requested) return kExitStopped;
-  return station.any_failed() ? kExitRunFailed : kExitOk;
+  return run.any_failed() ? kExitRunFailed : kExitOk;
 }
 
 }  // namespace tvu

@@ -85,10 +85,35 @@ void StationDisplay::DrawLive() {
   out_ << std::flush;
 }
 
+std::chrono::steady_clock::time_point StationDisplay::Now() const {
+  return clock ? clock() : std::chrono::steady_clock::now();
+}
+
+void StationDisplay::PrintHeld(Resends& r) {
+  if (r.held.empty()) return;
+  out_ << r.held << std::endl;
+  r.held.clear();
+  r.told = Now();
+}
+
 void StationDisplay::Event(const PortStatus& port, const std::string& text, bool lasting) {
   const std::string line = port.label + " unit " + std::to_string(port.unit) + ": " + text;
   if (!terminal_) {
+    // A resend is the event that raised the port's count; its line carries the count so far, so
+    // the latest of a second stands for the others.
+    Resends& r = resends_[port.label];
+    const bool resend = !lasting && port.resends > 0 && (port.unit != r.unit || port.resends != r.seen);
+    r.unit = port.unit;
+    r.seen = port.resends;
+    const auto now = Now();
+    if (resend && now - r.told < std::chrono::seconds(1)) {
+      r.held = line;
+      return;
+    }
+    // What the port says next follows its resends, as they happened.
+    if (!resend) PrintHeld(r);
     out_ << line << std::endl;
+    if (resend) r.told = now;
     return;
   }
   if (!lasting) return;
@@ -119,7 +144,15 @@ void StationDisplay::Trace(const PortStatus& port, const std::string& line) {
 }
 
 void StationDisplay::Show(const std::vector<const PortStatus*>& ports, bool force) {
-  if (!terminal_) return;
+  if (!terminal_) {
+    // A resend held back is told once its second is over, if nothing else of its port came.
+    const auto now = Now();
+    for (auto& entry : resends_) {
+      Resends& r = entry.second;
+      if (!r.held.empty() && (force || now - r.told >= std::chrono::seconds(1))) PrintHeld(r);
+    }
+    return;
+  }
   const auto now = std::chrono::steady_clock::now();
   const std::size_t rows = ports.size() + (figures_.empty() ? 0 : 1);
   if (!force && drawn_ == rows && now - last_draw_ < std::chrono::milliseconds(100)) return;
@@ -144,6 +177,7 @@ void StationDisplay::Figures(const std::string& line) {
 }
 
 void StationDisplay::Finish() {
+  for (auto& entry : resends_) PrintHeld(entry.second);
   out_ << std::flush;
   drawn_ = 0;
 }

@@ -2,8 +2,11 @@
 // What a station shows while it works. On a terminal: one live line per port, redrawn in place
 // (port, unit number on that port, phase, block n of m with percent and rate, the last result,
 // units ok and failed so far), with the units' results and the errors scrolling above it.
-// Piped: one plain line per event, each beginning with the port, for logs and scripts.
+// Piped: one plain line per event, each beginning with the port, for logs and scripts; a port's
+// blocks sent again are told at most once a second, the latest with the count so far.
 #include <chrono>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -33,12 +36,24 @@ class StationDisplay {
 
   bool terminal() const { return terminal_; }
 
+  // The clock by which resends are told at most once a second (tests); unset: the steady clock.
+  std::function<std::chrono::steady_clock::time_point()> clock;
+
   // One port's live line.
   // At most `columns` characters (0: no limit): what matters least goes first (the last result,
   // the padding, the rate, the percent), the counts never.
   static std::string LiveLine(const PortStatus& port, int label_width, int columns = 0);
 
  private:
+  // A port's resends while its lines go to a log: a unit on a bad cable sends thousands.
+  struct Resends {
+    int unit = 0;
+    int seen = 0;                  // the port's count at its last event
+    std::string held;              // the latest resend not printed yet
+    std::chrono::steady_clock::time_point told{};  // when one was last printed
+  };
+  std::chrono::steady_clock::time_point Now() const;
+  void PrintHeld(Resends& r);
   void ClearLive();
   void DrawLive();
   std::ostream& out_;
@@ -49,6 +64,7 @@ class StationDisplay {
   std::string figures_;             // the station's line below the ports' on a terminal
   std::size_t drawn_ = 0;           // how many are on the screen below the scrolling part
   std::chrono::steady_clock::time_point last_draw_{};
+  std::map<std::string, Resends> resends_;  // by port label
 };
 
 // The table printed when the station ends.

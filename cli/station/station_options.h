@@ -1,10 +1,12 @@
 #pragma once
 // tvuflash station: several units on several ports at once, one window logic per port, all on
 // one event loop in one process.
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "station/serial_rule.h"
 
 namespace tvu {
 
@@ -23,6 +25,13 @@ struct StationOptions {
   int baud = 38400;
   int count = 1;                 // units per port; 0: until Ctrl-C
   int tick_ms = 50;              // the timer's period; shorter only against a virtual unit without pacing
+  // --profile FILE: the line's set-up; the options given on the command line (their long names,
+  // "--count", and "input") override its keys.
+  std::string profile;
+  std::set<std::string> given;
+  std::string profile_name;      // the profile's "name"
+  std::string expected_sha256;   // the image must have this SHA-256 (empty: not checked)
+  SerialRule serials;            // how each unit's serial number is had
 };
 
 int RunStationCommand(const StationOptions& o);

@@ -98,6 +98,29 @@ TEST(WindowOptions, BothHostsTakeTheSameWaitForALostLine) {
   }
 }
 
+// --station PROFILE on both hosts: the path is kept as given, beside the options that override
+// the profile's keys; the profile itself is read by the station view.
+TEST(WindowOptions, BothHostsTakeAStationProfileBesideTheOptionsThatOverrideIt) {
+  for (const WindowHost& host : {kToolkitHost, kPlainHost}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--station", "lines/line 3.json", "--record", "b.jsonl"},
+          std::vector<std::string>{"--record=b.jsonl", "--station=lines/line 3.json"}}) {
+      WindowOptions o;
+      std::string error;
+      bool help = false;
+      ASSERT_TRUE(ParseWindowOptions(args, host, o, error, help)) << error;
+      EXPECT_EQ(o.station, "lines/line 3.json");
+      EXPECT_EQ(o.record, "b.jsonl");
+    }
+    WindowOptions o;
+    std::string error;
+    bool help = false;
+    EXPECT_FALSE(ParseWindowOptions({"--station"}, host, o, error, help));
+    EXPECT_EQ(error, "--station needs a value");
+    EXPECT_NE(WindowUsage(host).find("--station PROFILE"), std::string::npos);
+  }
+}
+
 // The usage names what the host takes: --simulate only where a virtual unit can be started.
 TEST(WindowOptions, UsageNamesWhatTheHostTakes) {
   const std::string with_pty = WindowUsage(kToolkitHost), without = WindowUsage(kPlainHost);

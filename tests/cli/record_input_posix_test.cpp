@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/file_error.h"
+#include "report/record_files.h"
 #include "report/report_records.h"
 
 namespace tvu::report {

@@ -60,6 +60,60 @@ TEST(StationDisplayPiped, PrintsEveryEventAsOneLineBeginningWithThePortAndNoEsca
   EXPECT_EQ(err.str(), "error: COM3: cannot write\n");
 }
 
+// Piped, a port's resends are told at most once a second: the latest of the second, with its
+// count so far, once the second is over or before the port's next other line; each port on its
+// own, and the held one at the end.
+TEST(StationDisplayPiped, TellsAPortsResendsAtMostOnceASecond) {
+  std::ostringstream out, err;
+  StationDisplay d(out, err, false, 80);
+  auto t = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  d.clock = [&t] { return t; };
+  PortStatus a = Sending("COM3"), b = Sending("COM4");
+  auto resend = [&d](PortStatus& p, int block) {
+    ++p.resends;
+    d.Event(p, "block " + std::to_string(block) + " sent again (no answer), " + std::to_string(p.resends) +
+                   " resends so far", false);
+  };
+  for (int n = 300; n < 340; ++n, t += std::chrono::milliseconds(50)) resend(a, n);  // 2 s of resends
+  resend(b, 7);
+  // COM3's latest (block 339) is held until its second is over.
+  EXPECT_EQ(out.str(),
+            "COM3 unit 2: block 300 sent again (no answer), 1 resends so far\n"
+            "COM3 unit 2: block 320 sent again (no answer), 21 resends so far\n"
+            "COM4 unit 2: block 7 sent again (no answer), 1 resends so far\n");
+  d.Show({&a, &b});
+  t += std::chrono::seconds(1);
+  d.Show({&a, &b});
+  resend(a, 400);
+  d.Event(a, "block 500 of 2112 (23%), 19.9 blocks/s", false);
+  resend(a, 501);
+  t += std::chrono::milliseconds(100);
+  resend(a, 502);
+  d.Finish();
+  EXPECT_EQ(out.str(),
+            "COM3 unit 2: block 300 sent again (no answer), 1 resends so far\n"
+            "COM3 unit 2: block 320 sent again (no answer), 21 resends so far\n"
+            "COM4 unit 2: block 7 sent again (no answer), 1 resends so far\n"
+            "COM3 unit 2: block 339 sent again (no answer), 40 resends so far\n"
+            "COM3 unit 2: block 400 sent again (no answer), 41 resends so far\n"
+            "COM3 unit 2: block 500 of 2112 (23%), 19.9 blocks/s\n"
+            "COM3 unit 2: block 502 sent again (no answer), 43 resends so far\n");
+  // A unit's result, with its count, is not held back.
+  std::ostringstream out2;
+  StationDisplay d2(out2, err, false, 80);
+  d2.clock = d.clock;
+  PortStatus c = Sending("COM5");
+  c.resends = 1;
+  d2.Event(c, "block 1 sent again (no answer), 1 resends so far", false);
+  c.resends = 2;
+  d2.Event(c, "block 1 sent again (no answer), 2 resends so far", false);
+  d2.Event(c, "FAILED (timeout)", true);
+  EXPECT_EQ(out2.str(),
+            "COM5 unit 2: block 1 sent again (no answer), 1 resends so far\n"
+            "COM5 unit 2: block 1 sent again (no answer), 2 resends so far\n"
+            "COM5 unit 2: FAILED (timeout)\n");
+}
+
 TEST(StationDisplayTerminal, RedrawsOneLinePerPortInPlaceAndScrollsOnlyLastingEvents) {
   std::ostringstream out, err;
   StationDisplay d(out, err, true, 200);

@@ -91,6 +91,49 @@ TEST(WindowPrinter, WaitsAndResendsArePrintedInAScript) {
                               }));
 }
 
+// The application is asked up to three times, each with its own wait: a script reads the wait
+// once; a wait after another line is told again.
+TEST(WindowPrinter, AWaitAskedAgainAtOnceIsPrintedOnce) {
+  std::ostringstream out;
+  WindowPrinter p(out, /*terminal=*/false);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int s = 1; s <= 5; ++s) p.Waiting(Wait::Version, s, 5);
+  }
+  p.HistoryAdd("Unit software version: 1.01");
+  p.Flush();
+  for (int s = 1; s <= 5; ++s) p.Waiting(Wait::Version, s, 5);
+  p.Finish();
+  EXPECT_EQ(Lines(out.str()), (std::vector<std::string>{"  waiting for SWR= (1 s of 5 s)", "  Unit software version: 1.01",
+                                                        "  waiting for SWR= (1 s of 5 s)"}));
+}
+
+// The command line says one estimate of an upload: the time this program's transfer takes (the
+// window's "about 2.5 minutes" is the form's formula); a conversion alone says the count, as its
+// own line of times follows, and a check that uploads nothing says nothing of an upload.
+TEST(WindowPrinter, UploadSizeSaysOneEstimateOrNone) {
+  struct Case {
+    UploadSizeShown shown;
+    unsigned baud;
+    bool fast;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {UploadSizeShown::CountAndTime, 38400, false, {"Upload will be 2112 blocks, expected time 1:51"}},
+      {UploadSizeShown::CountAndTime, 57600, true, {"Upload will be 2112 blocks, expected time 1:02"}},
+      {UploadSizeShown::Count, 38400, false, {"Upload will be 2112 blocks"}},
+      {UploadSizeShown::Nothing, 38400, false, {}},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    WindowPrinter p(out, /*terminal=*/false);
+    p.SetUploadSizeShown(c.shown);
+    p.PanelShown(Panel::Main);
+    p.UploadSize(2112, c.baud, c.fast);
+    p.Flush();
+    EXPECT_EQ(Lines(out.str()), c.lines) << static_cast<int>(c.shown) << " " << c.baud << " " << c.fast;
+  }
+}
+
 // The command's own words stand in for what the window asks of its operator; what the command
 // does itself is not printed.
 TEST(WindowPrinter, OwnWordsReplaceTheWindowsPrompts) {

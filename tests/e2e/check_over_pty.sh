@@ -42,6 +42,8 @@ cat "$work/same.out"
 [ "$rc" -eq 0 ] || fail "check of the uploaded file: exit status $rc"
 grep -q '^Unit software version: 1.01$' "$work/same.out" || fail "no unit version"
 grep -q '^Result: success, verified: Checksums match' "$work/same.out" || fail "no match"
+# Nothing is uploaded: nothing is said of an upload's size or time.
+! grep -q "^Upload will be" "$work/same.out" || fail "check speaks of an upload: $(grep '^Upload will be' "$work/same.out")"
 # Nothing but the two questions went to the unit.
 sent=$(grep -a '\[out\]' "$work/Capture.txt" | tr -d '\r' | sed 's/.*\[out\]//' | sort -u)
 [ "$sent" = "<0000/FCS?[cr]"$'\n'"<0000/SWR?[cr]" ] || fail "the check sent more than SWR? and FCS?: $sent"
@@ -68,12 +70,14 @@ grep -q "100 blocks accepted" "$work/sim.err" || fail "the unit took blocks from
 # A unit that runs no application (the boot block after power-up ignores the questions).
 start_sim --no-pacing
 set +e
-"$tvuflash" check "$work/fw.h86" --port "$work/unit" --data-dir "$work" --quiet > "$work/none.out" 2>&1
+"$tvuflash" check "$work/fw.h86" --port "$work/unit" --data-dir "$work" > "$work/none.out" 2>&1
 rc=$?
 set -e
 cat "$work/none.out"
 [ "$rc" -eq 1 ] || fail "check without an answer: exit status $rc, expected 1"
 grep -q '^Result: timeout: No answer from the unit' "$work/none.out" || fail "no time-out result"
+# The application is asked three times; the wait is told once.
+[ "$(grep -c '^  waiting for SWR=' "$work/none.out")" -eq 1 ] || fail "the wait is not told once"
 stop_sim
 
 # --simulate: the virtual unit holds the file's firmware and answers as the unit above did.

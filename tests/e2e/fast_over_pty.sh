@@ -53,7 +53,10 @@ took=$(sed -nE 's/^Upload time was ([0-9]+):([0-9]+) minutes$/\1 \2/p' "$work/ou
 awk -v m="$model" -v t="$took" 'BEGIN { split(m, a, " "); split(t, b, " "); e = a[1] * 60 + a[2]; s = b[1] * 60 + b[2]
   printf("model %d s, measured %d s\n", e, s); exit (e > s * 1.1 || e < s * 0.9) }' ||
   fail "the --fast estimate is not within 10 % of the upload time"
-grep -q "^Upload will be [0-9]* blocks, about 1 minute$" "$work/out.txt" || fail "the --fast estimate shown: $(grep '^Upload will' "$work/out.txt")"
+# Before the upload the command says that same figure, and no other.
+shown=$(sed -nE 's/^Upload will be [0-9]+ blocks, expected time ([0-9]+):([0-9]+)$/\1 \2/p' "$work/out.txt")
+[ "$(echo "$shown" | sed 's/ 0*/ /')" = "$(echo "$model" | sed 's/ 0*/ /')" ] ||
+  fail "the --fast estimate shown: $(grep '^Upload will' "$work/out.txt"), the model's: $model"
 stop_sim
 cmp "$work/flash.bin" "$work/fw.BIN" || fail "the unit's flash differs from the image"
 grep -q " 0 blocks unasked" "$work/sim.err" || fail "blocks went out unasked: $(tail -1 "$work/sim.err")"

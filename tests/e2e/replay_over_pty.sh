@@ -3,7 +3,8 @@
 # time-out, unexpected line, a resend, factory, a line that drops and comes back) the program's
 # capture log against tvuflash-sim is replayed by tvuflash-sim --replay, and the program must end
 # the same way, having sent the same requests, in the same order, as its new capture log shows. A
-# program that asks otherwise than the capture is told the line where they part. A file that is no
+# program that asks otherwise than the capture is told the line where they part. The replay ends by
+# itself, with status 0 once the capture is played to its end, 1 at a departure. A file that is no
 # capture log (a device, a named pipe, a folder) is refused at once.
 # Usage: replay_over_pty.sh TVUFLASH TVUFLASH_SIM
 set -uo pipefail
@@ -28,6 +29,14 @@ start_sim() {  # start_sim LINK OPTIONS...: a unit behind LINK, its log in LINK.
 }
 stop_sim() {  # stop_sim: ends the last unit started; its exit status in $sim_rc
   kill "$sim_pid"; wait "$sim_pid"; sim_rc=$?
+}
+await_replay() {  # await_replay: a replay ends by itself (124: it did not within 30 s); its status in $sim_rc
+  for _ in $(seq 300); do kill -0 "$sim_pid" 2> /dev/null || break; sleep 0.1; done
+  if kill -0 "$sim_pid" 2> /dev/null; then
+    kill "$sim_pid"; wait "$sim_pid"; sim_rc=124
+  else
+    wait "$sim_pid"; sim_rc=$?
+  fi
 }
 exchange() {  # exchange LOG: what the program sent, without the times (how the unit's text was cut
   # into reads depends on the machine's load, so the "[in]" lines may differ in how they are split)
@@ -56,9 +65,11 @@ run() {
   "$tvuflash" "${args[@]}" --port "$work/$name/replay" --capture --data-dir "$work/$name/replayed" \
     > "$work/$name/replayed.out" 2>&1
   local replay_rc=$?
-  stop_sim
+  await_replay
   [ "$replay_rc" -eq "$rc" ] || show_fail "$work/$name/replayed.out" "$name: exit status $replay_rc replayed, $rc captured"
   [ "$sim_rc" -eq 0 ] || show_fail "$work/$name/replay.err" "$name: the replay ended with status $sim_rc"
+  grep -q "^\[replay\] the capture is played to its end$" "$work/$name/replay.err" ||
+    show_fail "$work/$name/replay.err" "$name: the replay did not end as the capture did"
   local want got
   want=$(grep "^Result: " "$work/$name/captured.out") got=$(grep "^Result: " "$work/$name/replayed.out")
   [ -n "$want" ] && [ "$got" = "$want" ] || fail "$name: replayed '$got', captured '$want'"
@@ -108,8 +119,9 @@ hexfile 7 > "$work/other.h86"
 start_sim "$work/depart" --replay "$work/success/captured/Capture.txt"
 "$tvuflash" upload "$work/other.h86" --port "$work/depart" --give-up-after 2 > "$work/depart.out" 2>&1
 rc=$?
-stop_sim
-[ "$rc" -eq 1 ] || show_fail "$work/depart.out" "departing program: exit status $rc, expected 1 (a time-out)"
+await_replay
+# The replay ends at the departure: the program finds its line gone.
+[ "$rc" -eq 1 ] || show_fail "$work/depart.out" "departing program: exit status $rc, expected 1"
 [ "$sim_rc" -eq 1 ] || show_fail "$work/depart.err" "the replay of a departing program ended with status $sim_rc, expected 1"
 line=$(grep -an "UPLOAD DONE" "$work/success/captured/Capture.txt" | cut -d: -f1)
 grep -q "^\[replay\] the program departs from the capture at line $line: the capture has \"UPLOAD DONE\[cr\]\"" \

@@ -81,6 +81,25 @@ next=$(date -d "$day + 1 day" +%F)
   > /dev/null || fail "--since and --until the records' day"
 "$tvuflash" report "${files[@]}" --since soon > /dev/null 2>&1; rc=$?
 [ "$rc" -eq 2 ] || fail "--since soon: exit status $rc, expected 2"
+# --host and --unit-serial, each given more than once, with --port; an empty serial is refused.
+printf '%s\n' '{"host":"a","port":"COM3","result":"success","started":"2026-12-22T09:00:00Z","unit_serial":"SN1"}' \
+  '{"host":"a","port":"COM4","result":"timeout","started":"2026-12-22T09:05:00Z","unit_serial":"SN1"}' \
+  '{"host":"b","port":"COM3","result":"success","started":"2026-12-22T09:10:00Z","unit_serial":"SN1"}' \
+  '{"host":"b","port":"COM3","result":"success","started":"2026-12-22T09:20:00Z","unit_serial":"SN2"}' \
+  '{"host":"c","port":"COM3","result":"success","started":"2026-12-22T09:30:00Z","unit_serial":null}' > "$work/sn.jsonl"
+"$tvuflash" report "$work/sn.jsonl" --unit-serial SN1 --json > "$work/sn.json" || fail "--unit-serial SN1"
+jq -e '.units == 3 and .failed_unit_count == 1 and .failed_units[0].port == "a:COM4" and
+       .reflashed_units == [{"unit_serial":"SN1","successes":2,"first_started":"2026-12-22T09:00:00+00:00",
+                             "last_started":"2026-12-22T09:10:00+00:00","ports":["a:COM3","b:COM3"]}]' \
+  "$work/sn.json" > /dev/null || show_fail "$work/sn.json" "--unit-serial SN1: its runs"
+"$tvuflash" report "$work/sn.jsonl" --host a --host c --json | jq -e '.units == 3' > /dev/null || fail "--host a --host c"
+"$tvuflash" report "$work/sn.jsonl" --unit-serial SN1 --unit-serial SN2 --host b --port COM3 --json |
+  jq -e '.units == 2' > /dev/null || fail "--unit-serial twice with --host and --port"
+"$tvuflash" report "$work/sn.jsonl" --unit-serial SN1 > "$work/sn.txt" || fail "--unit-serial SN1, text"
+grep -q "^  S/N SN1: 2 successful runs, first 2026-12-22T09:00:00+00:00, last 2026-12-22T09:10:00+00:00, on a:COM3, b:COM3$" \
+  "$work/sn.txt" || show_fail "$work/sn.txt" "text: SN1 is not listed as flashed more than once"
+"$tvuflash" report "$work/sn.jsonl" --unit-serial '' > /dev/null 2>&1; rc=$?
+[ "$rc" -eq 2 ] || fail "--unit-serial '': exit status $rc, expected 2"
 "$tvuflash" report "$work/none.jsonl" > /dev/null 2>&1; rc=$?
 [ "$rc" -eq 2 ] || fail "a record file that is not there: exit status $rc, expected 2"
 

@@ -60,11 +60,15 @@ TEST_F(LineLost, DuringTheTransferTheRunEndsOnceWithWhereItStood) {
   f.Tick();
   const std::string message = "Port lost on Com 1 at block 3 of 10: the unit has no working firmware";
   EXPECT_EQ(f.v.RunState, State::Idle);
-  EXPECT_EQ(f.ui.Label12.caption, message);
-  EXPECT_EQ(f.ui.Label12.font.color, kRed);
-  EXPECT_TRUE(f.ui.Label2.caption.empty());  // no "Sending block 3 of 10" left behind
+  // The progress line says the end in place of "Sending block 3 of 10" (the port line above
+  // does not say it again), the prompt line the next step in place of the warning of an upload
+  // under way.
+  EXPECT_EQ(f.ui.Label2.caption, message);
+  EXPECT_EQ(f.ui.Label2.font.color, kRed);
+  EXPECT_EQ(f.ui.Label12.caption, "");
   EXPECT_TRUE(f.ui.BtnBackToStart.visible);
-  EXPECT_TRUE(f.ui.Label10.caption.empty());  // no warning of an upload under way
+  EXPECT_TRUE(f.ui.BtnRepeatUpload.visible);
+  EXPECT_EQ(f.ui.Label10.caption, "Check the cable, switch the unit off and on again, then click <Repeat Upload>");
   EXPECT_FALSE(f.v.BlockFile.IsOpen());
   EXPECT_EQ(f.v.Outcome.end, RunEnd::PortLost);
   EXPECT_FALSE(f.v.Outcome.succeeded());
@@ -152,7 +156,7 @@ TEST_P(LineLostIn, StateSaysWhatTheUnitHasLeft) {
   EXPECT_EQ(f.v.RunState, State::Idle);
   EXPECT_EQ(f.v.Outcome.end, RunEnd::PortLost);
   if (p.main_upload) {
-    EXPECT_EQ(f.ui.Label12.caption, p.message);
+    EXPECT_EQ(f.ui.Label2.caption, p.message);
   } else {
     ASSERT_FALSE(f.ui.FUpHist.lines.empty());
     EXPECT_EQ(f.ui.FUpHist.lines.back(), p.message);

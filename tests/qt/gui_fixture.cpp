@@ -85,6 +85,7 @@ void GuiFixture::Make() {
   o.on_record = hook_;
   o.reconnect_within = reconnect_;
   o.program_path = root_.filePath("bin/tvuflash-gui").toStdString();
+  if (set_options_) set_options_(o);
   program_ = std::make_unique<gui::GuiProgram>(o);
   program_->window().error_box = [this](const std::string& m) { errors.push_back(m); };
 }
@@ -107,6 +108,12 @@ void GuiFixture::UseRecord(const std::string& path, const std::string& hook) {
 
 void GuiFixture::UseReconnect(int seconds) {
   reconnect_ = seconds;
+  program_.reset();
+  Make();
+}
+
+void GuiFixture::UseOptions(std::function<void(gui::GuiOptions&)> set) {
+  set_options_ = std::move(set);
   program_.reset();
   Make();
 }

@@ -47,6 +47,8 @@ class GuiFixture {
   void UseRecord(const std::string& path, const std::string& hook = {});
   // Makes the program again with --reconnect-within `seconds` (before Start).
   void UseReconnect(int seconds);
+  // Makes the program again with the options `set` changes (before Start).
+  void UseOptions(std::function<void(gui::GuiOptions&)> set);
 
   QPushButton* Button(const std::string& name);
   QLabel* Label(const std::string& name);
@@ -73,6 +75,7 @@ class GuiFixture {
   std::string record_;
   std::string hook_;
   int reconnect_ = 0;
+  std::function<void(gui::GuiOptions&)> set_options_;
   QString old_cwd_;
   std::vector<std::pair<const char*, QByteArray>> old_env_;
   std::unique_ptr<gui::GuiProgram> program_;

@@ -1,6 +1,6 @@
 // The window when the line goes away during the block transfer and the program waits for it
-// (--reconnect-within): the upload panel says so with a Stop button; the upload goes on when the
-// line is back, and Stop ends the run as a lost line.
+// (--reconnect-within): the upload panel says so as its largest text, with a Stop button; the
+// upload goes on when the line is back, and Stop ends the run as a lost line.
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +10,7 @@
 #include "qt/form1_window.h"
 #include "qt/form2_dialog.h"
 #include "tests/qt/gui_fixture.h"
+#include "tests/qt/largest_text.h"
 #include "tests/qt/test_registry.h"
 
 namespace tvu::gui_test {
@@ -50,12 +51,15 @@ class LineBackTest : public QObject {
     f.program().DropVirtualLine(40, 1.0);
     const QString started = StartUpload(f, 2100);
     QVERIFY2(started.isEmpty(), qPrintable(started));
-    QLabel* wait = f.window().LineWaitLabel();
-    QTRY_VERIFY_WITH_TIMEOUT(wait->isVisible(), 20000);
-    QVERIFY2(wait->text().startsWith("Line to the unit lost: waiting for it to come back ("), qPrintable(wait->text()));
-    QVERIFY(f.window().LineStopButton()->isVisible());
+    // The wait is the upload panel's largest text, where the block line was.
+    QLabel* wait = f.Label("Label2");
+    QTRY_VERIFY_WITH_TIMEOUT(f.window().LineStopButton()->isVisible(), 20000);
+    QTest::qWait(60);  // drawn
+    QVERIFY2(wait->text().startsWith("Line to the unit lost at block 40 of 2100: waiting for it to come back ("),
+             qPrintable(wait->text()));
+    QVERIFY(wait->toolTip().isEmpty());  // not cut
+    QCOMPARE(LargestText(f.window().Widget("MainBox")), wait);
     QTRY_VERIFY_WITH_TIMEOUT(f.form().v.RunState == State::Idle, 30000);
-    QVERIFY(!wait->isVisible());
     QVERIFY(!f.window().LineStopButton()->isVisible());
     // A resumed upload proves itself: the unit is asked for its checksum.
     QVERIFY2(f.form().v.Outcome.end == RunEnd::ChecksumsMatch, f.form().v.Outcome.message.c_str());
@@ -74,10 +78,12 @@ class LineBackTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(f.form().v.RunState == State::Idle, 5000);
     QVERIFY(f.form().v.Outcome.end == RunEnd::PortLost);
     QCOMPARE(f.form().v.Outcome.reconnects, 0);
-    const QString text = f.Label("Label12")->text();
+    QTest::qWait(60);  // drawn
+    const QString text = f.Label("Label2")->text();
     QVERIFY2(text.startsWith("Port lost on Com 1 at block ") && text.endsWith(" of 2100: the unit has no working firmware"),
              qPrintable(text));
-    QVERIFY(!f.window().LineWaitLabel()->isVisible());
+    QCOMPARE(LargestText(f.window().Widget("MainBox")), f.Label("Label2"));
+    QVERIFY(f.Button("BtnRepeatUpload")->isVisible());
     QVERIFY(!f.window().LineStopButton()->isVisible());
   }
 };

@@ -1,5 +1,6 @@
 // The window when the line goes away during the block transfer: the virtual unit's pseudo-terminal
-// closes, the window says where the upload stopped and that the unit has no working firmware.
+// closes, the window says where the upload stopped and that the unit has no working firmware, as
+// the upload panel's largest text with the next step, and Repeat Upload opens the port again.
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include "qt/form2_dialog.h"
 #include "sim/pty_unit.h"
 #include "tests/qt/gui_fixture.h"
+#include "tests/qt/largest_text.h"
 #include "tests/qt/test_registry.h"
 
 namespace tvu::gui_test {
@@ -43,16 +45,34 @@ class LineLostTest : public QObject {
     f.program().StartVirtualUnit(false, false);
     QTRY_VERIFY_WITH_TIMEOUT(f.form().v.RunState == State::Idle, 5000);
 
-    const QString text = f.Label("Label12")->text();
-    // Shown whole, not cut to fit.
+    QTest::qWait(100);  // drawn
+    // The end is the upload panel's largest text, shown whole, not cut to fit, with the next step
+    // below it; the port line above does not say it again.
+    QLabel* end = f.Label("Label2");
+    const QString text = end->text();
     QVERIFY2(text.startsWith("Port lost on Com 1 at block ") && text.endsWith(" of 400: the unit has no working firmware"),
              qPrintable(text));
-    QCOMPARE(f.Label("Label12")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QVERIFY(f.Label("Label2")->text().isEmpty());
-    QVERIFY(f.Label("Label10")->text().isEmpty());
+    QCOMPARE(end->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QVERIFY(end->toolTip().isEmpty());  // not cut
+    QVERIFY(f.Label("Label12")->text().isEmpty());
+    QCOMPARE(LargestText(f.window().Widget("MainBox")), end);
+    QCOMPARE(f.Label("Label10")->text(), QString("Check the cable, switch the unit off and on again, then click <Repeat Upload>"));
+    QVERIFY(f.Label("Label10")->isVisible());
     QVERIFY(f.Button("BtnBackToStart")->isVisible());
     QVERIFY2(f.errors.empty(), f.errors.empty() ? "" : f.errors.front().c_str());
     QVERIFY(f.form().v.Outcome.end == RunEnd::PortLost);
+
+    // The unit is back (on a new device under the same COM number): Repeat Upload opens the port
+    // again and the same file goes to it.
+    QVERIFY(f.Button("BtnRepeatUpload")->isVisible());
+    QVERIFY(f.Click("BtnRepeatUpload"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.Button("BtnStartRun")->isVisible() && f.form().v.RunState == State::Idle, 20000);
+    QVERIFY(f.form().Serial1->Open());
+    QVERIFY(f.Label("Label2")->text().isEmpty());
+    QVERIFY(f.Click("BtnStartRun"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.form().v.Outcome.end != RunEnd::None, 60000);
+    QVERIFY2(f.form().v.Outcome.end == RunEnd::Completed, f.form().v.Outcome.message.c_str());
+    QCOMPARE(f.form().v.BlockNumber, 400);
   }
 };
 

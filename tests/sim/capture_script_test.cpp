@@ -197,5 +197,51 @@ TEST(ReplayUnit, ALostLineDropsForItsGapAndTheTextAfterItWaitsForTheProgramsPort
   EXPECT_EQ(Send(unit, "", 1), "SEND BLOCK\r");
 }
 
+// The time of day the log's lines begin with, in the locale's clock.
+TEST(CaptureScript, SecondsOfDayReadTheLocalesClock) {
+  const std::pair<const char*, double> cases[] = {
+      {"14:03:27", 14 * 3600 + 3 * 60 + 27.0}, {"2:03:27 PM", 14 * 3600 + 3 * 60 + 27.0},
+      {"12:00:05 AM", 5}, {"12:00:05 PM", 12 * 3600 + 5.0}, {"00.00.00", 0},
+      {"", -1}, {"14:03", -1}, {"25:00:00", -1}, {"10:61:00", -1}, {"13:00:00 PM", -1}, {"1:2:3:4", -1},
+  };
+  for (const auto& [text, seconds] : cases) EXPECT_EQ(SecondsOfDay(text), seconds) << text;
+}
+
+// How long the session went on after its last request: a time-out the program waited for, past
+// midnight too; a log whose times are none of a clock says so.
+TEST(CaptureScript, TheTailIsTheTimeFromTheLastRequestToTheSessionsEnd) {
+  const std::string timed = "[start]\r\n10:00:00[out]U\r\n10:00:01[in]READY[cr]\r\n10:00:01[out]GO[cr]\r\n"
+                            "10:00:02[pn]55\r\n10:00:52[pn]0\r\n";
+  EXPECT_EQ(ParseCaptureScript(timed).tail_seconds, 51);
+  const std::string midnight = "[start]\r\n23:59:58[out]U\r\n00:00:03[pn]0\r\n";
+  EXPECT_EQ(ParseCaptureScript(midnight).tail_seconds, 5);
+  const std::string odd = "[start]\r\n1[out]U\r\n2[pn]0\r\n";
+  EXPECT_LT(ParseCaptureScript(odd).tail_seconds, 0);
+}
+
+// The replay is over once the last answer has gone and the capture's tail has passed (with a
+// little more), or at once when the program departs; a power cycle starts it again.
+TEST(ReplayUnit, IsOverAfterTheCapturesTailOrAtADeparture) {
+  const std::string log = "[start]\r\n10:00:00[out]U\r\n10:00:00[in]READY[cr]\r\n10:00:00[out]GO[cr]\r\n"
+                          "10:00:00[pn]54\r\n10:00:00[in]ERASING...[cr]\r\n10:00:02[pn]0\r\n";
+  ReplayUnit unit(ParseCaptureScript(log), 50);
+  EXPECT_EQ(Send(unit, "U", 1), "READY\r");
+  Send(unit, "", 10000);
+  EXPECT_FALSE(unit.Over());  // the program has not sent its last request
+  EXPECT_EQ(Send(unit, "GO\r", 100), "ERASING...\r");
+  Send(unit, "", 1);
+  Send(unit, "", 2000);
+  EXPECT_FALSE(unit.Over());  // within the capture's 2 s after GO
+  Send(unit, "", 3000);
+  EXPECT_TRUE(unit.Over());
+  EXPECT_FALSE(unit.departed());
+
+  unit.PowerCycle();
+  EXPECT_FALSE(unit.Over());
+  Send(unit, "X", 1);
+  EXPECT_TRUE(unit.departed());
+  EXPECT_TRUE(unit.Over());
+}
+
 }  // namespace
 }  // namespace tvu::sim

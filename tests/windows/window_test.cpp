@@ -9,6 +9,9 @@
 //   TVU_TEST_WALK_COM      the COM number (10 or above) of a unit for an upload of a file the
 //                          chooser is walked to, through folders with names outside the code page
 //   TVU_TEST_FIRMWARE      the firmware file (more than 2000 blocks: the checksums are compared)
+//   TVU_TEST_SIGNED_COM    the COM number of a unit for the signature check, with
+//   TVU_TEST_SIGNATURE_KEY a minisign public key file, TVU_TEST_UNSIGNED_FIRMWARE a firmware file
+//                          without its .minisig and TVU_TEST_SIGNED_FIRMWARE one signed by the key
 //   TVU_TEST_CLICKS        a directory where a mouse click is asked for: the script beside the
 //                          test clicks with the X server's own pointer (xdotool)
 //   TVU_TEST_PICTURES      optional: a directory for pictures of the main states (BMP files)
@@ -68,6 +71,14 @@ bool TextFits(HWND label) {
   ::SelectObject(dc, old);
   ::ReleaseDC(label, dc);
   return need.bottom <= client.bottom && need.right <= client.right;
+}
+
+// The height of a control's font in pixels.
+int FontHeight(HWND hwnd) {
+  LOGFONTW font{};
+  const auto handle = reinterpret_cast<HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0));
+  if (handle == nullptr || ::GetObjectW(handle, sizeof font, &font) == 0) return 0;
+  return font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
 }
 
 std::string ClassOf(HWND hwnd) {
@@ -269,6 +280,27 @@ class WindowTest : public ::testing::Test {
   }
 
   Form1Window& window() { return program->window(); }
+  // The shown label of the main and upload panels with the largest text, as drawn; nullptr for
+  // none or a tie. (The panels' labels are children of the window, as every control is.)
+  HWND LargestText() {
+    HWND largest = nullptr;
+    int height = 0;
+    bool tie = false;
+    for (const TLabel* l : form().ui.Labels()) {
+      if (l->parent != "MainBox" && l->parent != "RunBox") continue;
+      HWND h = window().ControlWindow(l->name);
+      if (h == nullptr || !::IsWindowVisible(h) || Text(h).empty()) continue;
+      const int px = FontHeight(h);
+      if (px > height) {
+        largest = h;
+        height = px;
+        tie = false;
+      } else if (px == height) {
+        tie = true;
+      }
+    }
+    return tie ? nullptr : largest;
+  }
   TForm1& form() { return program->form(); }
   HWND Control(const char* name) {
     HWND h = window().ControlWindow(name);
@@ -431,6 +463,37 @@ TEST_F(WindowTest, UploadsTheFirmwareUntilTheChecksumsMatch) {
   EXPECT_NE(records.find("\"result\":\"success\""), std::string::npos) << records;
 }
 
+// --require-signature: an input without its signature is refused in the file line, before it is
+// converted, and the operator can choose another; a signed one is taken. No serial field shows
+// without a serial rule.
+TEST_F(WindowTest, AnInputWithoutItsSignatureIsRefusedInTheFileLine) {
+  const std::string port = Env("TVU_TEST_SIGNED_COM"), key = Env("TVU_TEST_SIGNATURE_KEY");
+  const std::string unsigned_file = Env("TVU_TEST_UNSIGNED_FIRMWARE"), signed_file = Env("TVU_TEST_SIGNED_FIRMWARE");
+  if (port.empty() || key.empty() || unsigned_file.empty() || signed_file.empty()) {
+    GTEST_SKIP() << "TVU_TEST_SIGNED_COM, TVU_TEST_SIGNATURE_KEY and the firmware files not set";
+  }
+  Open("signed", [&key](GuiOptions& o) { o.require_signature = key; });
+  EXPECT_FALSE(Shown("UnitSerial"));
+  ChoosePort(port);
+  Click("Btn2Upload");
+  ASSERT_TRUE(RunUntil([&] { return Shown("BtnChooseFile"); }, 30000)) << Text(Control("Label12"));
+  op.file_to_choose = unsigned_file;
+  Click("BtnChooseFile");
+  ASSERT_TRUE(RunUntil([&] { return Text(Control("Label8")).rfind("Refused: ", 0) == 0; }, 30000))
+      << Text(Control("Label8"));
+  EXPECT_NE(Text(Control("Label8")).find("no signature"), std::string::npos) << Text(Control("Label8"));
+  RunUntil([] { return false; }, 300);
+  EXPECT_TRUE(Shown("BtnChooseFile"));
+  EXPECT_FALSE(Shown("BtnStartRun"));
+  EXPECT_FALSE(Shown("UnitSerial"));
+  Picture(window().hwnd(), "signature-refused");
+  op.file_to_choose = signed_file;
+  Click("BtnChooseFile");
+  ASSERT_TRUE(RunUntil([&] { return Shown("BtnStartRun") && Text(Control("Label8")).rfind("Upload will be ", 0) == 0; },
+                       60000))
+      << Text(Control("Label8"));
+}
+
 TEST_F(WindowTest, ClosingDuringAnUploadAsksFirstAndNoLetsItGoOn) {
   const std::string port = Env("TVU_TEST_CLOSE_COM"), firmware = Env("TVU_TEST_FIRMWARE");
   if (port.empty() || firmware.empty()) GTEST_SKIP() << "TVU_TEST_CLOSE_COM and TVU_TEST_FIRMWARE not set";
@@ -488,24 +551,28 @@ TEST_F(WindowTest, APortThatDoesNotOpenIsReportedInThePanelAndABox) {
 }
 
 // The line lost in the block transfer is waited for (30 s unless told otherwise, as the command
-// line and the Qt window wait): the upload panel says so with a Stop button, and Stop ends the
-// run as a lost line, with the way back to the port choice.
+// line and the Qt window wait): the upload panel says so as its largest text, with a Stop button,
+// and Stop ends the run as a lost line, the end the largest text with the next step, Repeat Upload
+// and the way back to the port choice.
 TEST_F(WindowTest, ALostLineIsWaitedForAndStopEndsTheWait) {
   const std::string port = Env("TVU_TEST_LOST_COM"), firmware = Env("TVU_TEST_FIRMWARE");
   if (port.empty() || firmware.empty()) GTEST_SKIP() << "TVU_TEST_LOST_COM and TVU_TEST_FIRMWARE not set";
   Open("lost");
   StartUpload(port, firmware);
-  HWND wait = window().LineWaitWindow();
   HWND stop = window().LineStopWindow();
   ASSERT_TRUE(RunUntil([&] { return ::IsWindowVisible(stop) != FALSE; }, 60000)) << Text(Control("Label2"));
-  EXPECT_TRUE(::IsWindowVisible(wait));
-  const std::string said = Text(wait);
-  EXPECT_EQ(said.rfind("Line to the unit lost: waiting for it to come back (", 0), 0u) << said;
-  EXPECT_NE(said.find(" of 30 s)"), std::string::npos) << said;
-  EXPECT_EQ(Text(stop), "Stop");
-  EXPECT_EQ(form().v.Outcome.end, RunEnd::None);
   RunUntil([&] { return form().v.LineWaitSecondsTold >= 1; }, 5000);
   RunUntil([] { return false; }, 200);
+  HWND wait = Control("Label2");
+  const std::string said = Text(wait);
+  EXPECT_EQ(said.rfind("Line to the unit lost at block 40 of ", 0), 0u) << said;
+  EXPECT_NE(said.find(": waiting for it to come back ("), std::string::npos) << said;
+  EXPECT_NE(said.find(" of 30 s)"), std::string::npos) << said;
+  EXPECT_TRUE(TextFits(wait)) << said;
+  EXPECT_EQ(LargestText(), wait) << Text(LargestText());
+  EXPECT_EQ(Text(Control("Label10")), "Check the cable and leave the unit on: the upload goes on where it stopped");
+  EXPECT_EQ(Text(stop), "Stop");
+  EXPECT_EQ(form().v.Outcome.end, RunEnd::None);
   Picture(window().hwnd(), "line-lost-wait");
 
   ::PostMessageA(stop, BM_CLICK, 0, 0);
@@ -513,16 +580,27 @@ TEST_F(WindowTest, ALostLineIsWaitedForAndStopEndsTheWait) {
   RunUntil([] { return false; }, 200);
   EXPECT_EQ(form().v.Outcome.end, RunEnd::PortLost);
   EXPECT_EQ(form().v.Outcome.reconnects, 0);
-  const std::string text = Text(Control("Label12"));
+  const std::string text = Text(Control("Label2"));
   EXPECT_EQ(text.rfind("Port lost on Com " + port + " at block ", 0), 0u) << text;
   EXPECT_NE(text.find(": the unit has no working firmware"), std::string::npos) << text;
-  // The whole message in view, its end not cut off.
-  EXPECT_TRUE(TextFits(Control("Label12"))) << text;
+  // The whole message in view, its end not cut off, as the panel's largest text (the port line
+  // above does not say it again).
+  EXPECT_TRUE(TextFits(Control("Label2"))) << text;
+  EXPECT_EQ(Text(Control("Label12")), "");
+  EXPECT_EQ(LargestText(), Control("Label2")) << Text(LargestText());
+  EXPECT_EQ(Text(Control("Label10")), "Check the cable, switch the unit off and on again, then click <Repeat Upload>");
+  EXPECT_TRUE(Shown("Label10"));
   Picture(window().hwnd(), "port-lost-end");
-  EXPECT_FALSE(::IsWindowVisible(wait));
   EXPECT_FALSE(::IsWindowVisible(stop));
+  EXPECT_TRUE(Shown("BtnRepeatUpload"));
   EXPECT_TRUE(Shown("BtnBackToStart"));
   EXPECT_TRUE(op.boxes.empty()) << op.boxes.front();
+
+  // The unit is still gone: Repeat Upload tries the port again and says so.
+  Click("BtnRepeatUpload");
+  RunUntil([] { return false; }, 300);
+  EXPECT_EQ(Text(Control("Label12")), "Port did not open on Com " + port + ": check the cable, then Repeat Upload");
+  EXPECT_TRUE(Shown("BtnRepeatUpload"));
 }
 
 TEST_F(WindowTest, TheUploadGoesOnWhenTheLineIsBack) {
@@ -530,13 +608,12 @@ TEST_F(WindowTest, TheUploadGoesOnWhenTheLineIsBack) {
   if (port.empty() || firmware.empty()) GTEST_SKIP() << "TVU_TEST_RELINK_COM and TVU_TEST_FIRMWARE not set";
   Open("relink");
   StartUpload(port, firmware);
-  ASSERT_TRUE(RunUntil([&] { return ::IsWindowVisible(window().LineWaitWindow()) != FALSE; }, 60000))
+  ASSERT_TRUE(RunUntil([&] { return ::IsWindowVisible(window().LineStopWindow()) != FALSE; }, 60000))
       << Text(Control("Label2"));
   ASSERT_TRUE(RunUntil([&] { return form().v.Outcome.end != RunEnd::None; }, 300000)) << Text(Control("Label2"));
   RunUntil([] { return false; }, 200);
   EXPECT_EQ(form().v.Outcome.end, RunEnd::ChecksumsMatch) << form().v.Outcome.message;
   EXPECT_EQ(form().v.Outcome.reconnects, 1);
-  EXPECT_FALSE(::IsWindowVisible(window().LineWaitWindow()));
   EXPECT_FALSE(::IsWindowVisible(window().LineStopWindow()));
   EXPECT_TRUE(op.boxes.empty()) << op.boxes.front();
 }

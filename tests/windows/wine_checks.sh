@@ -7,11 +7,14 @@
 #     names with accents and characters outside the code page, which --json shows as given;
 #  5. tvuflash.exe upload over COM5, linked to a tvuflash-sim pseudo-terminal: a file of more than
 #     2000 blocks, exit status 0, the checksums match and the unit's flash equals the image;
+#     With --fast (each block sent as soon as the unit asks) over COM4 against a unit that is not
+#     paced, while the unit tests below load the machine: the same, in a few seconds;
 #  6. tvuflash.exe factory the same way (COM6) against a unit with its jumpers fitted, its data
 #     directory (the capture log, the reserved files) a folder whose name is not ASCII;
 #  7. tvuflash.exe station over two COM ports, COM5 and COM12 (above COM9, as USB adapters get
-#     them), each linked to a tvuflash-sim: both units uploaded, a record per unit, each port's
-#     data directory made (COM5 is a reserved name on Windows);
+#     them), each linked to a tvuflash-sim: both units uploaded, a record per unit with the serial
+#     number piped to the station's standard input, each port's data directory made (COM5 is a
+#     reserved name on Windows);
 #  8. tvuflash.exe records push to an HTTP receiver through WinHTTP: a receiver that answers 500
 #     leaves the records waiting (status 1), the next push delivers each once.
 #  9. tvuflash.exe upload --require-signature with keys and signatures made here by minisign: a
@@ -54,18 +57,24 @@ dosdevices="$WINEPREFIX/dosdevices"
 
 # The two runs over COM5 and COM6 go on while the tests below run: they mostly wait for the
 # program's 50 ms ticks.
-mkdir "$work/up" "$work/fa-ü"
+mkdir "$work/up" "$work/fast" "$work/fa-ü"
 cp "$linux/samples/demo-firmware.h86" "$work/up/fw.h86"
+cp "$linux/samples/demo-firmware.h86" "$work/fast/fw.h86"
+"$sim" --no-pacing --link "$work/fast/unit" --dump-flash "$work/fast/flash.bin" > "$work/fast/sim.out" 2> "$work/fast/sim.err" &
+fast_sim=$!; pids+=($fast_sim)
 "$sim" --no-pacing --link "$work/up/unit" --dump-flash "$work/up/flash.bin" > "$work/up/sim.out" 2> "$work/up/sim.err" &
 up_sim=$!; pids+=($up_sim)
 "$sim" --jumpers --no-pacing --link "$work/fa-ü/unit" --dump-flash "$work/fa-ü/flash.bin" > "$work/fa-ü/sim.out" 2> "$work/fa-ü/sim.err" &
 fa_sim=$!; pids+=($fa_sim)
-wait_for "$work/up/unit"; wait_for "$work/fa-ü/unit"
+wait_for "$work/up/unit"; wait_for "$work/fast/unit"; wait_for "$work/fa-ü/unit"
 ln -sfn "$work/up/unit" "$dosdevices/com5"
+ln -sfn "$work/fast/unit" "$dosdevices/com4"
 ln -sfn "$work/fa-ü/unit" "$dosdevices/com6"
 step "5. upload of more than 2000 blocks over COM5 (started)"
 (cd "$work/up" && wine "$exe" upload fw.h86 --port COM5 --data-dir . > out.txt 2>&1; echo $? > rc) &
 upload_job=$!; pids+=($upload_job)
+(cd "$work/fast" && wine "$exe" upload fw.h86 --port COM4 --fast --data-dir . --capture > out.txt 2>&1; echo $? > rc) &
+fast_job=$!; pids+=($fast_job)
 step "6. factory bootstrap upload over COM6 (started)"
 (cd "$work/fa-ü" && wine "$exe" factory --yes --stand-in-images --port COM6 --data-dir . --capture > out.txt 2>&1; echo $? > rc) &
 factory_job=$!; pids+=($factory_job)
@@ -81,6 +90,17 @@ check_upload() {
   [ "${blocks:-0}" -ge 2000 ] || fail "upload: the unit accepted ${blocks:-no} blocks"
   cmp "$work/up/flash.bin" "$work/up/fw.BIN" || fail "upload: the unit's flash differs from the image"
   echo "upload: $blocks blocks, the unit's flash equals the image"
+}
+
+check_fast_upload() {
+  tail -3 "$work/fast/out.txt"
+  local rc; rc=$(cat "$work/fast/rc")
+  [ "$rc" -eq 0 ] || { grep -a "INVALID\|no answer\|Result" "$work/fast/out.txt" "$work/fast/sim.err" | tail; fail "upload --fast: exit status $rc"; }
+  grep -q "^Result: success, verified" "$work/fast/out.txt" || fail "upload --fast: no verified success"
+  kill -INT "$fast_sim"; wait "$fast_sim" || true
+  grep -q " 0 resends asked, 0 blocks unasked" "$work/fast/sim.err" || fail "upload --fast: $(tail -1 "$work/fast/sim.err")"
+  cmp "$work/fast/flash.bin" "$work/fast/fw.BIN" || fail "upload --fast: the unit's flash differs from the image"
+  echo "upload --fast: $(grep -o '[0-9.]* ms/block' "$work/fast/out.txt" | tail -1), the unit's flash equals the image"
 }
 
 check_factory() {
@@ -150,8 +170,10 @@ echo "fw, xé, 固件αβ under C:\Users\José: converted, named as given"
 
 step "5./6. checks of the runs started above"
 wait "$upload_job" || true
+wait "$fast_job" || true
 wait "$factory_job" || true
 check_upload
+check_fast_upload
 check_factory
 
 step "7. station over COM5 and COM12"
@@ -164,8 +186,10 @@ done
 wait_for "$work/st/unit5"; wait_for "$work/st/unit12"
 ln -sfn "$work/st/unit5" "$dosdevices/com5"
 ln -sfn "$work/st/unit12" "$dosdevices/com12"
-(cd "$work/st" && wine "$exe" station fw.h86 --port COM5 --port COM12 --fast --data-dir data --record units.jsonl \
-  > out.txt 2>&1) || { cat "$work/st/out.txt"; fail "station: exit status not 0"; }
+(cd "$work/st" && printf 'W-1\nW-2\n' | wine "$exe" station fw.h86 --port COM5 --port COM12 --fast --data-dir data \
+  --record units.jsonl --ask-serial > out.txt 2>&1) || { cat "$work/st/out.txt"; fail "station: exit status not 0"; }
+[ "$(grep -o '"unit_serial":"W-[12]"' "$work/st/units.jsonl" | sort | tr '\n' ' ')" = '"unit_serial":"W-1" "unit_serial":"W-2" ' ] \
+  || { cat "$work/st/units.jsonl"; fail "station: the piped serial numbers are not in the records"; }
 tail -4 "$work/st/out.txt"
 [ "$(grep -c '"result":"success"' "$work/st/units.jsonl")" -eq 2 ] || { cat "$work/st/units.jsonl"; fail "station: not two successful records"; }
 for port in COM5 COM12; do

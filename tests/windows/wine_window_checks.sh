@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Win32 window (tvuflash-gui.exe's view) under Wine on a virtual X display, against the Linux
 # build's virtual unit:
-#  1. tvuflash-gui.exe needs no DLL beyond the system's own, and answers --version;
+#  1. tvuflash-gui.exe needs no DLL beyond the system's own (the sockets library is one: libgcrypt's
+#     static libgpg-error uses it), and answers --version;
 #  2. the window test program (tests/windows/window_test.cpp) drives the window through window messages:
 #     an upload over COM3, linked to a tvuflash-sim pseudo-terminal, ends "Checksums match"
 #     and the unit's flash equals the image; the close confirmation during an upload (COM4);
@@ -10,7 +11,8 @@
 #     and Stop ends the run as a lost line; a line back after 2 s (COM6): the upload goes on and
 #     the checksums match; COM12 (a port above COM9, listed by the system) for an upload of a
 #     file the chooser is walked to through Documents\Jürgen\固件; mouse clicks (xdotool, the X
-#     server's own pointer) on the port and rate boxes' lists;
+#     server's own pointer) on the port and rate boxes' lists; with --require-signature an input
+#     without its minisign signature refused in the file line and a signed one taken (COM7);
 #  3. the window at 144 dpi: its places and fonts half as large again.
 # Usage: wine_window_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [PICTURE_DIR]
 #   PICTURE_DIR: where the pictures of the main states go as PNG files (needs ImageMagick).
@@ -41,7 +43,7 @@ step "1. the window program's DLLs and --version"
 dlls=$(x86_64-w64-mingw32-objdump -p "$gui" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
 echo "tvuflash-gui.exe imports: $dlls"
 for d in $dlls; do
-  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|gdi32.dll|comctl32.dll|comdlg32.dll|shell32.dll) ;;
+  case "$d" in kernel32.dll|advapi32.dll|msvcrt.dll|user32.dll|gdi32.dll|comctl32.dll|comdlg32.dll|shell32.dll|ws2_32.dll) ;;
     *) fail "tvuflash-gui.exe needs $d" ;; esac
 done
 wine wineboot --init > /dev/null 2>&1
@@ -54,7 +56,7 @@ echo "$version"
 [[ "$version" == "tvuflash-gui "* ]] || fail "tvuflash-gui.exe --version said: $version"
 
 step "2. the window driven through window messages"
-mkdir "$work/up" "$work/close" "$work/lost" "$work/relink" "$work/walk" "$work/clicks"
+mkdir "$work/up" "$work/close" "$work/lost" "$work/relink" "$work/walk" "$work/clicks" "$work/signed"
 cp "$linux/samples/demo-firmware.h86" "$work/up/fw.h86"
 "$sim" --no-pacing --link "$work/up/unit" --dump-flash "$work/up/flash.bin" > "$work/up/sim.out" 2> "$work/up/sim.err" &
 up_sim=$!; pids+=($up_sim)
@@ -67,11 +69,19 @@ pids+=($!)
 relink_sim=$!; pids+=($relink_sim)
 "$sim" --no-pacing --link "$work/walk/unit" --dump-flash "$work/walk/flash.bin" > "$work/walk/sim.out" 2> "$work/walk/sim.err" &
 walk_sim=$!; pids+=($walk_sim)
-for unit in up close lost relink walk; do wait_for "$work/$unit/unit"; done
+"$sim" --no-pacing --link "$work/signed/unit" > "$work/signed/sim.out" 2> "$work/signed/sim.err" &
+pids+=($!)
+# A line's key, and the firmware without and with its signature.
+minisign -G -W -p "$work/signed/line.pub" -s "$work/signed/line.key" > /dev/null 2>&1 || fail "minisign -G failed"
+cp "$linux/samples/demo-firmware.h86" "$work/signed/unsigned.h86"
+cp "$linux/samples/demo-firmware.h86" "$work/signed/released.h86"
+minisign -S -s "$work/signed/line.key" -m "$work/signed/released.h86" > /dev/null 2>&1 || fail "minisign -S failed"
+for unit in up close lost relink walk signed; do wait_for "$work/$unit/unit"; done
 ln -sfn "$work/up/unit" "$dosdevices/com3"
 ln -sfn "$work/close/unit" "$dosdevices/com4"
 ln -sfn "$work/lost/unit" "$dosdevices/com5"
 ln -sfn "$work/relink/unit" "$dosdevices/com6"
+ln -sfn "$work/signed/unit" "$dosdevices/com7"
 # COM12 as a port the system lists (the registry's SERIALCOMM map), as a USB adapter's would be:
 # Wine's mount manager links and lists it when the prefix starts next.
 wine reg add 'HKLM\Software\Wine\Ports' /v COM12 /d "$work/walk/unit" /f > /dev/null 2>&1
@@ -97,7 +107,9 @@ pids+=($!)
 [ ! -e "$dosdevices/com9" ] || fail "COM9 is mapped"
 picture_dir=""
 if [ -n "$pictures" ]; then mkdir "$work/pictures"; picture_dir=$(winepath -w "$work/pictures"); fi
-TVU_TEST_UNIT_COM=3 TVU_TEST_CLOSE_COM=4 TVU_TEST_MISSING_COM=9 TVU_TEST_LOST_COM=5 TVU_TEST_RELINK_COM=6 TVU_TEST_WALK_COM=12 TVU_TEST_CLICKS="$(winepath -w "$work/clicks")" TVU_TEST_FIRMWARE="$(winepath -w "$work/up/fw.h86")" \
+TVU_TEST_UNIT_COM=3 TVU_TEST_CLOSE_COM=4 TVU_TEST_MISSING_COM=9 TVU_TEST_LOST_COM=5 TVU_TEST_RELINK_COM=6 TVU_TEST_WALK_COM=12 TVU_TEST_SIGNED_COM=7 \
+  TVU_TEST_SIGNATURE_KEY="$(winepath -w "$work/signed/line.pub")" TVU_TEST_UNSIGNED_FIRMWARE="$(winepath -w "$work/signed/unsigned.h86")" \
+  TVU_TEST_SIGNED_FIRMWARE="$(winepath -w "$work/signed/released.h86")" TVU_TEST_CLICKS="$(winepath -w "$work/clicks")" TVU_TEST_FIRMWARE="$(winepath -w "$work/up/fw.h86")" \
   TVU_TEST_PICTURES="$picture_dir" GTEST_FILTER='-*Dpi*' wine "$tests" > "$work/tests.txt" 2>&1 || { cat "$work/tests.txt"; fail "window tests"; }
 grep -a -E '^\[  (PASSED|FAILED|SKIPPED)|^\[       OK' "$work/tests.txt"
 ! grep -a -q 'SKIPPED' "$work/tests.txt" || fail "window tests were skipped"
