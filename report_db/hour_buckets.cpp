@@ -1,7 +1,8 @@
 #include "report_db/hour_buckets.h"
 
-#include <chrono>
 #include <cstdio>
+
+#include "report/report_records.h"
 
 namespace tvu::report {
 
@@ -15,18 +16,12 @@ int BucketMinutesOfSpan(std::int64_t span_seconds) {
 }
 
 std::string BucketStartLabel(std::int64_t start_utc, int offset_minutes, int bucket_minutes) {
-  using namespace std::chrono;
-  const sys_seconds local{seconds{start_utc + std::int64_t{offset_minutes} * 60}};
-  const sys_days day = floor<days>(local);
-  const year_month_day date{day};
-  const auto time = local - day;
+  const CivilTime t = CivilTimeOf(start_utc + std::int64_t{offset_minutes} * 60);
   char text[32];
   if (bucket_minutes >= 24 * 60) {
-    std::snprintf(text, sizeof text, "%02u-%02u", static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    std::snprintf(text, sizeof text, "%02u-%02u", t.month, t.day);
   } else {
-    std::snprintf(text, sizeof text, "%02u-%02u %02d:%02d", static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<int>(duration_cast<hours>(time).count()),
-                  static_cast<int>(duration_cast<minutes>(time).count() % 60));
+    std::snprintf(text, sizeof text, "%02u-%02u %02d:%02d", t.month, t.day, t.hour, t.minute);
   }
   return text;
 }
