@@ -288,7 +288,7 @@ int TvuflashMain(int argc, char** argv) {
 
   ReportOptions ro;
   auto* report = app.add_subcommand("report", "Figures of record files: yields by port, input and day, charts");
-  report->add_option("files", ro.files, "Record files (JSON Lines), one station's or many; - reads standard input")->required();
+  report->add_option("files", ro.files, "Record files (JSON Lines), one station's or many; - reads standard input; or the factory's database, postgresql://...")->required();
   report->add_option("--since", ro.since, "Units started on or after this day (YYYY-MM-DD) or time");
   report->add_option("--until", ro.until, "Units started on or before this day or time");
   report->add_option("--port", ro.ports, "Only this port (give it once per port)")->allow_extra_args(false);

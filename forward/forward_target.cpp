@@ -20,6 +20,10 @@ std::string UserInfo(const std::string& url) {
 
 }  // namespace
 
+bool AddressHoldsPassword(const std::string& url) {
+  return UserInfo(url).find(':') != std::string::npos || url.find("password=") != std::string::npos;
+}
+
 ForwardTarget ParseForwardTarget(const std::string& url) {
   ForwardTarget t;
   t.url = url;
@@ -31,7 +35,7 @@ ForwardTarget ParseForwardTarget(const std::string& url) {
     throw std::invalid_argument("--forward " + url +
                                 ": not an address records can go to (postgresql://..., https://... or http://...)");
   }
-  if (UserInfo(url).find(':') != std::string::npos || url.find("password=") != std::string::npos) {
+  if (AddressHoldsPassword(url)) {
     throw std::invalid_argument(
         "--forward: the address holds a password; put it in the password file instead (PGPASSFILE, "
         "~/.pgpass, or a service file for PostgreSQL), so that it stands in no command line and no record");

@@ -13,6 +13,9 @@ struct ForwardTarget {
   std::string url;  // as given
 };
 
+// True when the address carries a password ("user:secret@", "password=...").
+bool AddressHoldsPassword(const std::string& url);
+
 // Throws std::invalid_argument with the reason for an address that cannot be used.
 ForwardTarget ParseForwardTarget(const std::string& url);
 

@@ -10,35 +10,69 @@
 #include <string>
 
 #include "forward/record_sink.h"
+#include "forward/records_table.h"
 
 namespace tvu {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
+// Version 2 adds what reports over the table need: the unit's serial, the start on the station's
+// own clock (its day, its local times), the order of arrival (the order of a station's file, for
+// records started in the same second) and the indexes of the report's filters.
 const char* const kCreate = R"sql(
-CREATE TABLE IF NOT EXISTS tvuflash_schema (version integer NOT NULL);
-INSERT INTO tvuflash_schema (version) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM tvuflash_schema);
-CREATE TABLE IF NOT EXISTS tvuflash_records (
+CREATE TABLE tvuflash_records (
   record_id text PRIMARY KEY,
   program text, host text, port text, device text, port_path text, usb_serial text, baud integer,
   kind text, input text, input_sha256 text, blocks bigint, file_checksum text, unit_checksum text,
   unit_version text, verified boolean, result text, message text, resends bigint, erase_errors bigint,
   reconnects bigint, resumed boolean, started timestamptz, ended timestamptz, seconds double precision,
   unit_serial text,
+  started_local timestamp,
+  seq bigint GENERATED ALWAYS AS IDENTITY,
   record jsonb NOT NULL,
   received timestamptz DEFAULT now());
-CREATE INDEX IF NOT EXISTS tvuflash_records_started ON tvuflash_records (started);
-CREATE INDEX IF NOT EXISTS tvuflash_records_port ON tvuflash_records (host, port);
+)sql";
+
+// From version 1 (the table without these columns) to 2: the new columns filled from the records.
+const char* const kMigrateFrom1 = R"sql(
+ALTER TABLE tvuflash_records ADD COLUMN IF NOT EXISTS unit_serial text,
+  ADD COLUMN IF NOT EXISTS started_local timestamp,
+  ADD COLUMN IF NOT EXISTS seq bigint GENERATED ALWAYS AS IDENTITY;
+UPDATE tvuflash_records SET unit_serial = record->>'unit_serial', started_local = (record->>'started')::timestamp;
+DROP INDEX IF EXISTS tvuflash_records_port;
+)sql";
+
+const char* const kIndexes = R"sql(
+CREATE UNIQUE INDEX IF NOT EXISTS tvuflash_records_seq ON tvuflash_records (seq);
+CREATE INDEX IF NOT EXISTS tvuflash_records_started ON tvuflash_records (started, seq);
+CREATE INDEX IF NOT EXISTS tvuflash_records_started_local ON tvuflash_records (started_local);
+CREATE INDEX IF NOT EXISTS tvuflash_records_port ON tvuflash_records (port);
+CREATE INDEX IF NOT EXISTS tvuflash_records_host ON tvuflash_records (host);
 CREATE INDEX IF NOT EXISTS tvuflash_records_unit_serial ON tvuflash_records (unit_serial);
 CREATE INDEX IF NOT EXISTS tvuflash_records_input ON tvuflash_records (input_sha256);
 )sql";
 
-// The record's own fields fill the columns of the same name; `received` is the server's time.
+// The rows no report reads as records, found without a pass over the table.
+std::string NotRecordsIndex() {
+  return std::string("CREATE INDEX IF NOT EXISTS tvuflash_records_not_records ON tvuflash_records (seq) WHERE NOT ") +
+         kRowIsUnitRecord;
+}
+
+// The record's own fields fill the columns of the same name (a field the table lacks stays in the
+// jsonb only); `started_local` is its start as written, the offset left out; `seq` and `received`
+// are the server's.
 const char* const kInsert = R"sql(
-INSERT INTO tvuflash_records
-SELECT (jsonb_populate_record(NULL::tvuflash_records,
-          $2::jsonb || jsonb_build_object('record_id', $1::text, 'record', $2::jsonb, 'received', now()))).*
+INSERT INTO tvuflash_records (record_id, program, host, port, device, port_path, usb_serial, baud, kind, input,
+  input_sha256, blocks, file_checksum, unit_checksum, unit_version, verified, result, message, resends,
+  erase_errors, reconnects, resumed, started, ended, seconds, unit_serial, started_local, record)
+SELECT r.record_id, r.program, r.host, r.port, r.device, r.port_path, r.usb_serial, r.baud, r.kind, r.input,
+  r.input_sha256, r.blocks, r.file_checksum, r.unit_checksum, r.unit_version, r.verified, r.result, r.message,
+  r.resends, r.erase_errors, r.reconnects, r.resumed, r.started, r.ended, r.seconds, r.unit_serial,
+  r.started_local, r.record
+FROM jsonb_populate_record(NULL::tvuflash_records,
+       $2::jsonb || jsonb_build_object('record_id', $1::text, 'record', $2::jsonb,
+                                       'started_local', $2::jsonb->'started')) AS r
 ON CONFLICT (record_id) DO NOTHING
 )sql";
 
@@ -112,9 +146,10 @@ class PostgresSink : public RecordSink {
       }
     }
     // A server that does not answer is given up after a few seconds, and a statement that hangs
-    // after 15 s: the next attempt comes later.
+    // after 15 s: the next attempt comes later. Times without an offset are read as UTC, as the
+    // report reads them.
     const char* keys[] = {"dbname", "connect_timeout", "options", "application_name", nullptr};
-    const char* values[] = {conninfo_.c_str(), "5", "-c statement_timeout=15000", "tvuflash", nullptr};
+    const char* values[] = {conninfo_.c_str(), "5", "-c statement_timeout=15000 -c TimeZone=UTC", "tvuflash", nullptr};
     conn_.reset(PQconnectdbParams(keys, values, /*expand_dbname=*/1));
     if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
       error = conn_ ? Trimmed(PQerrorMessage(conn_.get())) : std::string("out of memory");
@@ -126,21 +161,64 @@ class PostgresSink : public RecordSink {
       std::lock_guard<std::mutex> lock(cancel_mutex_);
       cancel_ = PQgetCancel(conn_.get());
     }
-    Result r(PQexec(conn_.get(), kCreate));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-      error = "cannot make the records table: " + Trimmed(PQerrorMessage(conn_.get()));
-      Disconnect();
-      return false;
-    }
-    Result v(PQexec(conn_.get(), "SELECT max(version) FROM tvuflash_schema"));
-    if (PQresultStatus(v.get()) == PGRES_TUPLES_OK && PQntuples(v.get()) == 1 &&
-        std::atoi(PQgetvalue(v.get(), 0, 0)) > kSchemaVersion) {
-      error = "the records table is of a later schema (version " + std::string(PQgetvalue(v.get(), 0, 0)) +
-              ") than this program knows (" + std::to_string(kSchemaVersion) + ")";
+    if (!MadeTable(error)) {
       Disconnect();
       return false;
     }
     return true;
+  }
+
+  bool Exec(const char* sql, std::string& error) {
+    Result r(PQexec(conn_.get(), sql));
+    if (PQresultStatus(r.get()) == PGRES_COMMAND_OK || PQresultStatus(r.get()) == PGRES_TUPLES_OK) return true;
+    error = Trimmed(PQerrorMessage(conn_.get()));
+    return false;
+  }
+
+  // The table at this program's schema version: made when missing, brought up from an earlier
+  // version, refused when later. In one transaction under a lock, so that stations starting at
+  // the same time do it once.
+  bool MadeTable(std::string& error) {
+    // Bringing a year of records up to date takes longer than a delivery may.
+    if (!Exec("BEGIN; SET LOCAL statement_timeout = 0; SELECT pg_advisory_xact_lock(7216011);"
+              "CREATE TABLE IF NOT EXISTS tvuflash_schema (version integer NOT NULL)",
+              error)) {
+      error = "cannot make the records table: " + error;
+      return false;
+    }
+    Result v(PQexec(conn_.get(), "SELECT max(version), to_regclass('tvuflash_records') IS NOT NULL FROM tvuflash_schema"));
+    if (PQresultStatus(v.get()) != PGRES_TUPLES_OK || PQntuples(v.get()) != 1) {
+      error = "cannot read the records table's schema version: " + Trimmed(PQerrorMessage(conn_.get()));
+      Exec("ROLLBACK", error);
+      return false;
+    }
+    const bool has_table = std::string(PQgetvalue(v.get(), 0, 1)) == "t";
+    // A table without a version is the first version's.
+    const int version = PQgetisnull(v.get(), 0, 0) != 0 ? (has_table ? 1 : 0) : std::atoi(PQgetvalue(v.get(), 0, 0));
+    if (version > kSchemaVersion) {
+      error = "the records table is of a later schema (version " + std::to_string(version) + ") than this program knows (" +
+              std::to_string(kSchemaVersion) + ")";
+      std::string ignored;
+      Exec("ROLLBACK", ignored);
+      return false;
+    }
+    bool ok = true;
+    if (version == 0) ok = Exec(kCreate, error);
+    if (ok && version == 1) ok = Exec(kMigrateFrom1, error);
+    if (ok) ok = Exec(kIndexes, error);
+    if (ok) ok = Exec(NotRecordsIndex().c_str(), error);
+    if (ok && version < kSchemaVersion) {
+      ok = Exec(("DELETE FROM tvuflash_schema; INSERT INTO tvuflash_schema (version) VALUES (" +
+                 std::to_string(kSchemaVersion) + ")").c_str(),
+                error);
+    }
+    if (ok) ok = Exec("COMMIT", error);
+    if (!ok) {
+      error = "cannot make the records table: " + error;
+      std::string ignored;
+      Exec("ROLLBACK", ignored);
+    }
+    return ok;
   }
 
   const std::string conninfo_;

@@ -1,6 +1,7 @@
 #include "forward/record_forwarder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 
@@ -11,6 +12,8 @@ namespace tvu {
 namespace {
 
 constexpr std::size_t kBatch = 256;  // records read from the file at a time
+constexpr std::int64_t kSaveEvery = 64;  // records confirmed between saves of the state file
+constexpr std::chrono::milliseconds kSaveWithin{250};
 
 }  // namespace
 
@@ -21,24 +24,48 @@ bool SendSpooledRecords(const std::string& record_path, const std::string& state
   ForwardState state = LoadForwardState(state_path);
   if (CountSpooled(record_path, state.offset) < 0) state = {};  // the file is not the one confirmed
   const auto waiting = [&] { return std::max<std::int64_t>(0, CountSpooled(record_path, state.offset)); };
+  // What was confirmed is saved now and then, not after each record: a record sent again after
+  // a crash is kept once by the far end all the same, and a backlog of thousands goes at the
+  // server's pace, not at the disk's.
+  ForwardState saved = state;
+  auto last_save = std::chrono::steady_clock::now();
+  const auto save = [&](bool now) {
+    if (state.offset == saved.offset) return;
+    if (!now && state.confirmed - saved.confirmed < kSaveEvery &&
+        std::chrono::steady_clock::now() - last_save < kSaveWithin) {
+      return;
+    }
+    SaveForwardState(state_path, target_url, state);
+    saved = state;
+    last_save = std::chrono::steady_clock::now();
+  };
   for (;;) {
     const std::vector<SpooledRecord> batch = ReadSpool(record_path, state.offset, kBatch);
     if (batch.empty()) break;
+    // Counted once a batch, then counted down: counting the rest of the file after each record
+    // would read a long backlog over and over.
+    std::int64_t left = waiting();
     for (const SpooledRecord& r : batch) {
-      if (stopped()) return true;
+      if (stopped()) {
+        save(true);
+        return true;
+      }
       if (!r.line.empty()) {
         if (!sink.Deliver(r.record_id, r.line, error)) {
           if (error.empty()) error = "no answer";
+          save(true);
           progress(waiting(), false);
           return false;
         }
         ++state.confirmed;
+        left = std::max<std::int64_t>(0, left - 1);
       }
       state.offset = r.end;
-      SaveForwardState(state_path, target_url, state);
-      progress(waiting(), !r.line.empty());
+      save(false);
+      progress(left, !r.line.empty());
     }
   }
+  save(true);
   progress(waiting(), false);
   return true;
 }

@@ -75,6 +75,7 @@ Form1Window::Form1Window(TForm1& form, QWidget* parent)
   };
   core_.describe_port = [this](int n) { return describe_port ? describe_port(n) : PortDevice{}; };
   core_.port_problem = [this] { return port_problem ? port_problem() : std::vector<std::string>{}; };
+  core_.records_waiting = [this] { return records_waiting ? records_waiting() : std::string(); };
 
   timer_.setInterval(50);
   timer_.setTimerType(Qt::PreciseTimer);

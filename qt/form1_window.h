@@ -46,6 +46,8 @@ class Form1Window final : public QWidget {
   // Why the port did not open (the device tried, the system's reason, what to do): shown in the
   // error box after the window's own report when a run ends because the port did not open.
   std::function<std::vector<std::string>()> port_problem;
+  // The records waiting for the factory's server, one line under the buttons; unset: none.
+  std::function<std::string()> records_waiting;
 
   TForm1& form() { return form_; }
   // The view's shared part, for the checks the program's options ask for.

@@ -43,13 +43,18 @@ bool ParseGuiOptions(const std::vector<std::string>& args, GuiOptions& out, std:
 GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
   if (options_.simulate) StartVirtualUnit(options_.simulate_jumpers, options_.sim_pacing);
   core_ = std::make_unique<WindowProgram>(options_, driver_, [this](int n) { return driver_.DeviceFor(n); });
-  if (core_->HasHooks()) {
+  window_ = std::make_unique<Form1Window>(core_->form());
+  if (core_->HasHooks() || core_->Forwarding()) {
     hook_timer_ = std::make_unique<QTimer>();
-    QObject::connect(hook_timer_.get(), &QTimer::timeout, [this] { core_->PollHooks(); });
+    QObject::connect(hook_timer_.get(), &QTimer::timeout, [this] {
+      core_->PollHooks();
+      // The records' line follows the server even while no unit runs.
+      if (core_->Forwarding()) window_->Render();
+    });
     hook_timer_->start(200);
   }
-  window_ = std::make_unique<Form1Window>(core_->form());
   core_->AttachChecks(window_->view_core());
+  window_->records_waiting = [this] { return core_->RecordsWaiting(); };
   window_->describe_port = [this](int n) {
     PortDevice d;
     d.device = driver_.DeviceFor(n);

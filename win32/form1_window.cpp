@@ -85,6 +85,7 @@ Form1Window::Form1Window(TForm1& form, std::string help_dir)
   };
   core_.describe_port = [this](int n) { return describe_port ? describe_port(n) : PortDevice{}; };
   core_.port_problem = [this] { return port_problem ? port_problem() : std::vector<std::string>{}; };
+  core_.records_waiting = [this] { return records_waiting ? records_waiting() : std::string(); };
 
   Builder builder(*this);
   core_.BuildViews(builder);

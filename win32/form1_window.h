@@ -64,6 +64,8 @@ class Form1Window {
   // Why the port did not open (the device tried, the system's reason, what to do): shown in the
   // error box after the window's own report when a run ends because the port did not open.
   std::function<std::vector<std::string>()> port_problem;
+  // The records waiting for the factory's server, one line under the buttons; unset: none.
+  std::function<std::string()> records_waiting;
   // Whether the window's end ends the message loop (the program); tests keep theirs going.
   bool quit_on_destroy = true;
   // Opens a help topic file; unset: the user's browser.

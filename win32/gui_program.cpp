@@ -47,7 +47,14 @@ GuiProgram::GuiProgram(const GuiOptions& options) : options_(options) {
     return d;
   };
   window_->port_problem = [this] { return driver_.OpenProblemLines(); };
-  if (core_->HasHooks()) window_->CallEvery(200, [this] { core_->PollHooks(); });
+  window_->records_waiting = [this] { return core_->RecordsWaiting(); };
+  if (core_->HasHooks() || core_->Forwarding()) {
+    window_->CallEvery(200, [this] {
+      core_->PollHooks();
+      // The records' line follows the server even while no unit runs.
+      if (core_->Forwarding()) window_->Render();
+    });
+  }
   window_->SetVirtualUnitNote(VirtualUnitNote(options));
   window_->open_station = [this] { OpenStation(); };
 }

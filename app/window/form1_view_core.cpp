@@ -79,6 +79,12 @@ Form1ViewCore::Form1ViewCore(TForm1& form, Form1ViewHooks hooks, std::string arr
   virtual_unit_.font.color = kRed;
   virtual_unit_.visible = false;
 
+  // One line under the buttons, on every panel: the station goes on while its server is away.
+  records_waiting_.name = kRecordsWaiting;
+  records_waiting_.place = {8, 528, 746, 16};
+  records_waiting_.font.height_px = 12;
+  records_waiting_.font.color = kRed;
+  records_waiting_.visible = false;
   // At the foot of the main panel, under the upload panel: the unit's serial number.
   serial_label_.name = kSerialLabel;
   serial_label_.parent = form_.ui.MainBox.name;
@@ -169,6 +175,7 @@ void Form1ViewCore::BuildViews(Form1ViewBuilder& b) {
   b.Label(upload_file_);
   b.Button(line_stop_, [this] { StopLineWait(); });
   b.Label(virtual_unit_);
+  b.Label(records_waiting_);
   b.Label(serial_label_);
   b.Edit(serial_field_);
 }
@@ -266,6 +273,12 @@ void Form1ViewCore::UpdateOwnLines() {
   UpdatePortDevice();
   UpdateUploadFile();
   UpdateLineWait();
+  UpdateRecordsWaiting();
+}
+
+void Form1ViewCore::UpdateRecordsWaiting() {
+  records_waiting_.caption = records_waiting ? records_waiting() : std::string();
+  records_waiting_.visible = !records_waiting_.caption.empty();
 }
 
 void Form1ViewCore::UpdateCaptureWhere() {

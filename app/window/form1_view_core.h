@@ -88,6 +88,9 @@ class Form1ViewCore {
   // Why the port did not open (the device tried, the system's reason, what to do): shown in the
   // error box after the window's own report when a run ends because the port did not open.
   std::function<std::vector<std::string>()> port_problem;
+  // The records that wait for the factory's server ("records: 3 waiting for ..."); unset or
+  // empty: the line is hidden.
+  std::function<std::string()> records_waiting;
   // Runs once the window's start-up (FormActivate) is done, before the first tick.
   std::function<void()> on_activated;
   // Why the input chosen is refused (shown in the file line; the run stays where it was); empty:
@@ -110,12 +113,14 @@ class Form1ViewCore {
   static constexpr const char* kUploadFile = "UploadFile";
   static constexpr const char* kLineStop = "LineStop";
   static constexpr const char* kVirtualUnit = "VirtualUnit";
+  static constexpr const char* kRecordsWaiting = "RecordsWaiting";
   static constexpr const char* kSerialLabel = "UnitSerialLabel";
   static constexpr const char* kSerialField = "UnitSerial";
   const TLabel& capture_where() const { return capture_where_; }
   const TLabel& port_device() const { return port_device_; }
   const TButton& line_stop() const { return line_stop_; }
   const TLabel& virtual_unit() const { return virtual_unit_; }
+  const TLabel& records_waiting_line() const { return records_waiting_; }
 
  private:
   void Render();
@@ -127,6 +132,7 @@ class Form1ViewCore {
   void UpdatePortDevice();
   void UpdateUploadFile();
   void UpdateLineWait();
+  void UpdateRecordsWaiting();
 
   TForm1& form_;
   Form1ViewHooks hooks_;
@@ -138,6 +144,7 @@ class Form1ViewCore {
   // While a line lost in the block transfer is waited for: the button that ends the wait.
   TButton line_stop_;
   TLabel virtual_unit_;    // the unit behind COM1 is a virtual one
+  TLabel records_waiting_; // below the buttons: records the factory's server has not taken yet
   TLabel serial_label_;    // "Unit S/N:" and the field the serial is typed or scanned into
   TEdit serial_field_;
   bool activated_ = false;

@@ -54,7 +54,10 @@ void RunRecordWriter::Finished(const RunOutcome& o) {
   if (checks_ != nullptr) checks_->CompleteRecord(s);
   const nlohmann::ordered_json record = RunRecord(s, o, RecordTimes{started_, std::chrono::system_clock::now()});
   try {
-    if (file_ != nullptr) file_->Append(record);
+    if (file_ != nullptr) {
+      file_->Append(record);
+      if (appended) appended();
+    }
     if (checks_ != nullptr) checks_->Recorded(record);
   } catch (const std::exception& e) {
     // The run has ended; the operator must know its record is missing.

@@ -28,6 +28,9 @@ class RunRecordWriter : public RunEvents {
   void StateEntered(State from, State to) override;
   void Finished(const RunOutcome& outcome) override;
 
+  // Called once a record is in the file (the forwarding sends it on).
+  std::function<void()> appended;
+
  private:
   TForm1& form_;
   RecordFile* file_;

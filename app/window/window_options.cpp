@@ -20,6 +20,8 @@ std::string WindowUsage(const WindowHost& host) {
       "  --fast                send each block as soon as the unit asks for it, not at the next tick\n"
       "  --record FILE         append one JSON line per unit run to FILE\n"
       "  --on-record COMMAND   run COMMAND after each unit's record, the record on its standard input\n"
+      "  --forward URL         send each record on to the factory's database (postgresql://...) or an\n"
+      "                        HTTP(S) receiver as it is written; needs --record FILE\n"
       "  --on-record-timeout SECONDS  stop an --on-record command still running after this long (default 30)\n"
       "  --station PROFILE     open the station view for the line set up in PROFILE (a station profile)\n"
       "  --reconnect-within SECONDS  when the line is lost in the block transfer, wait this long for it\n"
@@ -67,6 +69,8 @@ bool ParseWindowOptions(const std::vector<std::string>& args, const WindowHost& 
       if (!value(out.record)) return false;
     } else if (name == "--on-record") {
       if (!value(out.on_record)) return false;
+    } else if (name == "--forward") {
+      if (!value(out.forward)) return false;
     } else if (name == "--on-record-timeout") {
       std::string text;
       if (!value(text)) return false;
@@ -118,6 +122,11 @@ bool ParseWindowOptions(const std::vector<std::string>& args, const WindowHost& 
       return false;
     }
     // Anything else (Qt's own "-platform offscreen", "-style ...") is left to the toolkit.
+  }
+  if (!out.forward.empty() && out.record.empty()) {
+    error = "--forward needs --record FILE: the local record file is what is forwarded, and the copy that keeps "
+            "the records while the server cannot be reached";
+    return false;
   }
   return true;
 }

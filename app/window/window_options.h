@@ -20,6 +20,7 @@ struct WindowOptions {
   bool version = false;           // --version: print the version and end
   std::string record;             // --record FILE: one JSON line per unit run
   std::string on_record;          // --on-record COMMAND: run after each unit's record
+  std::string forward;            // --forward URL: each record also to the factory's database or receiver
   double on_record_timeout = 30;  // --on-record-timeout SECONDS
   int reconnect_within = 30;      // --reconnect-within SECONDS: wait for a line lost in the block transfer
   std::string require_signature;  // --require-signature KEY: only inputs signed with this minisign key

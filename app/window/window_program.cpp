@@ -1,5 +1,6 @@
 #include "app/window/window_program.h"
 
+#include <chrono>
 #include <iostream>
 
 #include "app/window/form1_view_core.h"
@@ -19,6 +20,11 @@ WindowProgram::WindowProgram(const WindowOptions& options, CommDriver& driver,
   setup.fast_transfer = options.fast_transfer;
   setup.limits.reconnect_within_seconds = options.reconnect_within;
   if (!options.record.empty()) record_file_ = std::make_unique<RecordFile>(options.record);
+  if (!options.forward.empty()) {
+    // Throws for an address that cannot be used here, before the window opens.
+    const ForwardTarget target = ParseForwardTarget(options.forward);
+    forwarder_ = std::make_unique<RecordForwarder>(options.record, target, MakeRecordSink(target));
+  }
   checks_ = std::make_unique<UnitChecks>(options);
   form_ = std::make_unique<TForm1>(setup);
   if (!options.on_record.empty()) {
@@ -37,6 +43,7 @@ WindowProgram::WindowProgram(const WindowOptions& options, CommDriver& driver,
     record_writer_ = std::make_unique<RunRecordWriter>(*form_, record_file_.get(), hook_.get(), std::move(device_for));
     record_writer_->SetChecks(checks_.get());
     form_->ctx->events = record_writer_.get();
+    if (forwarder_) record_writer_->appended = [this] { forwarder_->Wake(); };
   }
 }
 
@@ -61,6 +68,12 @@ WindowProgram::~WindowProgram() {
   FinishHooks();
   form_.reset();
   record_writer_.reset();
+  // The last record gets a moment to go; what still waits goes at the next start.
+  if (forwarder_) forwarder_->Drain(std::chrono::seconds(2));
+}
+
+std::string WindowProgram::RecordsWaiting() const {
+  return forwarder_ ? WaitingLine(forwarder_->Status(), forwarder_->target()) : std::string();
 }
 
 void WindowProgram::PollHooks() {

@@ -9,6 +9,7 @@
 
 #include "app/tform1.h"
 #include "app/window/window_options.h"
+#include "forward/record_forwarder.h"
 #include "base/clock.h"
 #include "record/record_file.h"
 #include "record/record_hook.h"
@@ -38,6 +39,10 @@ class WindowProgram {
   // Gives the hooks still running their time; what they report from here on goes to the error
   // stream, the window being gone.
   void FinishHooks();
+  // --forward is set: the line below is to be looked at now and then.
+  bool Forwarding() const { return forwarder_ != nullptr; }
+  // "records: 3 waiting for postgresql://db/factory (why)", or empty when nothing waits.
+  std::string RecordsWaiting() const;
 
  private:
   SystemClock clock_;
@@ -46,6 +51,7 @@ class WindowProgram {
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<RecordHook> hook_;
   std::unique_ptr<RunRecordWriter> record_writer_;
+  std::unique_ptr<RecordForwarder> forwarder_;
 };
 
 // The text beside the logo while COM1 is the program's virtual unit; empty without --simulate.

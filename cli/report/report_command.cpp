@@ -10,6 +10,7 @@
 #include "cli/report/report_output.h"
 #include "report/record_files.h"
 #include "report/report_records.h"
+#include "report_db/database_figures.h"
 #include "cli/stop_signal.h"
 
 namespace tvu {
@@ -31,6 +32,9 @@ int Stopped() {
 // The page is written whole or not at all, never through a symbolic link.
 void WritePage(const std::string& path, const std::string& page) { WriteFileWhole(path, page); }
 
+// The figures as text, JSON or a page, whichever the records came from.
+int WriteReport(const ReportOptions& o, const report::Figures& figures, const std::string& title);
+
 }  // namespace
 
 int RunReportCommand(const ReportOptions& o) {
@@ -47,6 +51,19 @@ int RunReportCommand(const ReportOptions& o) {
   for (const std::string& serial : o.unit_serials) {
     if (serial.empty()) return Usage("--unit-serial takes a unit's serial number");
   }
+  if (o.files.size() == 1 && report::IsDatabaseAddress(o.files[0])) {
+    // The factory's records table: the server counts, the same outputs follow.
+    report::Figures figures;
+    try {
+      figures = report::ComputeDatabaseFigures(o.files[0], filter);
+    } catch (const std::invalid_argument& e) {
+      return Usage(e.what());
+    } catch (const std::exception& e) {
+      std::cerr << "error: " << e.what() << std::endl;
+      return kExitRunFailed;
+    }
+    return WriteReport(o, figures, "the factory's records");
+  }
   // Reading a year of records takes a while: Ctrl-C ends it, as it would a wait on standard input.
   InstallStopSignals(g_report_stop);
   report::RecordSummary records;
@@ -62,9 +79,15 @@ int RunReportCommand(const ReportOptions& o) {
   const report::Figures figures = report::ComputeFigures(records);
   records = report::RecordSummary();  // its memory freed for the outputs
   if (g_report_stop) return Stopped();
+  std::string title;
+  for (const std::string& f : o.files) title += (title.empty() ? "" : ", ") + report::BaseName(f);
+  return WriteReport(o, figures, title);
+}
+
+namespace {
+
+int WriteReport(const ReportOptions& o, const report::Figures& figures, const std::string& title) {
   if (!o.html.empty()) {
-    std::string title;
-    for (const std::string& f : o.files) title += (title.empty() ? "" : ", ") + report::BaseName(f);
     try {
       WritePage(o.html, report::ReportHtml(figures, title));
     } catch (const std::exception& e) {
@@ -82,5 +105,7 @@ int RunReportCommand(const ReportOptions& o) {
   // A reader of the output that went away (SIGPIPE) or Ctrl-C while it was written.
   return g_report_stop ? kExitStopped : kExitOk;
 }
+
+}  // namespace
 
 }  // namespace tvu

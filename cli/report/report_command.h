@@ -1,5 +1,6 @@
 #pragma once
-// tvuflash report FILE...: what the record files say of the units, as text, JSON or a page.
+// tvuflash report FILE...: what the record files say of the units, as text, JSON or a page; or
+// tvuflash report postgresql://...: the same of the factory's records table.
 #include <string>
 #include <vector>
 

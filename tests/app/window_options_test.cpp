@@ -2,7 +2,10 @@
 // same options and defaults on both; what differs is only what the host can do.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/window/window_options.h"
@@ -59,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"reconnect_bounded", kPlainHost, {"--reconnect-within=86401"}, false,
                   "--reconnect-within needs a whole number of seconds from 0 to 86400"},
         ParseCase{"reconnect_whole_seconds", kToolkitHost, {"--reconnect-within", "2.5"}, false,
-                  "--reconnect-within needs a whole number of seconds from 0 to 86400"}),
+                  "--reconnect-within needs a whole number of seconds from 0 to 86400"},
+        ParseCase{"forward_with_its_record_file", kPlainHost, {"--forward=https://mes/units", "--record", "u.jsonl"},
+                  true, ""},
+        ParseCase{"forward_needs_a_record_file", kToolkitHost, {"--forward", "postgresql://db/factory"}, false,
+                  "--forward needs --record FILE: the local record file is what is forwarded, and the copy that "
+                  "keeps the records while the server cannot be reached"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 // -V is --version on both hosts, never a word for the toolkit: the Qt window would open (or fail
@@ -158,6 +166,42 @@ TEST_F(WindowProgramSetUp, TheFormWaitsForALostLineAsTheOptionsSay) {
 TEST_F(WindowProgramSetUp, ARecordFileThatCannotBeWrittenStopsTheStart) {
   options.record = data.path();  // a directory
   EXPECT_THROW(WindowProgram(options, driver, [](int) { return std::string(); }), FileError);
+}
+
+// The window forwards what its record file holds: records an earlier run left waiting and each
+// record the window writes, and its line says how many wait while the server cannot be reached.
+TEST_F(WindowProgramSetUp, TheRecordsLineCountsWhatWaitsForTheServer) {
+  options.record = data.File("units.jsonl");
+  {
+    std::ofstream earlier(options.record);
+    earlier << R"({"record_id":"a","result":"success"})" << '\n' << R"({"record_id":"b","result":"timeout"})" << '\n';
+  }
+  // Nothing listens on port 9 of this machine: every delivery fails.
+  options.forward = "http://127.0.0.1:9/records";
+  WindowProgram program(options, driver, [](int) { return std::string(); });
+  ASSERT_TRUE(program.Forwarding());
+  auto waiting_line = [&](const std::string& count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string line;
+    while (std::chrono::steady_clock::now() < until) {
+      line = program.RecordsWaiting();
+      if (line.rfind("records: " + count + " waiting for http://127.0.0.1:9/records (", 0) == 0) return line;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return "not shown; last: " + line;
+  };
+  EXPECT_EQ(waiting_line("2").substr(0, 10), "records: 2");
+  RunOutcome outcome;
+  outcome.end = RunEnd::PortNotOpened;
+  outcome.message = "COM1 did not open";
+  program.form().ctx->events->Finished(outcome);
+  EXPECT_EQ(waiting_line("3").substr(0, 10), "records: 3");
+}
+
+TEST_F(WindowProgramSetUp, AnAddressThatCannotBeUsedStopsTheStart) {
+  options.record = data.File("units.jsonl");
+  options.forward = "ftp://mes/units";
+  EXPECT_THROW(WindowProgram(options, driver, [](int) { return std::string(); }), std::invalid_argument);
 }
 
 }  // namespace

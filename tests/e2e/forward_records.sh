@@ -2,8 +2,8 @@
 # Records forwarded to real engines started here: a PostgreSQL 15 server of the test's own and an
 # HTTP receiver on 127.0.0.1 that can fail, hang or lose its answer.
 #   postgres  a station of 8 virtual units whose server is stopped after 3 records and started again
-#             after 6: 8 rows, 8 lines in the local file, the same record ids, none twice; the wait
-#             shown; `records push` of the same file again adds nothing
+#             after 6: 8 rows, 8 lines in the local file, the same record ids, none twice, in the
+#             file's order; the wait shown; `records push` of the same file again adds nothing
 #   http      uploads whose receiver answers 500, hangs, or keeps the record and loses its answer:
 #             each record kept once, in order; a record left waiting goes at the next start
 #   refused   a password in the address, --forward without --record: status 2, nothing run
@@ -56,6 +56,14 @@ postgres)
   [ "$(lines "$work/units.jsonl")" -eq 8 ] || show_fail "$work/out.txt" "not 8 lines in the local file"
   grep -q "records: [0-9]* waiting for postgresql://" "$work/out.txt" ||
     show_fail "$work/out.txt" "the station did not show the records waiting while the server was down"
+  python3 "$here/lib/check_records.py" "$here/../../docs/record.schema.json" "$work/units.jsonl" ||
+    fail "the station's records do not hold to the schema"
+  # The backlog went in order: the table's order of arrival is the file's.
+  diff <(python3 -c '
+import json, sys
+for line in open(sys.argv[1]): print(json.loads(line)["record_id"])' "$work/units.jsonl") \
+    <(psql "$uri" -Atc "SELECT record_id FROM tvuflash_records ORDER BY seq") > /dev/null ||
+    fail "the table's order of arrival is not the file's"
   psql "$uri" -Atc "SELECT record_id FROM tvuflash_records ORDER BY 1" > "$work/db_ids" || fail "cannot read the table"
   local_ids "$work/units.jsonl" > "$work/file_ids"
   diff "$work/file_ids" "$work/db_ids" > /dev/null || fail "the table's record ids differ from the file's: $(diff "$work/file_ids" "$work/db_ids")"
