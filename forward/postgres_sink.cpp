@@ -76,6 +76,20 @@ FROM jsonb_populate_record(NULL::tvuflash_records,
 ON CONFLICT (record_id) DO NOTHING
 )sql";
 
+// A record whose field has a value its column cannot take (a foreign file's "baud": "x") is kept
+// whole in the jsonb only: its columns stay empty, so reports read the row as no record, and the
+// records after it are not held up behind it for ever.
+const char* const kInsertWhole = R"sql(
+INSERT INTO tvuflash_records (record_id, record) VALUES ($1::text, $2::jsonb)
+ON CONFLICT (record_id) DO NOTHING
+)sql";
+
+// SQLSTATE class 22: a data exception (a value of the wrong type or out of its column's range).
+bool DataException(const PGresult* r) {
+  const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+  return state != nullptr && state[0] == '2' && state[1] == '2';
+}
+
 struct ConnCloser {
   void operator()(PGconn* c) const { PQfinish(c); }
 };
@@ -118,6 +132,10 @@ class PostgresSink : public RecordSink {
     const char* values[2] = {record_id.c_str(), json_line.c_str()};
     Result r(PQexecParams(conn_.get(), kInsert, 2, nullptr, values, nullptr, nullptr, 0));
     if (PQresultStatus(r.get()) == PGRES_COMMAND_OK) return true;
+    if (DataException(r.get())) {
+      r.reset(PQexecParams(conn_.get(), kInsertWhole, 2, nullptr, values, nullptr, nullptr, 0));
+      if (PQresultStatus(r.get()) == PGRES_COMMAND_OK) return true;
+    }
     error = Trimmed(PQerrorMessage(conn_.get()));
     // A broken connection is made anew next time; a refused insert is told as it is.
     if (PQstatus(conn_.get()) != CONNECTION_OK) Disconnect();

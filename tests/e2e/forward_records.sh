@@ -74,6 +74,22 @@ for line in open(sys.argv[1]): print(json.loads(line)["record_id"])' "$work/unit
   "$tvuflash" records push "$work/units.jsonl" --to "$uri" > "$work/push.txt" 2>&1 || show_fail "$work/push.txt" "records push failed"
   grep -q "units.jsonl: 8 records sent to" "$work/push.txt" || show_fail "$work/push.txt" "records push did not send the 8 again"
   [ "$(psql "$uri" -Atc "SELECT count(*) FROM tvuflash_records")" = 8 ] || fail "records push stored a record twice"
+  # A foreign file's record with a value its column cannot take is kept whole in the jsonb, and
+  # does not hold up the record after it.
+  python3 -c '
+import json, sys
+first = json.loads(open(sys.argv[1]).readline())
+bad = dict(first, record_id="00000000-0000-7000-8000-0000000000b1", baud="x")
+good = dict(first, record_id="00000000-0000-7000-8000-0000000000b2")
+print(json.dumps(bad)); print(json.dumps(good))' "$work/units.jsonl" > "$work/foreign.jsonl"
+  "$tvuflash" records push "$work/foreign.jsonl" --to "$uri" > "$work/push3.txt" 2>&1 ||
+    show_fail "$work/push3.txt" "records push of a record with a wrongly typed field failed"
+  [ "$(psql "$uri" -Atc "SELECT count(*) FROM tvuflash_records WHERE record_id LIKE '%-0000000000b_'
+        AND record->>'kind' = 'main'")" = 2 ] || fail "the foreign file's two records are not both in the table"
+  [ "$(psql "$uri" -Atc "SELECT coalesce(result, 'none') || ' ' || (record->>'baud')
+        FROM tvuflash_records WHERE record_id LIKE '%-0000000000b1'")" = "none x" ] ||
+    fail "the wrongly typed record is not kept whole in the jsonb only"
+  psql "$uri" -Atc "DELETE FROM tvuflash_records WHERE record_id LIKE '%-0000000000b_'" > /dev/null
   # The server down: the push says what waits, and fails.
   "$here/lib/pg_server.sh" stop "$work/pg"
   rm -f "$work"/units.jsonl.forwarded-*
