@@ -301,6 +301,9 @@ void StationPort::PortGone(const std::string& what) {
 }
 
 void StationPort::FinishUnit(const RunOutcome& outcome) {
+  // The unit that ends is the one after those counted, whichever way its run began (a Repeat
+  // Upload whose new run ends in the same tick never comes back to "ready to start").
+  status_.unit = status_.ok + status_.failed + 1;
   listener_.UnitEnded(*this, outcome);
   if (setup_.serial_gate != nullptr) setup_.serial_gate->Release(unit_serial_);
   if (outcome.succeeded()) {
